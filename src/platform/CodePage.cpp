@@ -1,0 +1,230 @@
+#include "CodePage.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace platform {
+
+namespace {
+
+constexpr char kUtf16[] = "UTF-16LE";
+
+struct Choice {
+    QByteArray name;
+    bool utf8 = true;
+};
+
+QMutex g_choiceMutex;
+Choice g_choice;
+bool g_chosen = false;
+std::atomic<int> g_generation{0};
+
+bool IsUtf8Name(const QByteArray& name)
+{
+    const QByteArray n = name.toUpper();
+    return n == "UTF-8" || n == "UTF8";
+}
+
+bool IconvKnows(const QByteArray& name)
+{
+    iconv_t cd = iconv_open(name.constData(), kUtf16);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+QByteArray LocaleCodeset()
+{
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (!loc)
+        return "UTF-8";
+    QByteArray codeset = nl_langinfo_l(CODESET, loc);
+    freelocale(loc);
+    // The plain C/POSIX locale reports ASCII; treat it as UTF-8 so that no character is lost.
+    if (codeset.isEmpty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII")
+        return "UTF-8";
+    return codeset;
+}
+
+Choice Choose()
+{
+    QByteArray name = qgetenv("LEXIBELL_CODEPAGE").trimmed();
+    if (name.isEmpty() || !IconvKnows(name))
+        name = LocaleCodeset();
+    if (!IconvKnows(name))
+        name = "UTF-8";
+    return {name, IsUtf8Name(name)};
+}
+
+Choice Current()
+{
+    QMutexLocker lock(&g_choiceMutex);
+    if (!g_chosen) {
+        g_choice = Choose();
+        g_chosen = true;
+    }
+    return g_choice;
+}
+
+// One iconv descriptor per thread and direction, opened again when the choice changes.
+class Converter {
+public:
+    Converter(bool toAnsi)
+        : m_toAnsi(toAnsi)
+    {
+    }
+    ~Converter() { Close(); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    iconv_t Get(const QByteArray& codePage)
+    {
+        const int generation = g_generation.load();
+        if (m_cd == reinterpret_cast<iconv_t>(-1) || generation != m_generation) {
+            Close();
+            m_cd = m_toAnsi ? iconv_open(codePage.constData(), kUtf16) : iconv_open(kUtf16, codePage.constData());
+            m_generation = generation;
+        }
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return m_cd;
+    }
+
+private:
+    void Close()
+    {
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
+        m_cd = reinterpret_cast<iconv_t>(-1);
+    }
+
+    bool m_toAnsi;
+    iconv_t m_cd = reinterpret_cast<iconv_t>(-1);
+    int m_generation = -1;
+};
+
+} // namespace
+
+QByteArray CodePageName()
+{
+    return Current().name;
+}
+
+bool CodePageIsUtf8()
+{
+    return Current().utf8;
+}
+
+void ResetCodePage()
+{
+    QMutexLocker lock(&g_choiceMutex);
+    g_chosen = false;
+    ++g_generation;
+}
+
+QByteArray WideToAnsi(QStringView text)
+{
+    const Choice choice = Current();
+    if (choice.utf8)
+        return text.toUtf8();
+
+    thread_local Converter converter(true);
+    iconv_t cd = converter.Get(choice.name);
+    QByteArray out;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return out;
+
+    out.resize(text.size() * 2 + 16);
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(text.utf16()));
+    size_t inLeft = static_cast<size_t>(text.size()) * 2;
+    char* dst = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            const qsizetype used = dst - out.data();
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            outLeft = static_cast<size_t>(out.size() - used);
+            continue;
+        }
+        // A character the code page lacks (or a broken surrogate): one "?" in its place.
+        if (outLeft == 0) {
+            const qsizetype used = dst - out.data();
+            out.resize(out.size() + 16);
+            dst = out.data() + used;
+            outLeft = static_cast<size_t>(out.size() - used);
+        }
+        *dst++ = '?';
+        --outLeft;
+        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
+                                                    (static_cast<unsigned char>(in[1]) << 8));
+        const size_t skip = (QChar::isHighSurrogate(unit) && inLeft >= 4) ? 4 : 2;
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(dst - out.data());
+    return out;
+}
+
+QString AnsiToWide(const char* bytes, qsizetype len)
+{
+    if (!bytes)
+        return QString();
+    if (len < 0)
+        len = static_cast<qsizetype>(std::strlen(bytes));
+    else if (const void* zero = std::memchr(bytes, 0, static_cast<size_t>(len)))
+        len = static_cast<const char*>(zero) - bytes;
+
+    const Choice choice = Current();
+    if (choice.utf8)
+        return QString::fromUtf8(bytes, len);
+
+    thread_local Converter converter(false);
+    iconv_t cd = converter.Get(choice.name);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return QString();
+
+    QString out(len + 8, Qt::Uninitialized);
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = static_cast<size_t>(len);
+    char* dst = reinterpret_cast<char*>(out.data());
+    size_t outLeft = static_cast<size_t>(out.size()) * 2;
+    auto grow = [&](qsizetype extra) {
+        const qsizetype used = (dst - reinterpret_cast<char*>(out.data())) / 2;
+        out.resize(out.size() + extra);
+        dst = reinterpret_cast<char*>(out.data()) + used * 2;
+        outLeft = static_cast<size_t>(out.size() - used) * 2;
+    };
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            grow(out.size() + 8);
+            continue;
+        }
+        // Bytes the code page cannot decode: one replacement character per byte.
+        if (outLeft < 2)
+            grow(8);
+        const char16_t replacement = QChar::ReplacementCharacter;
+        std::memcpy(dst, &replacement, 2);
+        dst += 2;
+        outLeft -= 2;
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize((dst - reinterpret_cast<char*>(out.data())) / 2);
+    return out;
+}
+
+} // namespace platform

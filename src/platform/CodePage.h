@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// The 8-bit code page that stands in for the system's ANSI code page: the character set of
+// the user's locale (the C/POSIX locale counts as UTF-8), or LEXIBELL_CODEPAGE when set
+// (for example CP1251). One choice serves writing and reading, so what is written reads back.
+QByteArray CodePageName();
+
+// Is the code page UTF-8 (the usual case, which takes a fast path)?
+bool CodePageIsUtf8();
+
+// UTF-16 to the code page. A character the code page lacks becomes "?".
+QByteArray WideToAnsi(QStringView text);
+
+// Code page bytes to UTF-16, up to the first zero byte (or len bytes when len >= 0).
+// Bytes the code page cannot decode become U+FFFD.
+QString AnsiToWide(const char* bytes, qsizetype len = -1);
+inline QString AnsiToWide(const QByteArray& bytes) { return AnsiToWide(bytes.constData(), bytes.size()); }
+
+// Choose the code page again (tests that change LEXIBELL_CODEPAGE call this).
+void ResetCodePage();
+
+} // namespace platform

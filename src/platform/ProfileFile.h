@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The private profile (INI) file functions the program relies on:
+//  - section and key names match without regard to case;
+//  - a value is the text after the first "=", without leading and trailing blanks,
+//    and without one pair of matching double or single quotes around it;
+//  - a value longer than bufferChars - 1 characters is cut to that many;
+//  - writing replaces a value in its line, appends a missing key at the end of its section,
+//    a missing section at the end of the file, and creates a missing file (in an existing folder);
+//  - a file that begins with the UTF-16LE byte-order mark is read and written as UTF-16LE,
+//    any other file in the 8-bit code page (CodePage.h); a new file is 8-bit.
+// The file is opened, read or rewritten, and closed on every call.
+
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                                int bufferChars, const QString& file);
+
+// Returns whether the file was written.
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& file);
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The UI text table: 150 entries, 0 to 45 with built-in (mostly Russian) texts, the rest empty.
+// A language file Lang/<name>.lng (section "Translations", keys "0" to "149") replaces entries.
+class CTextTable {
+public:
+    static constexpr int kSize = 150;
+
+    // Fills every entry from the built-in table and the language file that the setting "Lang" names.
+    void LoadLanguage();
+
+    const QString& operator[](int index) const { return m_strTexts.at(static_cast<size_t>(index)); }
+
+    std::array<QString, kSize> m_strTexts;
+};
+
+// The built-in text of an entry (empty for 46 to 149).
+QString BuiltInText(int index);
+
+// Replaces backslash-t by a tab, then backslash-n by a line break, left to right.
+QString ExpandLanguageEscapes(const QString& value);
+
+// Is the address one that the program may open (an http or https address)?
+bool IsWebAddress(const QString& address);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// A number read from settings text by the wcstol rule with base 10: leading white space
+// skipped, an optional sign, then digits up to the first other character; no digits gives 0;
+// a value outside the 32-bit range gives the nearest limit.
+int ParseSettingNumber(const QString& text);
+
+// The settings record the reminder window keeps, filled from section "Properties" of properties.ini.
+class CSettingsRecord {
+public:
+    void LoadSettings();
+
+    QString m_strLang;
+    int m_nTimerMin = 0;
+    int m_nTimerMax = 0;
+    int m_nTAutoClose = 0;
+    int m_nNotShow = 0;
+};

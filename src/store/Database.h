@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct sqlite3;
+
+// A query's rows: one string per non-NULL column value, numbers as decimal text.
+using ResultRow = QStringList;
+using ResultTable = QList<ResultRow>;
+
+// Opens (or creates) the database file, sets it up and runs the start-up statements in order.
+// onStatementFailed is called once for each start-up statement that fails; the rest still run.
+// Returns no connection (nullptr) when SQLite cannot open the file.
+sqlite3* OpenDatabase(const QString& path, const QStringList& startupStatements,
+                      const std::function<void()>& onStatementFailed = {});
+
+// Runs one changing statement in a transaction of its own, with the values bound in order to
+// its "?" placeholders. Safe to call from several threads on one connection: the whole
+// BEGIN, statement, COMMIT sequence holds the connection's mutex. Returns whether the change
+// was committed; false also without a connection.
+bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values = {});
+
+// Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
+// replaces the table's content with all rows and returns true; otherwise returns false and
+// leaves the table as it was.
+bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table,
+              const QStringList& values = {});
+
+// Copies what the write-ahead log holds into the database file, so that the file alone has it.
+void CheckpointDatabase(sqlite3* db);
+
+void CloseDatabase(sqlite3* db);

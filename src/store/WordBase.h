@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Database.h"
+
+inline constexpr const char* kWordBaseFileName = "WordsBase.dtb";
+inline constexpr const char* kWordTableSchema =
+    "CREATE TABLE IF NOT EXISTS table_words(id INTEGER PRIMARY KEY AUTOINCREMENT,Word TEXT,Meaning TEXT,"
+    "CountRight INTEGER);";
+
+// Full path of a file name in the program folder.
+QString GetProgramFilePath(const QString& fileName);
+
+// Opens or creates the word database in the program folder and creates its table.
+// onSchemaFailed shows the message of UI text 39. The connection (or none) goes to db.
+bool OpenWordBase(sqlite3*& db, const QString& fileName, const std::function<void()>& onSchemaFailed);
+
+// Number of rows in table_words, read through the window's result table; 0 when the query fails.
+int CountWords(ResultTable& result, sqlite3* db);
