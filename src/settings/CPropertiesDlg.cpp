@@ -1,1 +1,138 @@
-// placeholder
+#include "CPropertiesDlg.h"
+
+#include "DialogTemplate.h"
+#include "settings/IniFile.h"
+#include "settings/Language.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include <array>
+#include <utility>
+
+namespace
+{
+
+constexpr char kSection[] = "Properties";
+
+constexpr int kNumberField = 1029;
+
+constexpr std::array<std::pair<int, int>, 8> kControlTexts { {
+    { 1030, 29 },
+    { 1031, 30 },
+    { 1032, 31 },
+    { 1033, 32 },
+    { 1034, 33 },
+    { 1035, 34 },
+    { IDOK, 35 },
+    { IDCANCEL, 36 },
+} };
+constexpr int kCaptionText = 4;
+constexpr int kFirstLanguageText = 37;
+constexpr int kSecondLanguageText = 38;
+
+constexpr std::array<const char*, 12> kMinuteItems { "5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55",
+    "60" };
+constexpr std::array<const char*, 5> kSecondItems { "10", "15", "30", "45", "60" };
+
+// A sorted list's place for a new item: after every item that does not sort after it, by the
+// user's locale and without regard to case.
+void AddSortedItem(QComboBox* combo, const QString& text)
+{
+    const QString key = text.toCaseFolded();
+    int pos = 0;
+    while (pos < combo->count() && QString::localeAwareCompare(combo->itemText(pos).toCaseFolded(), key) <= 0)
+        ++pos;
+    combo->insertItem(pos, text);
+}
+
+// Selects the first item from the top whose text begins with the value, without regard to
+// case; leaves the list without selection when none does or the value is empty.
+void SelectByPrefix(QComboBox* combo, const QString& value)
+{
+    int found = -1;
+    if (!value.isEmpty()) {
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemText(i).startsWith(value, Qt::CaseInsensitive)) {
+                found = i;
+                break;
+            }
+        }
+    }
+    combo->setCurrentIndex(found);
+}
+
+QString SelectedText(const QComboBox* combo)
+{
+    const int index = combo->currentIndex();
+    return index < 0 ? QString() : combo->itemText(index);
+}
+
+} // namespace
+
+CPropertiesDlg::CPropertiesDlg(const CTextTable& texts, QWidget* parent)
+    : platform::CDialog(IDD_PROPERTIES, parent)
+    , m_texts(texts)
+{
+}
+
+CPropertiesDlg::~CPropertiesDlg() = default;
+
+void CPropertiesDlg::DoDataExchange()
+{
+    m_comboLang = Item<QComboBox>(1025);
+    m_comboTimerMin = Item<QComboBox>(1026);
+    m_comboTimerMax = Item<QComboBox>(1027);
+    m_comboAutoClose = Item<QComboBox>(1028);
+    Q_ASSERT(m_comboLang && m_comboTimerMin && m_comboTimerMax && m_comboAutoClose);
+}
+
+bool CPropertiesDlg::OnInitDialog()
+{
+    platform::CDialog::OnInitDialog();
+    DoDataExchange();
+
+    for (const auto& [id, index] : kControlTexts)
+        SetDlgItemText(id, m_texts[index]);
+    SetWindowText(m_texts[kCaptionText]);
+
+    AddSortedItem(m_comboLang, m_texts[kFirstLanguageText]);
+    AddSortedItem(m_comboLang, m_texts[kSecondLanguageText]);
+    for (QComboBox* combo : { m_comboTimerMin, m_comboTimerMax })
+        for (const char* item : kMinuteItems)
+            combo->addItem(QString::fromLatin1(item));
+    for (const char* item : kSecondItems)
+        m_comboAutoClose->addItem(QString::fromLatin1(item));
+
+    // The number field refuses anything but digits, whatever the template builder did.
+    if (auto* field = Item<QLineEdit>(kNumberField); field && !field->validator())
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+
+    const CIniFile ini;
+    const std::array<std::pair<const char*, QComboBox*>, 4> lookups { {
+        { "Lang", m_comboLang },
+        { "TimerMin", m_comboTimerMin },
+        { "TimerMax", m_comboTimerMax },
+        { "TAutoClose", m_comboAutoClose },
+    } };
+    for (const auto& [key, combo] : lookups)
+        SelectByPrefix(combo, ini.ReadString(kSection, QString::fromLatin1(key)));
+    SetDlgItemText(kNumberField, ini.ReadString(kSection, QStringLiteral("NotShow")));
+    return true;
+}
+
+void CPropertiesDlg::OnOK()
+{
+    const CIniFile ini;
+    QString lang = SelectedText(m_comboLang);
+    // A translation that names the built-in language in English still means the built-in one.
+    if (lang == QLatin1String("Russian"))
+        lang = QStringLiteral("Русский");
+    ini.WriteString(kSection, QStringLiteral("Lang"), lang);
+    ini.WriteString(kSection, QStringLiteral("TimerMin"), SelectedText(m_comboTimerMin));
+    ini.WriteString(kSection, QStringLiteral("TimerMax"), SelectedText(m_comboTimerMax));
+    ini.WriteString(kSection, QStringLiteral("TAutoClose"), SelectedText(m_comboAutoClose));
+    ini.WriteString(kSection, QStringLiteral("NotShow"), GetDlgItemText(kNumberField));
+    platform::CDialog::OnOK();
+}
