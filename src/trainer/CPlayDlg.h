@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/CLexibellDlg.h"
+
+// The trainer: a practice window that asks the reminder window's kind of question on demand,
+// one after another, with every word askable and no score kept. It borrows the reminder
+// window's store connection and reminder times, and restarts its reminder timer on Close.
+// Modeless; it deletes itself once it has closed.
+class CPlayDlg : public CLexibellDlg
+{
+public:
+    explicit CPlayDlg(CLexibellDlg* pMainDlg);
+    ~CPlayDlg() override;
+
+    int GetAnswerButtonId(int index) const override;
+    void ResetQuiz() override;
+
+    CLexibellDlg* const m_pMainDlg;
+
+protected:
+    // These run the plain dialog's handling, never the reminder window's: a trainer has no
+    // timers, tray, system menu or hiding on paint.
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnAnswer(int index) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void PutUpQuestion();
+    void OnNext();
+    void Close(int result);
+};
