@@ -1,0 +1,348 @@
+#include "support/TempHome.h"
+
+#include "DialogTemplate.h"
+#include "app/CLexibellDlg.h"
+#include "platform/TimerHost.h"
+#include "settings/Language.h"
+#include "store/Database.h"
+#include "store/WordBase.h"
+#include "trainer/CPlayDlg.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kNext = 1021;
+constexpr int kQuestionText = 1022;
+constexpr int kAnswerIds[3] = { 1023, 1024, 1004 };
+
+struct Word {
+    QString word;
+    QString meaning;
+    int score;
+};
+
+} // namespace
+
+// The reminder window is built but not initialised (no tray, no timers of its own running):
+// the trainer needs only its connection, its reminder times and its reminder timer.
+class TestPlayDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensWithTextsFontsAndAQuestion();
+    void asksWordsAtOrAboveTheThreshold();
+    void rightButtonHoldsTheAskedWordsMeaning();
+    void answerOutcome_data();
+    void answerOutcome();
+    void clickOnRightButtonAfterWrongAnswerChangesNothing();
+    void nextWaitsForAClickAndAsksAgain();
+    void answersLeaveScoresUnchanged();
+    void doesNotHideOnPaint();
+    void closeStartsTheReminderTimer_data();
+    void closeStartsTheReminderTimer();
+    void closingOneOfTwoTrainersStartsTheReminderTimer();
+    void noConnectionShowsNoQuestion();
+
+private:
+    void MakeStore(const QList<Word>& words);
+    QPointer<CPlayDlg> OpenTrainer();
+    static void Click(CPlayDlg* dlg, int id) { QTest::mouseClick(dlg->GetDlgItem(id), Qt::LeftButton); }
+    QList<int> Scores() const;
+
+    std::unique_ptr<TempHome> m_home;
+    CTextTable m_texts;
+    std::unique_ptr<platform::ManualTimerHost> m_timers;
+    std::unique_ptr<CLexibellDlg> m_main;
+    sqlite3* m_db = nullptr;
+};
+
+void TestPlayDlg::init()
+{
+    m_home = std::make_unique<TempHome>();
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        m_texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+    m_timers = std::make_unique<platform::ManualTimerHost>();
+    m_main = std::make_unique<CLexibellDlg>(m_texts, m_timers.get());
+    m_main->m_nTimerMin = 7;
+    m_main->m_nTimerMax = 7;
+    m_main->m_nNotShow = 3;
+}
+
+void TestPlayDlg::cleanup()
+{
+    m_main.reset(); // takes any trainer still open with it
+    m_timers.reset();
+    CloseDatabase(m_db);
+    m_db = nullptr;
+    m_home.reset();
+}
+
+void TestPlayDlg::MakeStore(const QList<Word>& words)
+{
+    QVERIFY(OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [] { QFAIL("schema failed"); }));
+    for (const Word& w : words)
+        QVERIFY(ExecSql(m_db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,?)"),
+            { w.word, w.meaning, QString::number(w.score) }));
+    m_main->m_db = m_db;
+}
+
+QPointer<CPlayDlg> TestPlayDlg::OpenTrainer()
+{
+    // As the tray command does: the reminder timer stops while a trainer is open.
+    m_main->StopReminderTimer();
+    auto* dlg = new CPlayDlg(m_main.get());
+    dlg->Create();
+    dlg->show();
+    if (!QTest::qWaitForWindowExposed(dlg))
+        qWarning("trainer not exposed");
+    return dlg;
+}
+
+QList<int> TestPlayDlg::Scores() const
+{
+    ResultTable rows;
+    QList<int> scores;
+    if (QuerySql(m_db, QStringLiteral("SELECT CountRight FROM table_words ORDER BY id"), 1, rows))
+        for (const ResultRow& row : rows)
+            scores << row.value(0).toInt();
+    return scores;
+}
+
+void TestPlayDlg::opensWithTextsFontsAndAQuestion()
+{
+    MakeStore({ { "дом", "house", 0 }, { "кот", "cat", 0 }, { "лес", "forest", 0 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Тренажер"));
+    QCOMPARE(dlg->GetDlgItemText(IDCANCEL), QStringLiteral("Закрыть"));
+    QCOMPARE(dlg->GetDlgItemText(kNext), QStringLiteral("Дальше>>"));
+
+    const QFont question = dlg->GetDlgItem(kQuestionText)->font();
+    QVERIFY(question.bold());
+    QCOMPARE(question.pixelSize(), 20);
+    for (int id : kAnswerIds) {
+        QVERIFY(dlg->IsDlgItemEnabled(id));
+        QVERIFY(!dlg->GetDlgItem(id)->font().bold());
+        QCOMPARE(dlg->GetDlgItem(id)->font().pixelSize(), 14);
+    }
+    QVERIFY(!dlg->IsDlgItemEnabled(kNext));
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(dlg->GetDlgItemText(kQuestionText)));
+    // Opening a trainer leaves the reminder timer stopped.
+    QVERIFY(!m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+}
+
+void TestPlayDlg::asksWordsAtOrAboveTheThreshold()
+{
+    // The reminder window would ask none of these (NotShow is 3).
+    MakeStore({ { "alpha", "a", 3 }, { "beta", "b", 7 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    QVERIFY(QStringList({ "alpha", "beta" }).contains(dlg->GetDlgItemText(kQuestionText)));
+    QVERIFY(dlg->IsDlgItemEnabled(kAnswerIds[0]));
+    QCOMPARE(dlg->m_nRightIndex >= 0 && dlg->m_nRightIndex < 2, true);
+}
+
+void TestPlayDlg::rightButtonHoldsTheAskedWordsMeaning()
+{
+    MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 0 }, { "three", "m-three", 0 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    for (int round = 0; round < 3; ++round) {
+        const QString asked = dlg->GetDlgItemText(kQuestionText);
+        QVERIFY(dlg->m_nRightIndex >= 0 && dlg->m_nRightIndex < 3);
+        QCOMPARE(dlg->GetDlgItemText(kAnswerIds[dlg->m_nRightIndex]), QStringLiteral("m-") + asked);
+        QStringList shown;
+        for (int id : kAnswerIds)
+            shown << dlg->GetDlgItemText(id);
+        shown.sort();
+        QCOMPARE(shown, (QStringList { "m-one", "m-three", "m-two" }));
+        Click(dlg, kAnswerIds[dlg->m_nRightIndex]);
+        QCOMPARE(dlg->GetDlgItemText(kQuestionText), m_texts[6]);
+        Click(dlg, kNext);
+    }
+}
+
+void TestPlayDlg::answerOutcome_data()
+{
+    QTest::addColumn<int>("clicked"); // position 0 to 2
+    QTest::addColumn<int>("right");
+
+    for (int clicked = 0; clicked < 3; ++clicked)
+        for (int right = 0; right < 3; ++right)
+            QTest::addRow("clicked %d right %d", kAnswerIds[clicked], kAnswerIds[right]) << clicked << right;
+}
+
+void TestPlayDlg::answerOutcome()
+{
+    QFETCH(int, clicked);
+    QFETCH(int, right);
+
+    MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 0 }, { "three", "m-three", 0 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    // The drawn position depends on the clock; the answer handling only compares with it.
+    dlg->m_nRightIndex = right;
+    Click(dlg, kAnswerIds[clicked]);
+
+    QVERIFY(dlg->IsDlgItemEnabled(kNext));
+    if (clicked == right) {
+        QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("Ответ верный!!!!"));
+        for (int id : kAnswerIds)
+            QVERIFY2(!dlg->IsDlgItemEnabled(id), qPrintable(QString::number(id)));
+        for (int id : kAnswerIds)
+            QVERIFY(!dlg->GetDlgItem(id)->font().bold());
+    } else {
+        QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("!!!! Ошибка !!!!"));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(dlg->IsDlgItemEnabled(kAnswerIds[i]), i == right);
+            const QFont font = dlg->GetDlgItem(kAnswerIds[i])->font();
+            QCOMPARE(font.bold(), i == right);
+            QCOMPARE(font.pixelSize(), i == right ? 18 : 14);
+        }
+    }
+}
+
+void TestPlayDlg::clickOnRightButtonAfterWrongAnswerChangesNothing()
+{
+    MakeStore({ { "one", "m-one", 1 }, { "two", "m-two", 2 }, { "three", "m-three", 3 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    dlg->m_nRightIndex = 1;
+    Click(dlg, kAnswerIds[0]);
+    QVERIFY(dlg->m_bAnswered);
+
+    Click(dlg, kAnswerIds[1]);
+    QCOMPARE(dlg->GetDlgItemText(kQuestionText), m_texts[7]);
+    QVERIFY(dlg->IsDlgItemEnabled(kNext));
+    QVERIFY(!dlg->IsDlgItemEnabled(kAnswerIds[0]));
+    QVERIFY(dlg->IsDlgItemEnabled(kAnswerIds[1]));
+    QVERIFY(!dlg->IsDlgItemEnabled(kAnswerIds[2]));
+    QCOMPARE(dlg->GetDlgItem(kAnswerIds[1])->font().pixelSize(), 18);
+    QCOMPARE(Scores(), (QList<int> { 1, 2, 3 }));
+}
+
+void TestPlayDlg::nextWaitsForAClickAndAsksAgain()
+{
+    MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 0 }, { "three", "m-three", 0 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    QVERIFY(!dlg->IsDlgItemEnabled(kNext));
+    Click(dlg, kNext); // disabled: nothing happens
+    QVERIFY(QStringList({ "one", "two", "three" }).contains(dlg->GetDlgItemText(kQuestionText)));
+
+    dlg->m_nRightIndex = 2;
+    Click(dlg, kAnswerIds[0]);
+    QVERIFY(dlg->IsDlgItemEnabled(kNext));
+
+    Click(dlg, kNext);
+    QVERIFY(!dlg->IsDlgItemEnabled(kNext));
+    QVERIFY(!dlg->m_bAnswered);
+    QVERIFY(QStringList({ "one", "two", "three" }).contains(dlg->GetDlgItemText(kQuestionText)));
+    for (int id : kAnswerIds) {
+        QVERIFY(dlg->IsDlgItemEnabled(id));
+        QVERIFY(!dlg->GetDlgItem(id)->font().bold());
+        QCOMPARE(dlg->GetDlgItem(id)->font().pixelSize(), 14);
+    }
+
+    // A right answer enables Next as well.
+    Click(dlg, kAnswerIds[dlg->m_nRightIndex]);
+    QVERIFY(dlg->IsDlgItemEnabled(kNext));
+    QVERIFY(!dlg->m_bAnswered);
+}
+
+void TestPlayDlg::answersLeaveScoresUnchanged()
+{
+    MakeStore({ { "one", "m-one", -2 }, { "two", "m-two", 0 }, { "three", "m-three", 5 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    for (int round = 0; round < 4; ++round) {
+        const int right = dlg->m_nRightIndex;
+        Click(dlg, kAnswerIds[round % 2 == 0 ? right : (right + 1) % 3]);
+        Click(dlg, kNext);
+    }
+    QCOMPARE(Scores(), (QList<int> { -2, 0, 5 }));
+}
+
+void TestPlayDlg::doesNotHideOnPaint()
+{
+    MakeStore({ { "one", "m-one", 0 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    dlg->m_bHidden = true; // would hide the reminder window at its next paint
+    dlg->repaint();
+    QTest::qWait(50);
+    QVERIFY(dlg->isVisible());
+}
+
+void TestPlayDlg::closeStartsTheReminderTimer_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Close") << false;
+    QTest::newRow("Enter (OK)") << true;
+}
+
+void TestPlayDlg::closeStartsTheReminderTimer()
+{
+    QFETCH(bool, byEnter);
+
+    MakeStore({ { "one", "m-one", 0 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    QVERIFY(!m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+    const int starts = m_timers->StartCount(CLexibellDlg::kReminderTimerId);
+
+    if (byEnter) {
+        // After a right answer no answer button can hold the focus.
+        Click(dlg, kAnswerIds[dlg->m_nRightIndex]);
+        dlg->setFocus();
+        QTest::keyClick(dlg.data(), Qt::Key_Return);
+    } else {
+        Click(dlg, IDCANCEL);
+    }
+    QCOMPARE(m_timers->StartCount(CLexibellDlg::kReminderTimerId), starts + 1);
+    QCOMPARE(m_timers->Period(CLexibellDlg::kReminderTimerId), 7 * 60000);
+    QTRY_VERIFY(dlg.isNull()); // the window is released
+    QVERIFY(!m_timers->IsRunning(CLexibellDlg::kCountdownTimerId));
+}
+
+void TestPlayDlg::closingOneOfTwoTrainersStartsTheReminderTimer()
+{
+    MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 0 } });
+    QPointer<CPlayDlg> first = OpenTrainer();
+    QPointer<CPlayDlg> second = OpenTrainer();
+    QVERIFY(!m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+
+    QTest::keyClick(first.data(), Qt::Key_Escape);
+    QVERIFY(m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(second && second->isVisible());
+
+    // The other trainer still works, and its Close starts the timer again.
+    Click(second, kAnswerIds[second->m_nRightIndex]);
+    QCOMPARE(second->GetDlgItemText(kQuestionText), m_texts[6]);
+    m_main->StopReminderTimer();
+    const int starts = m_timers->StartCount(CLexibellDlg::kReminderTimerId);
+    Click(second, IDCANCEL);
+    QCOMPARE(m_timers->StartCount(CLexibellDlg::kReminderTimerId), starts + 1);
+    QVERIFY(m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+}
+
+void TestPlayDlg::noConnectionShowsNoQuestion()
+{
+    QVERIFY(!m_main->m_db);
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
+    for (int id : kAnswerIds)
+        QVERIFY(!dlg->IsDlgItemEnabled(id));
+    QVERIFY(!dlg->IsDlgItemEnabled(kNext));
+
+    // Next stays out of reach, and Close still restarts the schedule.
+    Click(dlg, kNext);
+    QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
+    Click(dlg, IDCANCEL);
+    QVERIFY(m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+}
+
+QTEST_MAIN(TestPlayDlg)
+#include "TestPlayDlg.moc"
