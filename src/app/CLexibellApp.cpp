@@ -1,12 +1,26 @@
 #include "CLexibellApp.h"
 
+#include "AppIcon.h"
+#include "CLexibellDlg.h"
+
 CLexibellApp::CLexibellApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    setApplicationName(QStringLiteral("Lexibell"));
+    setApplicationVersion(QStringLiteral("1.0.0.1"));
+    setWindowIcon(AppIcon());
+    // The program lives in the tray: hiding its last window does not end it.
     setQuitOnLastWindowClosed(false);
 }
 
 bool CLexibellApp::InitInstance()
 {
+    CLexibellDlg dlg(m_strTexts);
+    // The reminder window hides and shows all the time, and hiding a dialog ends its own modal
+    // loop; so the window is created and the application's event loop is its run.
+    dlg.Create();
+    if (!dlg.isVisible())
+        dlg.show();
+    exec();
     return false;
 }

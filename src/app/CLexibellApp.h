@@ -10,7 +10,7 @@ class CLexibellApp : public QApplication {
 public:
     CLexibellApp(int& argc, char** argv);
 
-    // Runs the reminder window modally; returns false when that run ends.
+    // Runs the reminder window for the life of the process; returns false when that run ends.
     bool InitInstance();
 
     CTextTable m_strTexts;

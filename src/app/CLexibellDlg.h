@@ -76,6 +76,8 @@ protected:
     void OnCommand(int id) override;
     // Answer click on the button at position index (0 to 2).
     virtual void OnAnswer(int index);
+    // A command of the window's own menu (kAboutCommandId: the About box, modal).
+    void OnSysCommand(int id);
 
     // Shows the verdict of an answer at position index in the text control questionTextId:
     // a right answer disables the three buttons; a wrong one leaves only the right button
@@ -93,6 +95,7 @@ protected:
 private:
     void AddTrayIcon();
     void PutUpQuestion();
+    void ShowUnfocused();
     void ApplyWindowTexts();
     void HideNow();
     void OpenTrainer();
