@@ -404,8 +404,8 @@ void CLexibellDlg::OpenTrainer()
 {
     StopReminderTimer();
 #ifdef LEXIBELL_HAVE_TRAINER
+    // The trainer releases itself when it closes.
     auto* trainer = new CPlayDlg(this);
-    trainer->setAttribute(Qt::WA_DeleteOnClose);
     trainer->Create();
     trainer->show();
 #endif
