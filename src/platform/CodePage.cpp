@@ -93,7 +93,8 @@ public:
             m_cd = m_toAnsi ? iconv_open(codePage.constData(), kUtf16) : iconv_open(kUtf16, codePage.constData());
             m_generation = generation;
         }
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         return m_cd;
     }
 
@@ -165,9 +166,13 @@ QByteArray WideToAnsi(QStringView text)
         }
         *dst++ = '?';
         --outLeft;
-        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
-                                                    (static_cast<unsigned char>(in[1]) << 8));
-        const size_t skip = (QChar::isHighSurrogate(unit) && inLeft >= 4) ? 4 : 2;
+        auto unitAt = [&](size_t at) {
+            return static_cast<char16_t>(static_cast<unsigned char>(in[at]) |
+                                         (static_cast<unsigned char>(in[at + 1]) << 8));
+        };
+        // A whole pair stands for one character; a lone half must not swallow the character after it.
+        const size_t skip =
+            (QChar::isHighSurrogate(unitAt(0)) && inLeft >= 4 && QChar::isLowSurrogate(unitAt(2))) ? 4 : 2;
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
