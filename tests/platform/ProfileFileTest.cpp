@@ -1,0 +1,280 @@
+#include "support/FileBytes.h"
+#include "support/QtPrinters.h"
+#include "support/TempHome.h"
+
+#include "platform/ProfileFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using platform::GetPrivateProfileString;
+using platform::WritePrivateProfileString;
+
+namespace
+{
+
+const QString kDefault = QStringLiteral("dflt");
+
+QString Read(const QString& file, const QString& section, const QString& key, int bufferChars = 260)
+{
+    return GetPrivateProfileString(section, key, kDefault, bufferChars, file);
+}
+
+// ---- reading ----
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    QString expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << "[" << c.section << "] " << c.key;
+}
+
+class ProfileRead : public testing::TestWithParam<ReadCase>
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray text = "; a comment line\r\n"
+                                "Orphan=before any section\r\n"
+                                "[Properties]\r\n"
+                                "Lang = English  \r\n"
+                                "TimerMin=15\n" // a line with LF alone among CR LF lines
+                                "Double=\"  spaced  \"\r\n"
+                                "Single='x'\r\n"
+                                "Mismatch=\"x'\r\n"
+                                "Lonely=\"\r\n"
+                                "Inner=a \"b\" c\r\n"
+                                "Equals=a=b=c\r\n"
+                                "Empty=\r\n"
+                                "NoEquals\r\n"
+                                "  Indented\t=\t v  \r\n"
+                                "\r\n"
+                                "  [ Other ]  \r\n"
+                                "Lang=Other\r\n"
+                                "[Long]\r\n"
+                                "Value="
+            + QByteArray(300, 'v')
+            + "\r\n"
+              "[Properties]\r\n"
+              "Lang=second section of the same name\r\n"
+              "Late=from the second section\r\n"
+              "[Last]\r\n"
+              "NoLineEnd=end";
+        ASSERT_TRUE(WriteBytes(m_file, text));
+    }
+
+    TempHome m_home;
+    QString m_file = m_home.file(QStringLiteral("test.ini"));
+};
+
+TEST_P(ProfileRead, FindsValue)
+{
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(Read(m_file, QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileRead,
+    testing::Values(ReadCase { "Properties", "Lang", QStringLiteral("English") },
+        ReadCase { "PROPERTIES", "lang", QStringLiteral("English") },
+        ReadCase { "  properties ", " LANG\t", QStringLiteral("English") },
+        ReadCase { "Properties", "TimerMin", QStringLiteral("15") },
+        ReadCase { "Properties", "Double", QStringLiteral("  spaced  ") },
+        ReadCase { "Properties", "Single", QStringLiteral("x") },
+        ReadCase { "Properties", "Mismatch", QStringLiteral("\"x'") },
+        ReadCase { "Properties", "Lonely", QStringLiteral("\"") },
+        ReadCase { "Properties", "Inner", QStringLiteral("a \"b\" c") },
+        ReadCase { "Properties", "Equals", QStringLiteral("a=b=c") }, ReadCase { "Properties", "Empty", QString() },
+        ReadCase { "Properties", "Indented", QStringLiteral("v") },
+        ReadCase { "Properties", "Late", QStringLiteral("from the second section") },
+        ReadCase { "Other", "Lang", QStringLiteral("Other") }, ReadCase { "Long", "Value", QString(259, u'v') },
+        ReadCase { "Last", "NoLineEnd", QStringLiteral("end") }, ReadCase { "Properties", "NoEquals", kDefault },
+        ReadCase { "Properties", "Missing", kDefault }, ReadCase { "Properties", "Orphan", kDefault },
+        ReadCase { "Missing", "Lang", kDefault }, ReadCase { "Other", "TimerMin", kDefault }));
+
+TEST(ProfileFile, MissingFileGivesDefault)
+{
+    TempHome home;
+    EXPECT_EQ(Read(home.file(QStringLiteral("none.ini")), QStringLiteral("A"), QStringLiteral("b")), kDefault);
+    EXPECT_EQ(Read(home.path(), QStringLiteral("A"), QStringLiteral("b")), kDefault); // a folder is no file
+}
+
+TEST(ProfileFile, BufferCutsValueAndDefault)
+{
+    TempHome home;
+    const QString file = home.file(QStringLiteral("cut.ini"));
+    ASSERT_TRUE(WriteBytes(file, "[A]\nk=abcdef\n"));
+    EXPECT_EQ(Read(file, QStringLiteral("A"), QStringLiteral("k"), 4), QStringLiteral("abc"));
+    EXPECT_EQ(Read(file, QStringLiteral("A"), QStringLiteral("missing"), 3), QStringLiteral("df"));
+    EXPECT_EQ(Read(file, QStringLiteral("A"), QStringLiteral("k"), 1), QString());
+}
+
+TEST(ProfileFile, ReadsEightBitFileInCodePage)
+{
+    TempHome home;
+    ScopedCodePage codePage("CP1251");
+    const QString file = home.file(QStringLiteral("cp.ini"));
+    ASSERT_TRUE(
+        WriteBytes(file, "[\xD0\xE0\xE7\xE4\xE5\xEB]\r\n\xCA\xEB\xFE\xF7=\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n"));
+    // Names match without regard to case in Cyrillic as well.
+    EXPECT_EQ(Read(file, QStringLiteral("РАЗДЕЛ"), QStringLiteral("ключ")), QStringLiteral("Значение"));
+}
+
+TEST(ProfileFile, ReadsUtf16File)
+{
+    TempHome home;
+    ScopedCodePage codePage("CP1251");
+    const QString file = home.file(QStringLiteral("wide.ini"));
+    ASSERT_TRUE(WriteBytes(file, Utf16File(QStringLiteral("[Translations]\r\n6 = 'Ωμέγα 日本'\r\n7=x\n"))));
+    EXPECT_EQ(Read(file, QStringLiteral("translations"), QStringLiteral("6")), QStringLiteral("Ωμέγα 日本"));
+    EXPECT_EQ(Read(file, QStringLiteral("Translations"), QStringLiteral("7")), QStringLiteral("x"));
+}
+
+// ---- writing ----
+
+class ProfileWrite : public testing::Test
+{
+protected:
+    bool Write(const char* section, const char* key, const QString& value)
+    {
+        return WritePrivateProfileString(QString::fromUtf8(section), QString::fromUtf8(key), value, m_file);
+    }
+
+    TempHome m_home;
+    QString m_file = m_home.file(QStringLiteral("test.ini"));
+};
+
+TEST_F(ProfileWrite, CreatesMissingFileInEightBitWithCrLf)
+{
+    ScopedCodePage codePage("CP1251");
+    ASSERT_TRUE(Write("Properties", "Lang", QStringLiteral("Русский")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[Properties]\r\nLang=\xD0\xF3\xF1\xF1\xEA\xE8\xE9\r\n"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("Properties"), QStringLiteral("Lang")), QStringLiteral("Русский"));
+}
+
+TEST_F(ProfileWrite, ReplacesValueInPlace)
+{
+    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\nx=1\r\n Y = 2 \r\nz=3\r\n[B]\r\ny=4\r\n"));
+    ASSERT_TRUE(Write("a", "y", QStringLiteral("new")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\n Y =new\r\nz=3\r\n[B]\r\ny=4\r\n"));
+    ASSERT_TRUE(Write("A", "y", QString()));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\n Y =\r\nz=3\r\n[B]\r\ny=4\r\n"));
+}
+
+TEST_F(ProfileWrite, AppendsKeyAtEndOfItsSection)
+{
+    ASSERT_TRUE(WriteBytes(m_file, "[A]\nx=1\n\n[B]\ny=2\n"));
+    ASSERT_TRUE(Write("A", "k", QStringLiteral("v")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\nx=1\nk=v\n\n[B]\ny=2\n"));
+    ASSERT_TRUE(Write("b", "k", QStringLiteral("w")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\nx=1\nk=v\n\n[B]\ny=2\nk=w\n"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("k")), QStringLiteral("w"));
+}
+
+TEST_F(ProfileWrite, AppendsKeyToEmptySection)
+{
+    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\n[B]\r\n"));
+    ASSERT_TRUE(Write("A", "k", QStringLiteral("v")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nk=v\r\n[B]\r\n"));
+}
+
+TEST_F(ProfileWrite, AppendsMissingSectionAtEnd)
+{
+    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\nx=1")); // the last line has no line end
+    ASSERT_TRUE(Write("B", "k", QStringLiteral("v")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\n[B]\r\nk=v\r\n"));
+}
+
+TEST_F(ProfileWrite, Utf16FileStaysUtf16)
+{
+    ScopedCodePage codePage("CP1251");
+    ASSERT_TRUE(WriteBytes(m_file, Utf16File(QStringLiteral("[A]\r\nx=Привет\r\n"))));
+    ASSERT_TRUE(Write("A", "y", QStringLiteral("Ωmega")));
+    ASSERT_TRUE(Write("A", "x", QStringLiteral("日本")));
+    EXPECT_EQ(ReadBytes(m_file), Utf16File(QStringLiteral("[A]\r\nx=日本\r\ny=Ωmega\r\n")));
+    EXPECT_EQ(Read(m_file, QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("Ωmega"));
+}
+
+TEST_F(ProfileWrite, UntouchedLinesKeepTheirBytes)
+{
+    ScopedCodePage codePage("CP1251");
+    // 0x98 means nothing in CP1251; rewriting the line would turn it into "?".
+    const QByteArray before = "[A]\r\nodd=\x98\r\nx=1\r\n";
+    ASSERT_TRUE(WriteBytes(m_file, before));
+    ASSERT_TRUE(Write("A", "x", QStringLiteral("2")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nodd=\x98\r\nx=2\r\n"));
+}
+
+TEST_F(ProfileWrite, KeepsPermissions)
+{
+    ASSERT_TRUE(WriteBytes(m_file, "[A]\nx=1\n"));
+    const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(m_file, perms));
+    ASSERT_TRUE(Write("A", "x", QStringLiteral("2")));
+    EXPECT_EQ(QFileInfo(m_file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), perms);
+}
+
+TEST_F(ProfileWrite, MissingFolderFailsAndCreatesNothing)
+{
+    const QString folder = m_home.file(QStringLiteral("missing"));
+    EXPECT_FALSE(WritePrivateProfileString(
+        QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v"), folder + QStringLiteral("/test.ini")));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(QDir(m_home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+TEST_F(ProfileWrite, ReadOnlyFileIsLeftAlone)
+{
+    const QByteArray before = "[A]\nx=1\n";
+    ASSERT_TRUE(WriteBytes(m_file, before));
+    ASSERT_TRUE(QFile::setPermissions(m_file, QFileDevice::ReadOwner));
+    EXPECT_FALSE(Write("A", "x", QStringLiteral("2")));
+    EXPECT_EQ(ReadBytes(m_file), before);
+}
+
+struct RefusedCase {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+class ProfileRefusedWrite : public ProfileWrite, public testing::WithParamInterface<RefusedCase>
+{
+};
+
+// Such a write would add lines, sections or keys besides the one value.
+TEST_P(ProfileRefusedWrite, LeavesFileUnchanged)
+{
+    const QByteArray before = "[A]\r\nx=1\r\n";
+    ASSERT_TRUE(WriteBytes(m_file, before));
+    const RefusedCase& c = GetParam();
+    EXPECT_FALSE(Write(c.section, c.key, QString::fromUtf8(c.value)));
+    EXPECT_EQ(ReadBytes(m_file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileRefusedWrite,
+    testing::Values(RefusedCase { "A", "x", "1\r\n[B]" }, RefusedCase { "A", "x", "two\nlines" },
+        RefusedCase { "A", "y", "cr\ronly" }, RefusedCase { "A\n", "y", "v" }, RefusedCase { "A]x", "y", "v" },
+        RefusedCase { "A", "y=z", "v" }, RefusedCase { "A", " ", "v" }, RefusedCase { "A", "[B]", "v" }));
+
+TEST_F(ProfileWrite, ValuesReadBackAsWritten)
+{
+    ScopedCodePage codePage("CP1251");
+    const QString values[] = { QStringLiteral("15"), QStringLiteral("Русский"), QStringLiteral("a=b"), QString(),
+        QStringLiteral("'quoted'") };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Write(i % 2 ? "Odd" : "Even", QByteArray::number(i).constData(), values[i]));
+    const QString expected[] = { QStringLiteral("15"), QStringLiteral("Русский"), QStringLiteral("a=b"), QString(),
+        QStringLiteral("quoted") };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Read(m_file, i % 2 ? QStringLiteral("ODD") : QStringLiteral("even"), QString::number(i)), expected[i])
+            << i;
+}
+
+} // namespace
