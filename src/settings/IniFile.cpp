@@ -1,1 +1,24 @@
-// placeholder
+#include "IniFile.h"
+
+#include "platform/ProfileFile.h"
+#include "platform/ProgramFolder.h"
+
+namespace
+{
+constexpr int kValueChars = 260;
+}
+
+QString CIniFile::GetIniPath() const
+{
+    return platform::ProgramFilePath(QStringLiteral("properties.ini"));
+}
+
+QString CIniFile::ReadString(const QString& section, const QString& key) const
+{
+    return platform::GetPrivateProfileString(section, key, QString(), kValueChars, GetIniPath());
+}
+
+void CIniFile::WriteString(const QString& section, const QString& key, const QString& value) const
+{
+    platform::WritePrivateProfileString(section, key, value, GetIniPath());
+}

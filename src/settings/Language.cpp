@@ -1,1 +1,79 @@
-// placeholder
+#include "Language.h"
+
+#include "platform/ProfileFile.h"
+#include "platform/ProgramFolder.h"
+
+#include <QUrl>
+
+#include <iterator>
+
+namespace
+{
+
+constexpr int kLangChars = 260;
+constexpr int kTextChars = 512;
+
+// Entries 0 to 45; the rest of the table is empty.
+constexpr const char16_t* kBuiltInTexts[] = {
+    u"", // 0
+    u"Lexicoach", u"Тренажер", u"Редактор слов", u"Настройки",
+    u"О программе", // 5
+    u"Ответ верный!!!!", u"!!!! Ошибка !!!!", u"Скрыть", u"Закрыть",
+    u"Дальше>>", // 10
+    u"Добавление слов", u"Слово:", u"Значение:", u"Добавить",
+    u"Импорт слов из CSV", // 15
+    u"Импорт", u"Разделитель", u"Поиск и Удаление слов", u"Поиск",
+    u"Поиск по слову", // 20
+    u"Поиск по значению", u"Выделить все", u"Снять все", u"Удалить",
+    u"Слово", // 25
+    u"Значение", u"Изучено раз", u"ID", u"Выбор языка\nинтерфейса:",
+    u"Частота показа окна в минутах:", // 30
+    u"мин.", u"макс.", u"Автоматически закрывать окно\n через (сек.)",
+    u"Не выводить слова,\nизученные больше чем (раз) (0-выводить все)",
+    u"Применить", // 35
+    u"Отмена", u"Русский", u"English", u"Невозможно создать таблицу в базе данных!",
+    u"В базе нет слов.", // 40
+    u"Все слова изучены!", u"Помощь", u"Домашняя страница:\n\n", u"https://lexibell.example.org/",
+    u"О программе", // 45
+};
+static_assert(std::size(kBuiltInTexts) == 46);
+
+} // namespace
+
+QString BuiltInText(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(kBuiltInTexts)))
+        return QString();
+    return QString::fromUtf16(kBuiltInTexts[index]);
+}
+
+QString ExpandLanguageEscapes(const QString& value)
+{
+    // QString::replace scans left to right and does not look at what it put in.
+    return QString(value)
+        .replace(QStringLiteral("\\t"), QStringLiteral("\t"))
+        .replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+bool IsWebAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+void CTextTable::LoadLanguage()
+{
+    const QString folder = platform::ProgramFolder();
+    // A key present with an empty value names the language "" (the file Lang/.lng), not the default.
+    const QString language = platform::GetPrivateProfileString(QStringLiteral("Properties"), QStringLiteral("Lang"),
+        QStringLiteral("Русский"), kLangChars, folder + QStringLiteral("/properties.ini"));
+    const QString file = folder + QStringLiteral("/Lang/") + language + QStringLiteral(".lng");
+    for (int i = 0; i < kSize; ++i) {
+        const QString text = platform::GetPrivateProfileString(
+            QStringLiteral("Translations"), QString::number(i), BuiltInText(i), kTextChars, file);
+        m_strTexts[static_cast<size_t>(i)] = ExpandLanguageEscapes(text);
+    }
+}

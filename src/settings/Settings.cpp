@@ -1,1 +1,39 @@
-// placeholder
+#include "Settings.h"
+
+#include "IniFile.h"
+
+#include <algorithm>
+#include <limits>
+
+int ParseSettingNumber(const QString& text)
+{
+    constexpr qint64 kMax = std::numeric_limits<int>::max();
+    constexpr qint64 kMin = std::numeric_limits<int>::min();
+
+    qsizetype i = 0;
+    auto isSpace = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+
+    // Past the 32-bit range the value only needs to stay there, so it stops growing.
+    qint64 magnitude = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        magnitude = std::min(magnitude * 10 + (text[i].unicode() - u'0'), kMax + 1);
+
+    const qint64 value = negative ? -magnitude : magnitude;
+    return static_cast<int>(std::clamp(value, kMin, kMax));
+}
+
+void CSettingsRecord::LoadSettings()
+{
+    const CIniFile ini;
+    const QString section = QStringLiteral("Properties");
+    m_strLang = ini.ReadString(section, QStringLiteral("Lang"));
+    m_nTimerMin = ParseSettingNumber(ini.ReadString(section, QStringLiteral("TimerMin")));
+    m_nTimerMax = ParseSettingNumber(ini.ReadString(section, QStringLiteral("TimerMax")));
+    m_nTAutoClose = ParseSettingNumber(ini.ReadString(section, QStringLiteral("TAutoClose")));
+    m_nNotShow = ParseSettingNumber(ini.ReadString(section, QStringLiteral("NotShow")));
+}
