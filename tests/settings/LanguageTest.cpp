@@ -1,0 +1,212 @@
+#include "support/FileBytes.h"
+#include "support/QtPrinters.h"
+#include "support/TempHome.h"
+
+#include "settings/Language.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace
+{
+
+class LanguageFiles : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Lang"))); }
+
+    void WriteProperties(const QByteArray& bytes)
+    {
+        ASSERT_TRUE(WriteBytes(m_home.file(QStringLiteral("properties.ini")), bytes));
+    }
+    void WriteLanguage(const QString& name, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(WriteBytes(m_home.file(QStringLiteral("Lang/") + name + QStringLiteral(".lng")), bytes));
+    }
+    // Loads into a table whose entries all hold junk, so an entry that is not written shows.
+    void Load()
+    {
+        m_texts.m_strTexts.fill(QStringLiteral("junk"));
+        m_texts.LoadLanguage();
+    }
+    void ExpectBuiltInExcept(std::initializer_list<int> replaced)
+    {
+        for (int i = 0; i < CTextTable::kSize; ++i) {
+            if (std::find(replaced.begin(), replaced.end(), i) == replaced.end()) {
+                EXPECT_EQ(m_texts[i], BuiltInText(i)) << "entry " << i;
+            }
+        }
+    }
+
+    TempHome m_home;
+    CTextTable m_texts;
+};
+
+TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
+{
+    QDir(m_home.path()).rmdir(QStringLiteral("Lang"));
+    Load();
+    ExpectBuiltInExcept({});
+    EXPECT_EQ(m_texts[0], QString());
+    EXPECT_EQ(m_texts[1], QStringLiteral("Lexicoach"));
+    EXPECT_EQ(m_texts[6], QStringLiteral("Ответ верный!!!!"));
+    EXPECT_EQ(m_texts[10], QStringLiteral("Дальше>>"));
+    EXPECT_EQ(m_texts[29], QStringLiteral("Выбор языка\nинтерфейса:"));
+    EXPECT_EQ(m_texts[33], QStringLiteral("Автоматически закрывать окно\n через (сек.)"));
+    EXPECT_EQ(m_texts[34], QStringLiteral("Не выводить слова,\nизученные больше чем (раз) (0-выводить все)"));
+    EXPECT_EQ(m_texts[37], QStringLiteral("Русский"));
+    EXPECT_EQ(m_texts[38], QStringLiteral("English"));
+    EXPECT_EQ(m_texts[43], QStringLiteral("Домашняя страница:\n\n"));
+    EXPECT_TRUE(IsWebAddress(m_texts[44]));
+    EXPECT_EQ(m_texts[45], QStringLiteral("О программе"));
+    for (int i = 46; i < CTextTable::kSize; ++i)
+        EXPECT_EQ(m_texts[i], QString()) << "entry " << i;
+    EXPECT_EQ(BuiltInText(-1), QString());
+    EXPECT_EQ(BuiltInText(CTextTable::kSize), QString());
+}
+
+TEST_F(LanguageFiles, PartialTranslationReplacesOnlyItsKeys)
+{
+    WriteProperties("[Properties]\r\nLang=English\r\n");
+    QByteArray file = "[Translations]\r\n";
+    for (int i = 1; i <= 10; ++i)
+        file += QByteArray::number(i) + "=E" + QByteArray::number(i) + "\r\n";
+    WriteLanguage(QStringLiteral("English"), file);
+    Load();
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(m_texts[i], QStringLiteral("E%1").arg(i));
+    ExpectBuiltInExcept({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+}
+
+TEST_F(LanguageFiles, MissingLangKeyMeansRussianButEmptyValueDoesNot)
+{
+    WriteLanguage(QStringLiteral("Русский"), "[Translations]\n1=Ru\n");
+    Load();
+    EXPECT_EQ(m_texts[1], QStringLiteral("Ru"));
+
+    // An empty name names the file ".lng", which does not exist here.
+    WriteProperties("[Properties]\nLang=\n");
+    Load();
+    ExpectBuiltInExcept({});
+}
+
+TEST_F(LanguageFiles, EscapesAndEmptyValues)
+{
+    WriteProperties("[Properties]\nLang=Test\n");
+    WriteLanguage(QStringLiteral("Test"),
+        "[translations]\n"
+        "6=word\\nother\n"
+        "7=word\\tother\n"
+        "8=\n"
+        "9=\"  \\\\n  \"\n"
+        "44=http://example.org/test\n"
+        "149=last\n");
+    Load();
+    EXPECT_EQ(m_texts[6], QStringLiteral("word\nother"));
+    EXPECT_EQ(m_texts[7], QStringLiteral("word\tother"));
+    EXPECT_EQ(m_texts[8], QString()); // present but empty: not the built-in text
+    EXPECT_EQ(m_texts[9], QStringLiteral("  \\\n  "));
+    EXPECT_EQ(m_texts[44], QStringLiteral("http://example.org/test"));
+    EXPECT_EQ(m_texts[149], QStringLiteral("last"));
+    ExpectBuiltInExcept({ 6, 7, 8, 9, 44, 149 });
+}
+
+TEST_F(LanguageFiles, OnlyFirst511CharactersCountBeforeEscapes)
+{
+    WriteProperties("[Properties]\nLang=Long\n");
+    // Entry 6: the 511th character is the backslash of "\n", so the escape is cut in half.
+    // Entry 7: the escape ends at character 511 and is replaced.
+    WriteLanguage(QStringLiteral("Long"),
+        "[Translations]\n6=" + QByteArray(510, 'a') + "\\n" + QByteArray(88, 'b') + "\n7=" + QByteArray(509, 'a')
+            + "\\n" + QByteArray(89, 'b') + "\n");
+    Load();
+    EXPECT_EQ(m_texts[6], QString(510, u'a') + u'\\');
+    EXPECT_EQ(m_texts[7], QString(509, u'a') + u'\n');
+}
+
+TEST_F(LanguageFiles, OtherKeysHaveNoEffect)
+{
+    WriteProperties("[Properties]\nLang=Keys\n");
+    WriteLanguage(QStringLiteral("Keys"), "[Translations]\n044=x\n150=x\n-1=x\n+5=x\n1.0=x\n[Other]\n2=x\n");
+    Load();
+    ExpectBuiltInExcept({});
+}
+
+TEST_F(LanguageFiles, ReadsUtf16AndEightBitFiles)
+{
+    ScopedCodePage codePage("CP1251");
+    WriteProperties(Utf16File(QStringLiteral("[Properties]\r\nLang=Ελληνικά\r\n")));
+    WriteLanguage(QStringLiteral("Ελληνικά"), Utf16File(QStringLiteral("[Translations]\r\n1=Λεξικό\\n日本\r\n")));
+    Load();
+    EXPECT_EQ(m_texts[1], QStringLiteral("Λεξικό\n日本"));
+
+    WriteProperties("[Properties]\r\nLang=\xD2\xE5\xF1\xF2\r\n"); // "Тест" in CP1251
+    WriteLanguage(QStringLiteral("Тест"), "[Translations]\r\n1=\xD1\xEB\xEE\xE2\xE0\xF0\xFC\r\n");
+    Load();
+    EXPECT_EQ(m_texts[1], QStringLiteral("Словарь"));
+}
+
+struct EscapeCase {
+    QString in;
+    QString out;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os)
+{
+    *os << '"' << c.in.toStdString() << '"';
+}
+
+class LanguageEscapes : public testing::TestWithParam<EscapeCase>
+{
+};
+
+TEST_P(LanguageEscapes, ReplaceTabThenLineBreak)
+{
+    EXPECT_EQ(ExpandLanguageEscapes(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, LanguageEscapes,
+    testing::Values(EscapeCase { QStringLiteral("a\\nb"), QStringLiteral("a\nb") },
+        EscapeCase { QStringLiteral("a\\tb"), QStringLiteral("a\tb") },
+        EscapeCase { QStringLiteral("\\t\\n\\n"), QStringLiteral("\t\n\n") },
+        EscapeCase { QStringLiteral("a\\xb"), QStringLiteral("a\\xb") },
+        EscapeCase { QStringLiteral("\\\\n"), QStringLiteral("\\\n") },
+        EscapeCase { QStringLiteral("\\\\t"), QStringLiteral("\\\t") },
+        EscapeCase { QStringLiteral("\\N\\T"), QStringLiteral("\\N\\T") },
+        EscapeCase { QStringLiteral("end\\"), QStringLiteral("end\\") },
+        EscapeCase { QStringLiteral("\\"), QStringLiteral("\\") }, EscapeCase { QString(), QString() }));
+
+struct AddressCase {
+    const char* address;
+    bool web;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << '"' << c.address << '"';
+}
+
+class WebAddress : public testing::TestWithParam<AddressCase>
+{
+};
+
+TEST_P(WebAddress, OnlyHttpAndHttpsWithHost)
+{
+    EXPECT_EQ(IsWebAddress(QString::fromUtf8(GetParam().address)), GetParam().web);
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, WebAddress,
+    testing::Values(AddressCase { "http://example.org", true }, AddressCase { "https://lexibell.example.org/", true },
+        AddressCase { "HTTPS://Example.org/path?q=1#top", true }, AddressCase { "http://127.0.0.1:8080/", true },
+        AddressCase { "http://", false }, AddressCase { "http:example.org", false },
+        AddressCase { "file:///etc/passwd", false }, AddressCase { "javascript:alert(1)", false },
+        AddressCase { "/usr/bin/lexibell", false }, AddressCase { "help.chm", false },
+        AddressCase { "example.org", false }, AddressCase { "mailto:", false },
+        AddressCase { "mailto:someone@example.org", false }, AddressCase { "ftp://example.org/", false },
+        AddressCase { "", false }));
+
+} // namespace
