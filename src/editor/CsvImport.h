@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct sqlite3;
+
+inline constexpr char kInsertWordStatement[] = "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')";
+inline constexpr qsizetype kMaxSeparator = 9;
+
+// The text of an import file: UTF-8 or UTF-16 (either byte order) when the file begins with that
+// byte-order mark, else the 8-bit code page up to the first zero byte.
+QString DecodeImportText(const QByteArray& bytes);
+
+// The separator typed in the editor: its first 9 characters, "," when it is empty.
+QString ImportSeparator(const QString& typed);
+
+struct WordPair {
+    QString word;
+    QString meaning;
+    bool operator==(const WordPair&) const = default;
+};
+
+// Calls pair(word, meaning) for each importable line of the text, in order. A line ends at LF, a
+// CR right before the LF is dropped, and a last line without LF counts as well. The first separator
+// divides; later ones belong to the meaning. Nothing is trimmed or unquoted. Lines without the
+// separator, with an empty word or with an empty meaning are passed over.
+void ForEachCsvPair(
+    QStringView text, QStringView separator, const std::function<void(QStringView word, QStringView meaning)>& pair);
+std::vector<WordPair> ParseCsv(QStringView text, QStringView separator);
+
+struct ImportCount {
+    int pairs = 0; // importable lines found
+    int inserted = 0; // of them committed
+};
+
+// Inserts every pair of the file's bytes, one transaction per line; a line that cannot be inserted
+// is passed over. Runs on the import worker.
+ImportCount ImportCsv(sqlite3* db, const QByteArray& fileBytes, const QString& separator);

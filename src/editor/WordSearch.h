@@ -1,0 +1,30 @@
+#pragma once
+
+#include "WordRowTable.h"
+#include "store/Database.h"
+
+#include <vector>
+
+struct sqlite3;
+
+inline constexpr int kSearchByWord = 0;
+inline constexpr int kSearchByMeaning = 1;
+inline constexpr qsizetype kMaxSearchText = 511;
+
+// The LIKE pattern of a search text: "%" for an empty text, else the text (its first 511
+// characters) between two "%". Percent signs and underscores in the text keep their meaning.
+QString SearchPattern(const QString& searchText);
+// The query of a search mode, with the pattern as its one bound value.
+QString SearchStatement(int mode);
+// Turns a search's result rows (word, meaning, score, id) into list records; the rows are emptied.
+// A row written by another program with NULL columns has fewer texts: its last text is always the
+// id, which goes to the id column; the others fill word, meaning and score in order.
+std::vector<WordRecord> RecordsFromResult(ResultTable& table);
+// Runs the search on the connection; no records when nothing matches or the query fails.
+std::vector<WordRecord> SearchWords(sqlite3* db, int mode, const QString& searchText);
+
+// Makes LIKE on the connection match without regard to case in every alphabet: like(pattern,
+// text[, escape]) decodes both texts from the code page and compares them case-folded, with "%"
+// and "_" as wildcards. Accents still count. Registering again replaces the same function, so the
+// call may be repeated; it holds the connection's mutex. False without a connection or on failure.
+bool RegisterWordSearch(sqlite3* db);
