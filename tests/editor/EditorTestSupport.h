@@ -1,0 +1,53 @@
+#pragma once
+
+#include "store/WordBase.h"
+#include "support/TempHome.h"
+
+#include <sqlite3.h>
+
+#include <QStringList>
+
+// A word database of its own in a temporary program folder, opened as the program opens it.
+class WordBaseFixture
+{
+public:
+    WordBaseFixture()
+    {
+        OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [] {});
+    }
+    ~WordBaseFixture() { CloseDatabase(m_db); }
+    WordBaseFixture(const WordBaseFixture&) = delete;
+    WordBaseFixture& operator=(const WordBaseFixture&) = delete;
+
+    sqlite3* db() const { return m_db; }
+
+    // Closes the connection and opens the file again, to read what reached it.
+    void Reopen()
+    {
+        CloseDatabase(m_db);
+        m_db = nullptr;
+        OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [] {});
+    }
+
+    void AddWord(const QString& word, const QString& meaning)
+    {
+        ExecSql(m_db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')"),
+            { word, meaning });
+    }
+
+    // Every row as "word|meaning|score", in id order.
+    QStringList Rows() const
+    {
+        ResultTable table;
+        QuerySql(m_db, QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id"), 3, table);
+        QStringList rows;
+        for (const ResultRow& row : table)
+            rows << row.join(u'|');
+        return rows;
+    }
+
+    TempHome home;
+
+private:
+    sqlite3* m_db = nullptr;
+};

@@ -1,0 +1,140 @@
+#include "EditorTestSupport.h"
+#include "editor/WordSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+namespace
+{
+
+// The value of a one-value query run directly, or nothing for NULL or an error.
+std::optional<int> Scalar(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<int> value;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+QStringList Words(const std::vector<WordRecord>& records, int column = 1)
+{
+    QStringList words;
+    for (const WordRecord& record : records)
+        words << record.m_strTexts[static_cast<size_t>(column)];
+    return words;
+}
+
+TEST(SearchPattern, WrapsTheTextInPercentSigns)
+{
+    EXPECT_EQ(SearchPattern(QString()), QStringLiteral("%"));
+    EXPECT_EQ(SearchPattern(QStringLiteral("a_b")), QStringLiteral("%a_b%"));
+    const QString pattern = SearchPattern(QString(600, u'x'));
+    EXPECT_EQ(pattern.size(), 513);
+    EXPECT_EQ(pattern, u'%' + QString(511, u'x') + u'%');
+}
+
+TEST(RecordsFromResult, RowsWithNullColumnsKeepTheirIdInTheIdColumn)
+{
+    ResultTable table { { "cat", "chat", "3", "1" }, { "dog", "5" }, { "mouse", "souris", "9" }, {} };
+    const std::vector<WordRecord> records = RecordsFromResult(table);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].m_strTexts, (std::array<QString, 5> { "", "cat", "chat", "3", "1" }));
+    EXPECT_EQ(records[1].m_strTexts, (std::array<QString, 5> { "", "dog", "", "", "5" }));
+    EXPECT_EQ(records[2].m_strTexts, (std::array<QString, 5> { "", "mouse", "souris", "", "9" }));
+    EXPECT_TRUE(table.isEmpty());
+}
+
+struct SearchCase {
+    const char* name;
+    int mode;
+    const char* text;
+    QStringList found; // words, in id order
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WordSearch : public testing::TestWithParam<SearchCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(RegisterWordSearch(base.db()));
+        const char* pairs[][2] = { { "Кот", "Кошка" }, { "кот", "cat" }, { "КОТЁНОК", "kitten" }, { "cat", "кот" },
+            { "Cat", "chat" }, { "cut", "couper" }, { "ct", "x" }, { "l'eau", "water" }, { "café", "coffee" },
+            { "cafe", "coffee" }, { "100%", "all" }, { "1230", "n" }, { "Σοφία", "Sophia" } };
+        for (const auto& pair : pairs)
+            base.AddWord(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
+    }
+
+    WordBaseFixture base;
+};
+
+TEST_P(WordSearch, FindsWithoutRegardToCaseInEveryAlphabet)
+{
+    const SearchCase& c = GetParam();
+    const std::vector<WordRecord> records = SearchWords(base.db(), c.mode, QString::fromUtf8(c.text));
+    EXPECT_EQ(Words(records), c.found);
+    for (const WordRecord& record : records)
+        EXPECT_FALSE(record.m_strTexts[4].isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WordSearch,
+    testing::Values(SearchCase { "cyrillic_lower", kSearchByWord, "кот", { "Кот", "кот", "КОТЁНОК" } },
+        SearchCase { "cyrillic_upper", kSearchByWord, "КОТ", { "Кот", "кот", "КОТЁНОК" } },
+        SearchCase { "anywhere_in_the_word", kSearchByWord, "тён", { "КОТЁНОК" } },
+        SearchCase { "latin", kSearchByWord, "CA", { "cat", "Cat", "café", "cafe" } },
+        SearchCase { "underscore_is_any_one", kSearchByWord, "c_t", { "cat", "Cat", "cut" } },
+        SearchCase { "percent_is_any_run", kSearchByWord, "1%0", { "100%", "1230" } },
+        SearchCase { "apostrophe", kSearchByWord, "l'e", { "l'eau" } },
+        SearchCase { "accents_count", kSearchByWord, "cafe", { "cafe" } },
+        SearchCase { "accented_upper", kSearchByWord, "CAFÉ", { "café" } },
+        SearchCase { "greek", kSearchByWord, "σοφ", { "Σοφία" } },
+        SearchCase { "by_meaning", kSearchByMeaning, "КОШ", { "Кот" } },
+        SearchCase { "by_meaning_not_word", kSearchByMeaning, "кот", { "cat" } },
+        SearchCase { "nothing", kSearchByWord, "zz", {} },
+        SearchCase { "empty_lists_all", kSearchByWord, "",
+            { "Кот", "кот", "КОТЁНОК", "cat", "Cat", "cut", "ct", "l'eau", "café", "cafe", "100%", "1230", "Σοφία" } }),
+    [](const testing::TestParamInfo<SearchCase>& param) { return std::string(param.param.name); });
+
+TEST(LikeFunction, KeepsEscapeAndNullRules)
+{
+    WordBaseFixture base;
+    ASSERT_TRUE(RegisterWordSearch(base.db()));
+    ASSERT_TRUE(RegisterWordSearch(base.db())); // again: the same function
+    EXPECT_EQ(Scalar(base.db(), "SELECT 'Я%b' LIKE 'я\\%B' ESCAPE '\\'"), 1);
+    EXPECT_EQ(Scalar(base.db(), "SELECT 'Яxb' LIKE 'я\\%B' ESCAPE '\\'"), 0);
+    EXPECT_EQ(Scalar(base.db(), "SELECT 'a_c' LIKE '%#_%' ESCAPE '#'"), 1);
+    EXPECT_EQ(Scalar(base.db(), "SELECT 'abc' LIKE '%#_%' ESCAPE '#'"), 0);
+    EXPECT_EQ(Scalar(base.db(), "SELECT 'abc' LIKE 'ab#' ESCAPE '#'"), 0);
+    EXPECT_EQ(Scalar(base.db(), "SELECT 'abc' LIKE 'a%' ESCAPE 'ab'"), std::nullopt); // an error
+    EXPECT_EQ(Scalar(base.db(), "SELECT NULL LIKE '%'"), std::nullopt);
+    EXPECT_EQ(Scalar(base.db(), "SELECT 'a' LIKE NULL"), std::nullopt);
+    EXPECT_EQ(Scalar(base.db(), "SELECT 12 LIKE '1_'"), 1);
+    EXPECT_EQ(Scalar(base.db(), "SELECT '' LIKE '%'"), 1);
+    EXPECT_EQ(Scalar(base.db(), "SELECT '' LIKE '_'"), 0);
+    EXPECT_EQ(Scalar(base.db(), "SELECT 'ab' LIKE '%%b%%'"), 1);
+    EXPECT_FALSE(RegisterWordSearch(nullptr));
+}
+
+// A vocabulary kept in an 8-bit code page: the function decodes it before folding the case.
+TEST(LikeFunction, DecodesTheEightBitCodePage)
+{
+    ScopedCodePage cp1251("CP1251");
+    WordBaseFixture base;
+    ASSERT_TRUE(RegisterWordSearch(base.db()));
+    base.AddWord(QStringLiteral("Кот"), QStringLiteral("cat"));
+    base.AddWord(QStringLiteral("дом"), QStringLiteral("house"));
+    EXPECT_EQ(Scalar(base.db(), "SELECT count(*) FROM table_words WHERE hex(Word) = 'CAEEF2'"), 1);
+    EXPECT_EQ(Words(SearchWords(base.db(), kSearchByWord, QStringLiteral("кОТ"))), QStringList { "Кот" });
+}
+
+} // namespace
