@@ -1,1 +1,215 @@
-// placeholder
+#include "Database.h"
+
+#include "platform/CodePage.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A second running copy of the program may hold the write lock for a moment; wait for it
+// rather than lose the change.
+constexpr int kBusyTimeoutMs = 5000;
+
+// prepare_v2 already re-prepares on a schema change, so a query is run again only rarely;
+// the bound keeps a file whose schema keeps changing from holding the caller forever.
+constexpr int kMaxSchemaRetries = 8;
+
+// Holds the connection's own (recursive) mutex, so that a sequence of calls by one thread is
+// not interleaved with another thread's calls on the same connection.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db)
+        : m_mutex(sqlite3_db_mutex(db))
+    {
+        sqlite3_mutex_enter(m_mutex);
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
+
+QList<QByteArray> ToAnsi(const QStringList& values)
+{
+    QList<QByteArray> out;
+    out.reserve(values.size());
+    for (const QString& value : values)
+        out.append(platform::WideToAnsi(value));
+    return out;
+}
+
+bool Exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Prepares the whole text (anything after its first statement is ignored) and binds the values
+// as text to placeholders 1, 2, ... The values must outlive the statement.
+int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values, sqlite3_stmt*& stmt)
+{
+    stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK || !stmt)
+        return rc;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        // A null pointer would bind NULL; an empty value must stay an empty text.
+        const QByteArray& value = values[i];
+        const char* text = value.isNull() ? "" : value.constData();
+        sqlite3_bind_text(stmt, static_cast<int>(i + 1), text, static_cast<int>(value.size()), SQLITE_STATIC);
+    }
+    return SQLITE_OK;
+}
+
+bool RunWithValues(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (Prepare(db, sql, values, stmt) != SQLITE_OK)
+        return false;
+    if (!stmt) // nothing but blanks or a comment
+        return true;
+    int rc;
+    do {
+        rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+// WAL keeps writers from blocking the reader and makes a commit cheap. NORMAL synchronisation
+// is safe only with WAL; in the rollback journal it could corrupt the file at a power cut.
+void UseWriteAheadLog(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) != SQLITE_OK || !stmt)
+        return;
+    bool wal = false;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        wal = mode && sqlite3_stricmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(stmt);
+    if (wal)
+        Exec(db, "PRAGMA synchronous=NORMAL");
+}
+
+} // namespace
+
+sqlite3* OpenDatabase(const QString& path, const QStringList& startupStatements,
+                      const std::function<void()>& onStatementFailed)
+{
+    // The connection is shared by two threads; a library built without mutexes cannot serialise them.
+    if (sqlite3_threadsafe() == 0)
+        return nullptr;
+
+    QByteArray file = path.toUtf8();
+    // This SQLite reads names starting with "file:" as URIs; a plain file name must stay one.
+    if (file.startsWith("file:"))
+        file.prepend("./");
+
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+    // auto_vacuum takes effect only on a file without tables, and only if it comes before the
+    // switch to WAL, which writes the file's first page.
+    Exec(db, "PRAGMA auto_vacuum = 1");
+    UseWriteAheadLog(db);
+
+    for (const QString& statement : startupStatements) {
+        if (!Exec(db, platform::WideToAnsi(statement).constData()) && onStatementFailed)
+            onStatementFailed();
+    }
+    return db;
+}
+
+bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values)
+{
+    if (!db)
+        return false;
+    const QByteArray sql = platform::WideToAnsi(statement);
+    const QList<QByteArray> bound = ToAnsi(values);
+
+    ConnectionLock lock(db);
+    if (!Exec(db, "BEGIN"))
+        return false;
+    bool committed = values.isEmpty() ? Exec(db, sql.constData()) : RunWithValues(db, sql, bound);
+    if (committed)
+        committed = Exec(db, "COMMIT");
+    // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
+    // half done for the next caller to commit by accident.
+    if (!committed && !sqlite3_get_autocommit(db))
+        Exec(db, "ROLLBACK");
+    return committed;
+}
+
+bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table, const QStringList& values)
+{
+    if (!db)
+        return false;
+    const QByteArray sql = platform::WideToAnsi(statement);
+    const QList<QByteArray> bound = ToAnsi(values);
+
+    ConnectionLock lock(db);
+    for (int attempt = 0;; ++attempt) {
+        sqlite3_stmt* stmt = nullptr;
+        if (Prepare(db, sql, bound, stmt) != SQLITE_OK || !stmt)
+            return false;
+        if (sqlite3_step(stmt) != SQLITE_ROW) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+
+        // Read into a table of our own, so that the caller's stays as it was unless rows came.
+        ResultTable rows;
+        const int n = std::min(columns, sqlite3_column_count(stmt));
+        do {
+            ResultRow row;
+            for (int i = 0; i < n; ++i) {
+                if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
+                    continue;
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                if (!text)
+                    continue;
+                // Text and BLOBs alike end at their first zero byte.
+                row.append(platform::AnsiToWide(text, sqlite3_column_bytes(stmt, i)));
+            }
+            rows.append(std::move(row));
+        } while (sqlite3_step(stmt) == SQLITE_ROW);
+
+        if (sqlite3_finalize(stmt) == SQLITE_SCHEMA && attempt < kMaxSchemaRetries)
+            continue;
+        table = std::move(rows);
+        return true;
+    }
+}
+
+bool CheckpointDatabase(sqlite3* db)
+{
+    if (!db)
+        return false;
+    // PASSIVE copies whatever no reader still needs and returns at once; it never sleeps in the
+    // busy handler on the user-interface thread. Our own connection has no reader in the way, so
+    // only a second running copy reading at that moment can leave frames for the next checkpoint.
+    int logFrames = 0;
+    int copiedFrames = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+    // Outside WAL mode both counts are -1: the file already holds everything.
+    return rc == SQLITE_OK && logFrames == copiedFrames;
+}
+
+void CloseDatabase(sqlite3* db)
+{
+    if (db)
+        sqlite3_close(db);
+}

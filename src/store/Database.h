@@ -20,8 +20,8 @@ sqlite3* OpenDatabase(const QString& path, const QStringList& startupStatements,
 
 // Runs one changing statement in a transaction of its own, with the values bound in order to
 // its "?" placeholders. Safe to call from several threads on one connection: the whole
-// BEGIN, statement, COMMIT sequence holds the connection's mutex. Returns whether the change
-// was committed; false also without a connection.
+// BEGIN, statement, COMMIT sequence holds the connection's mutex. A failed statement or commit
+// is rolled back. Returns whether the change was committed; false also without a connection.
 bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values = {});
 
 // Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
@@ -31,6 +31,8 @@ bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& t
               const QStringList& values = {});
 
 // Copies what the write-ahead log holds into the database file, so that the file alone has it.
-void CheckpointDatabase(sqlite3* db);
+// Never waits for another process. Returns whether every logged change reached the file.
+bool CheckpointDatabase(sqlite3* db);
 
+// Closes the connection (none is allowed); the last close also folds in and removes the log.
 void CloseDatabase(sqlite3* db);
