@@ -1,1 +1,58 @@
-// placeholder
+#include "QuizSelection.h"
+
+#include "QuestionWindow.h"
+#include "Random.h"
+#include "WordBase.h"
+#include "settings/Language.h"
+
+namespace {
+
+constexpr int kTextNoWords = 40;
+constexpr int kTextAllLearned = 41;
+
+// A candidate row holds Word, Meaning and id. A NULL value (only another program writes one)
+// makes the row shorter, and then nobody can tell which value is missing: such a row shows
+// empty texts and has no id, so an answer to it scores nothing.
+struct Candidate {
+    QString word;
+    QString meaning;
+    QString id;
+};
+
+Candidate ReadCandidate(const ResultRow& row)
+{
+    if (row.size() < 3)
+        return {};
+    return {row.at(0), row.at(1), row.at(2)};
+}
+
+} // namespace
+
+bool SelectQuestion(sqlite3* db, CQuestionWindow& window, int questionTextId, int threshold,
+                    const CTextTable& texts)
+{
+    const QString query =
+        threshold <= 0
+            ? QStringLiteral("SELECT Word,Meaning,id FROM table_words ORDER BY RANDOM() LIMIT 3; ")
+            : QString::asprintf("SELECT Word,Meaning,id FROM table_words WHERE CountRight < '%d'ORDER BY RANDOM() LIMIT 3; ",
+                                threshold);
+
+    if (!QuerySql(db, query, 3, window.m_result)) {
+        const int count = CountWords(window.m_result, db);
+        window.SetDlgItemText(questionTextId, texts[count != 0 ? kTextAllLearned : kTextNoWords]);
+        return false;
+    }
+
+    const int n = static_cast<int>(window.m_result.size());
+    // The same generator as the reminder schedule: the position is a function of the second.
+    window.m_nRightIndex = lexrand::DrawSeededWithTime() % n;
+
+    for (int i = 0; i < n; ++i) {
+        const Candidate candidate = ReadCandidate(window.m_result.at(i));
+        window.SetDlgItemText(window.GetAnswerButtonId(i), candidate.meaning);
+        if (i == window.m_nRightIndex)
+            window.m_strWordId = candidate.id;
+    }
+    window.SetDlgItemText(questionTextId, ReadCandidate(window.m_result.at(window.m_nRightIndex)).word);
+    return true;
+}
