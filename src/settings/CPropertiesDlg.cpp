@@ -5,8 +5,6 @@
 #include "settings/Language.h"
 
 #include <QComboBox>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 #include <array>
 #include <utility>
@@ -104,10 +102,6 @@ bool CPropertiesDlg::OnInitDialog()
             combo->addItem(QString::fromLatin1(item));
     for (const char* item : kSecondItems)
         m_comboAutoClose->addItem(QString::fromLatin1(item));
-
-    // The number field refuses anything but digits, whatever the template builder did.
-    if (auto* field = Item<QLineEdit>(kNumberField); field && !field->validator())
-        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
 
     const CIniFile ini;
     const std::array<std::pair<const char*, QComboBox*>, 4> lookups { {

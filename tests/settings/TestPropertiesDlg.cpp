@@ -250,7 +250,8 @@ void TestPropertiesDlg::numberFieldRefusesLetters()
     auto* field = m_dlg->Item<QLineEdit>(kNumberField);
     QVERIFY(field);
     field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("a1b-2 ж3"));
+    QTest::keyClicks(field, QStringLiteral("a1b-2 3"));
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
     QCOMPARE(field->text(), QStringLiteral("123"));
     Click(IDOK);
     QCOMPARE(Stored("NotShow"), QStringLiteral("123"));
