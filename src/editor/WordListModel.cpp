@@ -1,1 +1,99 @@
-// placeholder
+#include "WordListModel.h"
+
+#include "WordRowTable.h"
+
+WordListModel::WordListModel(CWordRowTable& table, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_table(table)
+{
+}
+
+void WordListModel::SetHeadings(const QStringList& headings)
+{
+    m_headings = headings;
+    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+int WordListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_nRows;
+}
+
+int WordListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant WordListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role == Qt::DisplayRole && index.column() > 0)
+        return m_table.Text(index.row(), index.column(), kMaxCellText);
+    if (role == Qt::CheckStateRole && index.column() == 0)
+        return m_table.IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    return {};
+}
+
+QVariant WordListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+        return {};
+    return m_headings.value(section);
+}
+
+Qt::ItemFlags WordListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool WordListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != 0
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    m_table.SetTicked(index.row(), static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+    emit dataChanged(index, index, { Qt::CheckStateRole });
+    return true;
+}
+
+void WordListModel::Reload()
+{
+    beginResetModel();
+    m_nRows = m_table.Count();
+    endResetModel();
+}
+
+void WordListModel::Clear()
+{
+    beginResetModel();
+    m_nRows = 0;
+    m_table.Clear();
+    endResetModel();
+}
+
+void WordListModel::SetAllTicks(int state)
+{
+    m_table.SetAllTicks(state);
+    if (m_nRows > 0)
+        emit dataChanged(index(0, 0), index(m_nRows - 1, 0), { Qt::CheckStateRole });
+}
+
+QString WordListModel::RemoveTicked()
+{
+    int removing = 0;
+    return m_table.RemoveTicked(
+        [this, &removing](int first, int last) {
+            beginRemoveRows(QModelIndex(), first, last);
+            removing = last - first + 1;
+        },
+        [this, &removing] {
+            m_nRows -= removing;
+            endRemoveRows();
+        });
+}
