@@ -4,7 +4,8 @@
 #include "platform/ShellOpen.h"
 #include "settings/Language.h"
 
-namespace {
+namespace
+{
 constexpr int kHomePageButton = 1038;
 }
 

@@ -2,12 +2,13 @@
 
 #include "AppIcon.h"
 #include "CLexibellDlg.h"
+#include "Version.h"
 
 CLexibellApp::CLexibellApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("Lexibell"));
-    setApplicationVersion(QStringLiteral("1.0.0.1"));
+    setApplicationName(QString::fromLatin1(kAppName));
+    setApplicationVersion(QString::fromLatin1(kAppVersion));
     setWindowIcon(AppIcon());
     // The program lives in the tray: hiding its last window does not end it.
     setQuitOnLastWindowClosed(false);

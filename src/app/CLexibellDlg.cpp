@@ -2,6 +2,8 @@
 
 #include "AppIcon.h"
 #include "CAboutDlg.h"
+#include "Schedule.h"
+#include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
@@ -10,33 +12,18 @@
 #include "settings/Language.h"
 #include "store/QuizSelection.h"
 #include "store/WordBase.h"
-// Joins to windows still being written elsewhere; removed once their headers are in.
-#if __has_include("trainer/CPlayDlg.h")
 #include "trainer/CPlayDlg.h"
-#define LEXIBELL_HAVE_TRAINER 1
-#endif
-#if __has_include("editor/CWorkWord.h")
-#include "editor/CWorkWord.h"
-#define LEXIBELL_HAVE_EDITOR 1
-#endif
-#if __has_include("Schedule.h")
-#include "Schedule.h"
-#else
-static int NextReminderDelay(int timerMin, int) { return timerMin; }
-static qint64 ReminderPeriodMs(int minutes) { return qint64(minutes) * 60000; }
-static qint64 CountdownPeriodMs(int seconds) { return qint64(seconds / 10) * 1000; }
-#endif
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
-namespace {
+namespace
+{
 
 constexpr int kQuestionText = 1008;
 constexpr int kAnswer0 = 1001;
@@ -52,7 +39,11 @@ constexpr int kCmdHelp = 57670;
 
 // Tray menu: command id and UI text, in menu order.
 constexpr std::pair<int, int> kTrayItems[] = {
-    {kCmdTrainer, 2}, {kCmdWordEditor, 3}, {kCmdSettings, 4}, {kCmdHelp, 42}, {kCmdAbout, 5},
+    { kCmdTrainer, 2 },
+    { kCmdWordEditor, 3 },
+    { kCmdSettings, 4 },
+    { kCmdHelp, 42 },
+    { kCmdAbout, 5 },
 };
 
 const char* const kAboutItemText = "&About Lexibell...";
@@ -78,6 +69,10 @@ CLexibellDlg::~CLexibellDlg()
     m_timers->SetHandler({});
     m_timers->KillTimer(kReminderTimerId);
     m_timers->KillTimer(kCountdownTimerId);
+    // The windows opened from here go first: an editor's workers may still write through the
+    // connection until its destructor has waited for them.
+    const QList<QDialog*> windows = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(windows);
     if (m_bOwnsDb && m_db)
         CloseDatabase(m_db);
     m_db = nullptr;
@@ -101,11 +96,13 @@ bool CLexibellDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
 
-    // Bottom-right corner of the available area of the primary screen, size kept; once.
+    // Bottom-right corner of the available area of the primary screen, size kept; decided once.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        const QRect frame = frameGeometry();
-        move(pos() + QPoint(area.right() + 1 - frame.width(), area.bottom() + 1 - frame.height()) - frame.topLeft());
+        m_placedCorner = area.bottomRight();
+        create(); // the frame, where the platform knows it before the window shows
+        PlaceFrameCorner();
+        m_bCornerPending = frameGeometry() == geometry();
     }
 
     // The window menus of Linux desktops take no items, so the About item lives in a menu of
@@ -124,8 +121,8 @@ bool CLexibellDlg::OnInitDialog()
     m_texts.LoadLanguage();
 
     m_bOwnsDb = true;
-    if (OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName),
-                     [this] { platform::MessageBoxOk(this, m_texts[39]); }))
+    if (OpenWordBase(
+            m_db, QString::fromLatin1(kWordBaseFileName), [this] { platform::MessageBoxOk(this, m_texts[39]); }))
         StartReminderTimer();
 
     m_nRightIndex = -1;
@@ -142,6 +139,24 @@ bool CLexibellDlg::OnInitDialog()
     // activates it as usual.
     setAttribute(Qt::WA_ShowWithoutActivating);
     return true;
+}
+
+void CLexibellDlg::PlaceFrameCorner()
+{
+    const QRect frame = frameGeometry();
+    move(pos() + m_placedCorner - frame.bottomRight());
+}
+
+void CLexibellDlg::showEvent(QShowEvent* event)
+{
+    platform::CDialog::showEvent(event);
+    // A window manager adds its frame only after the window has shown: once the frame is
+    // known, its corner goes to the place decided at start-up. Later the window stays where
+    // it is, also where the user has moved it.
+    if (m_bCornerPending && frameGeometry() != geometry()) {
+        m_bCornerPending = false;
+        PlaceFrameCorner();
+    }
 }
 
 void CLexibellDlg::ApplyWindowTexts()
@@ -238,8 +253,9 @@ void CLexibellDlg::OnAnswer(int index)
     if (m_bAnswered)
         return;
     const bool right = ShowVerdict(index, kQuestionText);
-    const QString statement = right ? QStringLiteral("UPDATE table_words SET CountRight = CountRight+1 WHERE id = '%s'")
-                                    : QStringLiteral("UPDATE table_words SET CountRight = CountRight-1 WHERE id = '%s'");
+    const QString statement = right
+        ? QStringLiteral("UPDATE table_words SET CountRight = CountRight+1 WHERE id = '%s'")
+        : QStringLiteral("UPDATE table_words SET CountRight = CountRight-1 WHERE id = '%s'");
     ExecSql(m_db, QString(statement).replace(QLatin1String("%s"), m_strWordId));
     StartCountdown();
 }
@@ -286,17 +302,13 @@ void CLexibellDlg::EnableAnswerButtons(bool enable)
 
 QFont CLexibellDlg::MakeQuizFont(int height, bool bold)
 {
-    // The face is the desktop's default; the height is the whole character cell, as a positive
-    // font height asks for, so the em size is scaled down by the face's own ascent and descent.
+    // The face is the desktop's default, the height in pixels.
     QFont font(QGuiApplication::font().family());
     font.setStyleHint(QFont::SansSerif);
     // The thin weight is asked for as regular: hardly any desktop face has a thin cut, and
     // where one exists it is too faint to read at this size.
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setPixelSize(height);
-    const int cell = QFontMetrics(font).height();
-    if (cell > height)
-        font.setPixelSize(qMax(1, height * height / cell));
     return font;
 }
 
@@ -403,21 +415,17 @@ void CLexibellDlg::ApplySettings()
 void CLexibellDlg::OpenTrainer()
 {
     StopReminderTimer();
-#ifdef LEXIBELL_HAVE_TRAINER
     // The trainer releases itself when it closes.
     auto* trainer = new CPlayDlg(this);
     trainer->Create();
     trainer->show();
-#endif
 }
 
 void CLexibellDlg::OpenWordEditor()
 {
-#ifdef LEXIBELL_HAVE_EDITOR
     auto* editor = new CWorkWord(this, m_db, m_texts);
     editor->Create();
     editor->show();
-#endif
 }
 
 void CLexibellDlg::OpenSettings()

@@ -7,23 +7,25 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPoint>
 
 #include <memory>
 
 class CTextTable;
 class QMenu;
 class QSystemTrayIcon;
-namespace platform {
+namespace platform
+{
 class TimerHost;
 }
 
 // The reminder window: the program's hub. It holds the word store connection, the settings
 // record and the current quiz question, owns the tray icon and the two timers of the reminder
 // schedule (1: next reminder, 2: countdown after an answer), and opens every other window.
-// The trainer derives from it for the question members and the two virtual operations; a
-// window built from another template runs none of the reminder window's own handlers unless
-// it asks for them.
-class CLexibellDlg : public platform::CDialog, public CQuestionWindow, public CSettingsRecord {
+// The trainer derives from it for the question members, the font helpers and the two virtual
+// operations, and replaces the reminder window's handlers with the plain dialog's.
+class CLexibellDlg : public platform::CDialog, public CQuestionWindow, public CSettingsRecord
+{
 public:
     static constexpr int kReminderTimerId = 1;
     static constexpr int kCountdownTimerId = 2;
@@ -32,7 +34,7 @@ public:
     // timers: the host the window's timers run on; the window sets itself as its handler, so a
     // host serves one window. nullptr gives the window a Qt timer host of its own.
     explicit CLexibellDlg(CTextTable& texts, platform::TimerHost* timers = nullptr, QWidget* parent = nullptr,
-                          int templateId = IDD_LEXIBELL_DIALOG);
+        int templateId = IDD_LEXIBELL_DIALOG);
     ~CLexibellDlg() override;
     CLexibellDlg(const CLexibellDlg&) = delete;
     CLexibellDlg& operator=(const CLexibellDlg&) = delete;
@@ -90,12 +92,14 @@ protected:
     static QFont MakeQuizFont(int height, bool bold);
 
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void AddTrayIcon();
     void PutUpQuestion();
     void ShowUnfocused();
+    void PlaceFrameCorner();
     void ApplyWindowTexts();
     void HideNow();
     void OpenTrainer();
@@ -110,6 +114,8 @@ private:
     QSystemTrayIcon* m_pTrayIcon = nullptr;
     QMenu* m_pTrayMenu = nullptr;
     QMenu* m_pSystemMenu = nullptr;
+    QPoint m_placedCorner;
+    bool m_bCornerPending = false;
     bool m_bOwnsDb = false;
     bool m_bHidePending = false;
 };

@@ -1,0 +1,939 @@
+#include "support/TempHome.h"
+
+#include "DialogTemplate.h"
+#include "app/CAboutDlg.h"
+#include "app/CLexibellDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/ShellOpen.h"
+#include "platform/TimerHost.h"
+#include "settings/CPropertiesDlg.h"
+#include "settings/Language.h"
+#include "store/Database.h"
+#include "store/WordBase.h"
+#include "editor/CWorkWord.h"
+#include "trainer/CPlayDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kAnswerIds[3] = { 1001, 1002, 1003 };
+constexpr int kQuestionText = 1008;
+constexpr int kHideButton = 1009;
+constexpr int kCountdownLabel = 1010;
+constexpr int kReminder = CLexibellDlg::kReminderTimerId;
+constexpr int kCountdown = CLexibellDlg::kCountdownTimerId;
+
+const QString kRight = QStringLiteral("Ответ верный!!!!");
+const QString kWrong = QStringLiteral("!!!! Ошибка !!!!");
+
+struct Word {
+    QString word;
+    QString meaning;
+};
+const QList<Word> kThreeWords = { { "дом", "house" }, { "кот", "cat" }, { "лес", "forest" } };
+
+// The states of the reminder schedule, as the window shows them.
+enum State { Waiting, Stopped, Asking, Counting };
+
+// Scores by word, read from the word file through a connection of the test's own.
+QMap<QString, int> ReadScores(const QString& path)
+{
+    QMap<QString, int> scores;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT Word, CountRight FROM table_words", -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                scores.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                    sqlite3_column_int(stmt, 1));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return scores;
+}
+
+// The windows of a kind among the reminder window's children (the dialogs carry no meta-object
+// of their own, so findChild cannot tell them apart).
+template <class T> QList<T*> ChildrenOf(QObject* parent)
+{
+    QList<T*> found;
+    for (QObject* child : parent->children()) {
+        if (auto* window = dynamic_cast<T*>(child))
+            found << window;
+    }
+    return found;
+}
+template <class T> T* ChildOf(QObject* parent)
+{
+    const QList<T*> found = ChildrenOf<T>(parent);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+} // namespace
+
+// The reminder window on a real word file in a temporary program folder, with timers that fire
+// only when the test says so.
+class TestLexibellDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void startUp_data();
+    void startUp();
+    void startUpLoadsTheLanguageBeforeTheStore();
+    void startUpPlacesTheWindowAndHidesIt();
+    void transitions_data();
+    void transitions();
+    void countdownStepsAndPeriod_data();
+    void countdownStepsAndPeriod();
+    void answerOutcome_data();
+    void answerOutcome();
+    void answeredWindowIgnoresLaterClicks();
+    void keysNeitherAnswerNorClose();
+    void roadOfOneReminder();
+    void trayMenuFollowsTheLanguage();
+    void settingsCancelledChangeNothing();
+    void menuOpensOneMoreWindowEachTime();
+    void aboutBox_data();
+    void aboutBox();
+    void aboutOpensFromTheMenuAndTheRightClick();
+    void helpOpensChmOrHtml();
+
+private:
+    void WriteSettings(const QString& timerMin, const QString& timerMax, const QString& autoClose,
+        const QString& notShow = QStringLiteral("0"), const QString& lang = QString());
+    void AddWords(const QList<Word>& words);
+    void Start();
+    void Command(int id);
+    void ApplySettingsInDialog(bool ok);
+    void OpenTrainer();
+    void CloseTrainer();
+    void Click(int id) { QTest::mouseClick(m_dlg->GetDlgItem(id), Qt::LeftButton); }
+    void DriveTo(int from);
+    void CheckState(State state);
+    QString WordFile() const { return m_home->file(QString::fromLatin1(kWordBaseFileName)); }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<CTextTable> m_texts;
+    std::unique_ptr<platform::ManualTimerHost> m_timers;
+    std::unique_ptr<CLexibellDlg> m_dlg;
+    QStringList m_messages;
+    QStringList m_opened;
+};
+
+void TestLexibellDlg::initTestCase()
+{
+    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
+    platform::SetShellOpenInterceptor([this](const QString& target) { m_opened << target; });
+}
+
+void TestLexibellDlg::cleanupTestCase()
+{
+    platform::SetMessageBoxInterceptor({});
+    platform::SetShellOpenInterceptor({});
+}
+
+void TestLexibellDlg::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_texts = std::make_unique<CTextTable>();
+    m_timers = std::make_unique<platform::ManualTimerHost>();
+    m_messages.clear();
+    m_opened.clear();
+}
+
+void TestLexibellDlg::cleanup()
+{
+    m_dlg.reset();
+    m_timers.reset();
+    m_texts.reset();
+    m_home.reset();
+}
+
+void TestLexibellDlg::WriteSettings(const QString& timerMin, const QString& timerMax, const QString& autoClose,
+    const QString& notShow, const QString& lang)
+{
+    QByteArray ini = "[Properties]\n";
+    if (!lang.isNull())
+        ini += "Lang=" + lang.toUtf8() + "\n";
+    ini += "TimerMin=" + timerMin.toUtf8() + "\nTimerMax=" + timerMax.toUtf8() + "\nTAutoClose=" + autoClose.toUtf8()
+        + "\nNotShow=" + notShow.toUtf8() + "\n";
+    WriteFile(m_home->file(QStringLiteral("properties.ini")), ini);
+}
+
+void TestLexibellDlg::AddWords(const QList<Word>& words)
+{
+    sqlite3* db = nullptr;
+    QVERIFY(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] { QFAIL("table not created"); }));
+    for (const Word& w : words)
+        QVERIFY(ExecSql(db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,0)"),
+            { w.word, w.meaning }));
+    CloseDatabase(db);
+}
+
+// As the application does: create, run; the window hides at its first paint.
+void TestLexibellDlg::Start()
+{
+    m_dlg = std::make_unique<CLexibellDlg>(*m_texts, m_timers.get());
+    m_dlg->Create();
+    if (!m_dlg->isVisible())
+        m_dlg->show();
+    QTRY_VERIFY(!m_dlg->isVisible());
+}
+
+void TestLexibellDlg::Command(int id)
+{
+    QMenu* menu = m_dlg->TrayMenu();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == id) {
+            action->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu command %1").arg(id)));
+}
+
+void TestLexibellDlg::ApplySettingsInDialog(bool ok)
+{
+    Command(106);
+    CPropertiesDlg* settings = ChildOf<CPropertiesDlg>(m_dlg.get());
+    QVERIFY(settings);
+    QTRY_VERIFY(settings->isVisible());
+    QVERIFY(settings->windowModality() != Qt::NonModal);
+    QTest::mouseClick(settings->GetDlgItem(ok ? IDOK : IDCANCEL), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CPropertiesDlg>(m_dlg.get()));
+}
+
+void TestLexibellDlg::OpenTrainer()
+{
+    Command(103);
+    QTRY_VERIFY(ChildOf<CPlayDlg>(m_dlg.get()));
+}
+
+void TestLexibellDlg::CloseTrainer()
+{
+    CPlayDlg* trainer = ChildOf<CPlayDlg>(m_dlg.get());
+    QVERIFY(trainer);
+    QTest::mouseClick(trainer->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CPlayDlg>(m_dlg.get()));
+}
+
+// The four states of the schedule, each with what the window, the two timers and the Hide button
+// and countdown label show.
+void TestLexibellDlg::CheckState(State state)
+{
+    const bool shown = state == Asking || state == Counting;
+    if (shown) {
+        QTest::qWait(30); // any pending paint has run: the window must stay
+        QVERIFY(m_dlg->isVisible());
+    } else {
+        QTRY_VERIFY(!m_dlg->isVisible());
+    }
+    if (state == Waiting)
+        QVERIFY(m_timers->IsRunning(kReminder));
+    if (state == Stopped)
+        QVERIFY(!m_timers->IsRunning(kReminder));
+    QCOMPARE(m_timers->IsRunning(kCountdown), state == Counting);
+    QCOMPARE(m_dlg->GetDlgItem(kHideButton)->isVisibleTo(m_dlg.get()), state == Counting);
+    QCOMPARE(m_dlg->GetDlgItem(kCountdownLabel)->isVisibleTo(m_dlg.get()), state == Counting);
+    if (state == Asking) {
+        for (int id : kAnswerIds)
+            QVERIFY(m_dlg->IsDlgItemEnabled(id));
+    }
+}
+
+namespace
+{
+
+// Where a transition starts from.
+enum From {
+    StartUpWithWords,
+    StartUpEmptyStore,
+    StartUpNoConnection,
+    FromWaiting,
+    FromStoppedByTrainer,
+    FromStoppedNoConnection,
+    FromAsking,
+    FromCounting,
+    FromAskingTimerRunning,
+    FromCountingTimerRunning,
+    FromCountingTimerRunningEmptyStore,
+    FromAskingTimerRunningEmptyStore,
+    FromWaitingEmptyStore,
+};
+
+enum Event {
+    None,
+    ReminderFires,
+    CountdownStep,
+    CountdownToZero,
+    AnswerClick,
+    HideClick,
+    TrainerOpened,
+    TrainerClosed,
+    SettingsApplied,
+};
+
+} // namespace
+
+void TestLexibellDlg::DriveTo(int from)
+{
+    WriteSettings("30", "30", "30");
+    if (from == StartUpNoConnection || from == FromStoppedNoConnection) {
+        // A folder in the word file's place: SQLite cannot open it.
+        QVERIFY(QDir(m_home->path()).mkdir(QString::fromLatin1(kWordBaseFileName)));
+        Start();
+        return;
+    }
+    const bool empty = from == StartUpEmptyStore || from == FromWaitingEmptyStore;
+    if (!empty)
+        AddWords(kThreeWords);
+    Start();
+    switch (from) {
+    case FromStoppedByTrainer:
+        OpenTrainer();
+        break;
+    case FromAsking:
+    case FromCounting:
+    case FromAskingTimerRunning:
+    case FromCountingTimerRunning:
+    case FromCountingTimerRunningEmptyStore:
+    case FromAskingTimerRunningEmptyStore:
+        QVERIFY(m_timers->Expire(kReminder));
+        QVERIFY(m_dlg->m_nRightIndex >= 0 && m_dlg->m_nRightIndex <= 2);
+        if (from == FromCounting || from == FromCountingTimerRunning || from == FromCountingTimerRunningEmptyStore)
+            Click(kAnswerIds[(m_dlg->m_nRightIndex + 1) % 3]);
+        if (from == FromAskingTimerRunning || from == FromCountingTimerRunning
+            || from == FromCountingTimerRunningEmptyStore || from == FromAskingTimerRunningEmptyStore)
+            ApplySettingsInDialog(true);
+        if (from == FromCountingTimerRunningEmptyStore || from == FromAskingTimerRunningEmptyStore)
+            QVERIFY(ExecSql(m_dlg->m_db, QStringLiteral("DELETE FROM table_words")));
+        break;
+    default:
+        break;
+    }
+}
+
+void TestLexibellDlg::transitions_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("event");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("reminderRunning");
+    QTest::addColumn<int>("reminderStarts"); // times timer 1 has been started, -1: not checked
+
+    QTest::newRow("start-up with a connection: Waiting")
+        << int(StartUpWithWords) << int(None) << int(Waiting) << true << 1;
+    QTest::newRow("start-up without a connection: Stopped")
+        << int(StartUpNoConnection) << int(None) << int(Stopped) << false << 0;
+    QTest::newRow("Waiting, reminder with a question: Asking")
+        << int(FromWaiting) << int(ReminderFires) << int(Asking) << false << 1;
+    QTest::newRow("Waiting, reminder without a question: Counting")
+        << int(FromWaitingEmptyStore) << int(ReminderFires) << int(Counting) << false << 1;
+    QTest::newRow("Asking, answer: Counting") << int(FromAsking) << int(AnswerClick) << int(Counting) << false << 1;
+    QTest::newRow("Counting, countdown above 0: Counting")
+        << int(FromCounting) << int(CountdownStep) << int(Counting) << false << 1;
+    QTest::newRow("Counting, countdown reaches 0: Waiting")
+        << int(FromCounting) << int(CountdownToZero) << int(Waiting) << true << 2;
+    QTest::newRow("Counting, Hide: Waiting") << int(FromCounting) << int(HideClick) << int(Waiting) << true << 2;
+    QTest::newRow("Waiting, trainer opened: Stopped")
+        << int(FromWaiting) << int(TrainerOpened) << int(Stopped) << false << 1;
+    QTest::newRow("Stopped, trainer closed: Waiting")
+        << int(FromStoppedByTrainer) << int(TrainerClosed) << int(Waiting) << true << 2;
+    QTest::newRow("Waiting, settings applied: Waiting, timer anew")
+        << int(FromWaiting) << int(SettingsApplied) << int(Waiting) << true << 2;
+    QTest::newRow("Stopped by a trainer, settings applied: Waiting")
+        << int(FromStoppedByTrainer) << int(SettingsApplied) << int(Waiting) << true << 2;
+    QTest::newRow("Stopped without a connection, settings applied: Waiting")
+        << int(FromStoppedNoConnection) << int(SettingsApplied) << int(Waiting) << true << 1;
+    QTest::newRow("Asking, trainer opened: unchanged")
+        << int(FromAsking) << int(TrainerOpened) << int(Asking) << false << 1;
+    QTest::newRow("Asking, trainer closed: Asking, timer running")
+        << int(FromAsking) << int(TrainerClosed) << int(Asking) << true << 2;
+    QTest::newRow("Counting, trainer closed: Counting, timer running")
+        << int(FromCounting) << int(TrainerClosed) << int(Counting) << true << 2;
+    QTest::newRow("Asking, settings applied: Asking, timer running")
+        << int(FromAsking) << int(SettingsApplied) << int(Asking) << true << 2;
+    QTest::newRow("Counting, settings applied: Counting, timer running")
+        << int(FromCounting) << int(SettingsApplied) << int(Counting) << true << 2;
+    QTest::newRow("Asking, reminder with a question: Asking")
+        << int(FromAskingTimerRunning) << int(ReminderFires) << int(Asking) << false << 2;
+    QTest::newRow("Asking, reminder without a question: Counting")
+        << int(FromAskingTimerRunningEmptyStore) << int(ReminderFires) << int(Counting) << false << 2;
+    QTest::newRow("Counting, reminder with a question: Counting")
+        << int(FromCountingTimerRunning) << int(ReminderFires) << int(Counting) << false << 2;
+    QTest::newRow("Counting, reminder without a question: Counting anew")
+        << int(FromCountingTimerRunningEmptyStore) << int(ReminderFires) << int(Counting) << false << 2;
+}
+
+void TestLexibellDlg::transitions()
+{
+    QFETCH(int, from);
+    QFETCH(int, event);
+    QFETCH(int, to);
+    QFETCH(bool, reminderRunning);
+    QFETCH(int, reminderStarts);
+
+    DriveTo(from);
+    if (QTest::currentTestFailed())
+        return;
+    const int countdownBefore = m_dlg->m_nCountdown;
+    const QString questionBefore = m_dlg->GetDlgItemText(kQuestionText);
+    const int countdownStartsBefore = m_timers->StartCount(kCountdown);
+    bool enabledBefore[3];
+    for (int i = 0; i < 3; ++i)
+        enabledBefore[i] = m_dlg->IsDlgItemEnabled(kAnswerIds[i]);
+
+    switch (event) {
+    case ReminderFires:
+        QVERIFY(m_timers->Expire(kReminder));
+        break;
+    case CountdownStep:
+        QVERIFY(m_timers->Expire(kCountdown));
+        QCOMPARE(m_dlg->m_nCountdown, 9);
+        QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QStringLiteral("9"));
+        break;
+    case CountdownToZero:
+        for (int step = 9; step >= 0; --step) {
+            QVERIFY(m_timers->Expire(kCountdown));
+            QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QString::number(step));
+        }
+        QVERIFY(!m_timers->Expire(kCountdown));
+        break;
+    case AnswerClick:
+        Click(kAnswerIds[m_dlg->m_nRightIndex]);
+        break;
+    case HideClick:
+        Click(kHideButton);
+        break;
+    case TrainerOpened:
+        OpenTrainer();
+        break;
+    case TrainerClosed:
+        if (!ChildOf<CPlayDlg>(m_dlg.get()))
+            OpenTrainer();
+        CloseTrainer();
+        break;
+    case SettingsApplied:
+        ApplySettingsInDialog(true);
+        break;
+    default:
+        break;
+    }
+
+    CheckState(State(to));
+    QCOMPARE(m_timers->IsRunning(kReminder), reminderRunning);
+    if (reminderRunning)
+        QCOMPARE(m_timers->Period(kReminder), 30 * 60000);
+    QCOMPARE(m_timers->StartCount(kReminder), reminderStarts);
+
+    // What particular rows promise beyond the state.
+    if (event == ReminderFires && from == FromWaitingEmptyStore) {
+        QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
+        for (int id : kAnswerIds)
+            QVERIFY(!m_dlg->IsDlgItemEnabled(id));
+        QCOMPARE(m_dlg->focusWidget(), m_dlg->GetDlgItem(kQuestionText));
+        QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QStringLiteral("10"));
+    }
+    if (event == ReminderFires
+        && (from == FromCountingTimerRunningEmptyStore || from == FromAskingTimerRunningEmptyStore)) {
+        QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
+        QCOMPARE(m_dlg->m_nCountdown, 10);
+        QCOMPARE(m_timers->StartCount(kCountdown), countdownStartsBefore + 1);
+        for (int id : kAnswerIds)
+            QVERIFY(!m_dlg->IsDlgItemEnabled(id));
+    }
+    if (event == ReminderFires && from == FromCountingTimerRunning) {
+        // A new question; the running countdown, the buttons and the answered flag stay.
+        QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(kQuestionText)));
+        QCOMPARE(m_dlg->m_nCountdown, countdownBefore);
+        QCOMPARE(m_timers->StartCount(kCountdown), countdownStartsBefore);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(m_dlg->IsDlgItemEnabled(kAnswerIds[i]), enabledBefore[i]);
+        QVERIFY(m_dlg->m_bAnswered);
+    }
+    if (event == ReminderFires && from == FromAskingTimerRunning)
+        QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(kQuestionText)));
+    if ((event == TrainerClosed || event == SettingsApplied || event == TrainerOpened)
+        && (to == Asking || to == Counting)) {
+        QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), questionBefore);
+        QCOMPARE(m_dlg->m_nCountdown, countdownBefore);
+    }
+    if (to == Waiting && from == FromCounting) {
+        // ResetQuiz: buttons enabled again, in the answer font, the answered flag cleared.
+        QVERIFY(!m_dlg->m_bAnswered);
+        for (int id : kAnswerIds) {
+            QVERIFY(m_dlg->IsDlgItemEnabled(id));
+            QCOMPARE(m_dlg->GetDlgItem(id)->font().pixelSize(), 14);
+            QVERIFY(!m_dlg->GetDlgItem(id)->font().bold());
+        }
+    }
+}
+
+void TestLexibellDlg::startUp_data()
+{
+    QTest::addColumn<bool>("settingsFile");
+    QTest::addColumn<bool>("connection");
+    QTest::addColumn<qint64>("period"); // of timer 1; -1: not running
+
+    QTest::newRow("no connection: no reminder timer") << true << false << qint64(-1);
+    QTest::newRow("connection: reminder timer from the settings") << true << true << qint64(20 * 60000);
+    QTest::newRow("no properties.ini: 0 minutes raised to the minimum") << false << true << qint64(10);
+}
+
+void TestLexibellDlg::startUp()
+{
+    QFETCH(bool, settingsFile);
+    QFETCH(bool, connection);
+    QFETCH(qint64, period);
+
+    if (settingsFile)
+        WriteSettings("20", "20", "15");
+    if (!connection)
+        QVERIFY(QDir(m_home->path()).mkdir(QString::fromLatin1(kWordBaseFileName)));
+    Start();
+
+    QCOMPARE(m_dlg->m_db != nullptr, connection);
+    QCOMPARE(m_timers->Period(kReminder), period);
+    QVERIFY(!m_timers->IsRunning(kCountdown));
+    QCOMPARE(QFileInfo(WordFile()).isFile(), connection);
+    QCOMPARE(m_dlg->m_nTAutoClose, settingsFile ? 15 : 0);
+    QCOMPARE(m_dlg->m_nRightIndex, -1);
+    QCOMPARE(m_dlg->m_nCountdown, -1);
+    QVERIFY(!m_dlg->m_bAnswered);
+    QVERIFY(m_dlg->m_bHidden);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
+    QCOMPARE(m_dlg->GetDlgItemText(kHideButton), QStringLiteral("Скрыть"));
+
+    const QFont question = m_dlg->GetDlgItem(kQuestionText)->font();
+    QVERIFY(question.bold());
+    QCOMPARE(question.pixelSize(), 20);
+    QCOMPARE(m_dlg->GetDlgItem(kCountdownLabel)->font().pixelSize(), 20);
+    for (int id : kAnswerIds) {
+        QCOMPARE(m_dlg->GetDlgItem(id)->font().pixelSize(), 14);
+        QVERIFY(!m_dlg->GetDlgItem(id)->font().bold());
+    }
+}
+
+void TestLexibellDlg::startUpLoadsTheLanguageBeforeTheStore()
+{
+    // A word file that is no database makes the table statement fail: its message must already
+    // speak the chosen language, so the language is loaded before the store is opened.
+    WriteSettings("5", "5", "10", "0", "Deutsch");
+    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
+    WriteFile(
+        m_home->file(QStringLiteral("Lang/Deutsch.lng")), "[Translations]\n1=Lexi DE\n8=Weg\n39=Tabelle geht nicht\n");
+    WriteFile(WordFile(), QByteArray(4096, 'x'));
+    Start();
+    QCOMPARE(m_messages, QStringList { QStringLiteral("Tabelle geht nicht") });
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexi DE"));
+    QCOMPARE(m_dlg->GetDlgItemText(kHideButton), QStringLiteral("Weg"));
+    QCOMPARE(m_dlg->m_nTimerMin, 5);
+}
+
+void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
+{
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(m_dlg->frameGeometry().bottomRight(), area.bottomRight());
+    QCOMPARE(m_dlg->size(), m_dlg->MapDialogRect(0, 0, 141, 135).size());
+    QVERIFY(m_dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Shown by the reminder, it stays where it was placed.
+    QVERIFY(m_timers->Expire(kReminder));
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_dlg->frameGeometry().bottomRight(), area.bottomRight());
+    QVERIFY(m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+void TestLexibellDlg::countdownStepsAndPeriod_data()
+{
+    QTest::addColumn<QString>("autoClose");
+    QTest::addColumn<qint64>("period");
+
+    QTest::newRow("10 s: steps of 1 s") << "10" << qint64(1000);
+    QTest::newRow("15 s: steps of 1 s, 10 s in all") << "15" << qint64(1000);
+    QTest::newRow("45 s: steps of 4 s") << "45" << qint64(4000);
+    QTest::newRow("60 s: steps of 6 s") << "60" << qint64(6000);
+    QTest::newRow("0 s: the minimum period") << "0" << qint64(10);
+}
+
+void TestLexibellDlg::countdownStepsAndPeriod()
+{
+    QFETCH(QString, autoClose);
+    QFETCH(qint64, period);
+
+    WriteSettings("5", "5", autoClose);
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    Click(kAnswerIds[m_dlg->m_nRightIndex]);
+    QCOMPARE(m_timers->Period(kCountdown), period);
+    QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QStringLiteral("10"));
+    for (int step = 9; step > 0; --step) {
+        QVERIFY(m_timers->Expire(kCountdown));
+        QCOMPARE(m_dlg->m_nCountdown, step);
+        QVERIFY(m_dlg->isVisible());
+    }
+    QVERIFY(m_timers->Expire(kCountdown));
+    QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QStringLiteral("0"));
+    QVERIFY(!m_timers->IsRunning(kCountdown));
+    QTRY_VERIFY(!m_dlg->isVisible());
+}
+
+void TestLexibellDlg::answerOutcome_data()
+{
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("right");
+    for (int clicked = 0; clicked < 3; ++clicked) {
+        for (int right = 0; right < 3; ++right)
+            QTest::addRow("clicked %d, right %d", kAnswerIds[clicked], kAnswerIds[right]) << clicked << right;
+    }
+}
+
+void TestLexibellDlg::answerOutcome()
+{
+    QFETCH(int, clicked);
+    QFETCH(int, right);
+
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+
+    // The drawn position depends on the clock; make the question say the button `right` holds
+    // the asked word, whose id the update uses.
+    const QString rightMeaning = m_dlg->GetDlgItemText(kAnswerIds[right]);
+    QString askedWord;
+    QString askedId;
+    for (const ResultRow& row : m_dlg->m_result) {
+        if (row.value(1) == rightMeaning) {
+            askedWord = row.value(0);
+            askedId = row.value(2);
+        }
+    }
+    QVERIFY(!askedId.isEmpty());
+    m_dlg->m_nRightIndex = right;
+    m_dlg->m_strWordId = askedId;
+
+    Click(kAnswerIds[clicked]);
+
+    QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), clicked == right ? kRight : kWrong);
+    for (int i = 0; i < 3; ++i) {
+        const bool enabled = clicked != right && i == right;
+        QCOMPARE(m_dlg->IsDlgItemEnabled(kAnswerIds[i]), enabled);
+        const QFont font = m_dlg->GetDlgItem(kAnswerIds[i])->font();
+        QCOMPARE(font.bold(), enabled);
+        QCOMPARE(font.pixelSize(), enabled ? 18 : 14);
+    }
+    QCOMPARE(m_dlg->m_bAnswered, clicked != right);
+    QVERIFY(m_timers->IsRunning(kCountdown));
+
+    const QMap<QString, int> scores = ReadScores(WordFile());
+    QCOMPARE(scores.size(), 3);
+    for (auto it = scores.begin(); it != scores.end(); ++it)
+        QCOMPARE(it.value(), it.key() == askedWord ? (clicked == right ? 1 : -1) : 0);
+}
+
+void TestLexibellDlg::answeredWindowIgnoresLaterClicks()
+{
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    const int right = m_dlg->m_nRightIndex;
+    Click(kAnswerIds[(right + 1) % 3]);
+    QVERIFY(m_timers->Expire(kCountdown));
+    const QMap<QString, int> afterWrong = ReadScores(WordFile());
+
+    // The right button is still enabled; clicking it runs no second update and no new countdown.
+    Click(kAnswerIds[right]);
+    QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), kWrong);
+    QCOMPARE(m_dlg->m_nCountdown, 9);
+    QCOMPARE(m_timers->StartCount(kCountdown), 1);
+    QCOMPARE(ReadScores(WordFile()), afterWrong);
+    QVERIFY(m_dlg->IsDlgItemEnabled(kAnswerIds[right]));
+
+    // A second wrong answer takes the score below -1 after the next question.
+    Click(kHideButton);
+    QTRY_VERIFY(!m_dlg->isVisible());
+    QVERIFY(!m_dlg->m_bAnswered);
+}
+
+void TestLexibellDlg::keysNeitherAnswerNorClose()
+{
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    const QString asked = m_dlg->GetDlgItemText(kQuestionText);
+
+    // A key typed for another program must not answer: the keyboard lands on the question text.
+    QWidget* focus = m_dlg->focusWidget();
+    QCOMPARE(focus, m_dlg->GetDlgItem(kQuestionText));
+    for (Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape })
+        QTest::keyClick(focus, key);
+    QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
+    QTest::keyClick(m_dlg.get(), Qt::Key_Return);
+    QVERIFY(!m_dlg->close());
+
+    QTest::qWait(30);
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), asked);
+    QVERIFY(!m_timers->IsRunning(kCountdown));
+    for (int score : ReadScores(WordFile()))
+        QCOMPARE(score, 0);
+}
+
+void TestLexibellDlg::roadOfOneReminder()
+{
+    WriteSettings("5", "5", "20");
+    AddWords(kThreeWords);
+    Start();
+    QCOMPARE(m_timers->Period(kReminder), 5 * 60000);
+
+    // 1. Timer 1 fires: the window shows with a question and the timer stops.
+    QVERIFY(m_timers->Expire(kReminder));
+    QVERIFY(m_dlg->isVisible());
+    QVERIFY(!m_dlg->m_bHidden);
+    QVERIFY(!m_timers->IsRunning(kReminder));
+    const QString asked = m_dlg->GetDlgItemText(kQuestionText);
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(asked));
+    const int right = m_dlg->m_nRightIndex;
+    const QString rightMeaning = m_dlg->GetDlgItemText(kAnswerIds[right]);
+    for (const Word& w : kThreeWords) {
+        if (w.word == asked)
+            QCOMPARE(rightMeaning, w.meaning);
+    }
+
+    // 2. A wrong answer: verdict, the right button emphasised, score -1 in the file.
+    Click(kAnswerIds[(right + 2) % 3]);
+    QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), kWrong);
+    QVERIFY(m_dlg->GetDlgItem(kAnswerIds[right])->font().bold());
+    QCOMPARE(ReadScores(WordFile()).value(asked), -1);
+
+    // 3. The countdown: 10 steps of 2 s, then the window hides and timer 1 runs again.
+    QCOMPARE(m_timers->Period(kCountdown), 2000);
+    for (int step = 0; step < 10; ++step)
+        QVERIFY(m_timers->Expire(kCountdown));
+    QTRY_VERIFY(!m_dlg->isVisible());
+    QVERIFY(m_timers->IsRunning(kReminder));
+    QCOMPARE(m_timers->Period(kReminder), 5 * 60000);
+    QCOMPARE(m_timers->StartCount(kReminder), 2);
+
+    // 4. Once hidden, the word file alone holds the change: a copy without its log reads it.
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QStringLiteral("copy.dtb"));
+    QVERIFY(QFile::copy(WordFile(), copy));
+    QCOMPARE(ReadScores(copy).value(asked), -1);
+
+    // 5. The next reminder asks again with every button enabled.
+    QVERIFY(m_timers->Expire(kReminder));
+    QVERIFY(m_dlg->isVisible());
+    for (int id : kAnswerIds)
+        QVERIFY(m_dlg->IsDlgItemEnabled(id));
+
+    // 6. The window closes the connection when it goes: the log is folded in and removed.
+    m_dlg.reset();
+    QVERIFY(!QFile::exists(WordFile() + QStringLiteral("-wal")));
+}
+
+void TestLexibellDlg::trayMenuFollowsTheLanguage()
+{
+    WriteSettings("5", "5", "10");
+    Start();
+    auto menuTexts = [this] {
+        emit m_dlg->TrayMenu()->aboutToShow();
+        QList<QPair<int, QString>> items;
+        for (QAction* action : m_dlg->TrayMenu()->actions())
+            items << qMakePair(action->data().toInt(), action->text());
+        return items;
+    };
+    using Items = QList<QPair<int, QString>>;
+    QCOMPARE(menuTexts(),
+        (Items { { 103, "Тренажер" }, { 105, "Редактор слов" }, { 106, "Настройки" }, { 57670, "Помощь" },
+            { 104, "О программе" } }));
+
+    // English chosen in the settings dialog, with a language file for it.
+    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
+    WriteFile(m_home->file(QStringLiteral("Lang/English.lng")),
+        "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n");
+    WriteSettings("5", "5", "10", "0", "English");
+    ApplySettingsInDialog(true);
+
+    QCOMPARE(menuTexts(),
+        (Items {
+            { 103, "Trainer" }, { 105, "Word editor" }, { 106, "Settings" }, { 57670, "Help" }, { 104, "About" } }));
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
+    QCOMPARE(m_dlg->GetDlgItemText(kHideButton), QStringLiteral("Hide"));
+    if (QSystemTrayIcon* tray = m_dlg->TrayIcon()) {
+        QCOMPARE(tray->toolTip(), QStringLiteral("Lexicoach"));
+        QCOMPARE(tray->contextMenu(), m_dlg->TrayMenu());
+    }
+}
+
+void TestLexibellDlg::settingsCancelledChangeNothing()
+{
+    WriteSettings("5", "5", "10");
+    Start();
+    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
+    WriteFile(m_home->file(QStringLiteral("Lang/English.lng")), "[Translations]\n1=Lexicoach EN\n");
+    WriteSettings("30", "30", "10", "0", "English");
+    ApplySettingsInDialog(false);
+    QCOMPARE(m_timers->StartCount(kReminder), 1);
+    QCOMPARE(m_timers->Period(kReminder), 5 * 60000);
+    QCOMPARE(m_dlg->m_nTimerMin, 5);
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
+}
+
+void TestLexibellDlg::menuOpensOneMoreWindowEachTime()
+{
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+
+    Command(105);
+    Command(105);
+    const QList<CWorkWord*> editors = ChildrenOf<CWorkWord>(m_dlg.get());
+    QCOMPARE(editors.size(), 2);
+    for (CWorkWord* editor : editors)
+        QVERIFY(editor->isVisible());
+
+    // Two trainers: each opening stops timer 1, each Close starts it again.
+    Command(103);
+    Command(103);
+    const QList<CPlayDlg*> trainers = ChildrenOf<CPlayDlg>(m_dlg.get());
+    QCOMPARE(trainers.size(), 2);
+    QVERIFY(!m_timers->IsRunning(kReminder));
+    QTest::mouseClick(trainers.first()->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    QVERIFY(m_timers->IsRunning(kReminder));
+    QCOMPARE(m_timers->StartCount(kReminder), 2);
+    QTRY_COMPARE(ChildrenOf<CPlayDlg>(m_dlg.get()).size(), 1);
+
+    // The windows go before the connection closes with the reminder window.
+    m_dlg.reset();
+    QVERIFY(!QFile::exists(WordFile() + QStringLiteral("-wal")));
+}
+
+void TestLexibellDlg::aboutBox_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("https") << "https://lexibell.example.org/" << true;
+    QTest::newRow("http") << "http://lexibell.example.org/words" << true;
+    QTest::newRow("a program") << "/usr/bin/xterm" << false;
+    QTest::newRow("a file address") << "file:///etc/passwd" << false;
+    QTest::newRow("a script") << "javascript:alert(1)" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestLexibellDlg::aboutBox()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+
+    m_texts->LoadLanguage();
+    m_texts->m_strTexts[44] = address;
+    CAboutDlg about(*m_texts);
+    about.Create();
+    about.show();
+    QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
+    QCOMPARE(about.GetDlgItemText(1038), QStringLiteral("Домашняя страница:\n\n") + address);
+
+    QTest::mouseClick(about.GetDlgItem(1038), Qt::LeftButton);
+    QCOMPARE(m_opened, opened ? QStringList { address } : QStringList {});
+    QVERIFY(about.isVisible());
+
+    QTest::mouseClick(about.GetDlgItem(IDOK), Qt::LeftButton);
+    QTRY_VERIFY(!about.isVisible());
+}
+
+void TestLexibellDlg::aboutOpensFromTheMenuAndTheRightClick()
+{
+    WriteSettings("5", "5", "10");
+    Start();
+
+    // Each use of the menu item opens one more modeless box; each closes by itself.
+    Command(104);
+    Command(104);
+    QList<CAboutDlg*> boxes = ChildrenOf<CAboutDlg>(m_dlg.get());
+    QCOMPARE(boxes.size(), 2);
+    for (CAboutDlg* box : boxes) {
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::NonModal);
+    }
+    QTest::keyClick(boxes.first(), Qt::Key_Escape);
+    QTRY_COMPARE(ChildrenOf<CAboutDlg>(m_dlg.get()).size(), 1);
+    QVERIFY(ChildOf<CAboutDlg>(m_dlg.get())->isVisible());
+    QTest::mouseClick(ChildOf<CAboutDlg>(m_dlg.get())->GetDlgItem(IDOK), Qt::LeftButton);
+    QTRY_COMPARE(ChildrenOf<CAboutDlg>(m_dlg.get()).size(), 0);
+
+    // The right click on the shown window offers the About item, which opens a modal box.
+    QVERIFY(m_timers->Expire(kReminder));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), m_dlg->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(m_dlg.get(), &click);
+    QMenu* menu = m_dlg->SystemMenu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("&About Lexibell..."));
+    menu->hide();
+    menu->actions().first()->trigger();
+    CAboutDlg* modal = ChildOf<CAboutDlg>(m_dlg.get());
+    QVERIFY(modal);
+    QVERIFY(modal->isVisible());
+    QVERIFY(modal->windowModality() != Qt::NonModal);
+    QTest::mouseClick(modal->GetDlgItem(IDOK), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CAboutDlg>(m_dlg.get()));
+}
+
+void TestLexibellDlg::helpOpensChmOrHtml()
+{
+    WriteSettings("5", "5", "10");
+    Start();
+    Command(57670);
+    QCOMPARE(m_opened, QStringList { m_home->file(QStringLiteral("help.html")) });
+
+    WriteFile(m_home->file(QStringLiteral("help.chm")), "ITSF");
+    m_opened.clear();
+    Command(57670);
+    QCOMPARE(m_opened, QStringList { m_home->file(QStringLiteral("help.chm")) });
+}
+
+QTEST_MAIN(TestLexibellDlg)
+#include "TestLexibellDlg.moc"
