@@ -1,31 +1,42 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
+
+#include <vector>
 
 struct DialogTemplate;
-class QAbstractButton;
 
-namespace platform {
+namespace platform
+{
 
 // A dialog built from a template of res/: one widget per control, placed in dialog units
-// converted with the dialog font's metrics, found again by control id.
-//  - A button click calls OnCommand(id). Enter (when the focused widget does not take it)
-//    calls OnCommand(IDOK), Esc and the close box OnCommand(IDCANCEL). The default OnCommand
-//    runs OnOK for IDOK and OnCancel for IDCANCEL; OnOK and OnCancel end the dialog by hiding it.
-//  - The window is created hidden; Create() builds it and runs OnInitDialog once.
-class CDialog : public QDialog {
+// converted with the dialog font's metrics, found again by control id (object name "ctl<id>").
+//  - A button click calls OnCommand(id). Enter on a focused push button clicks it; elsewhere it
+//    calls OnCommand with the default push button's id (nothing while that button is disabled),
+//    or OnCommand(IDOK) when there is none. Esc and the close box call OnCommand(IDCANCEL).
+//    The default OnCommand runs OnOK for IDOK and OnCancel for IDCANCEL; both end the dialog.
+//  - The window is created hidden unless its template says otherwise; Create() builds it and
+//    runs OnInitDialog once.
+//  - Hiding the dialog while DoModal runs ends the modal run, as EndDialog does.
+class CDialog : public QDialog
+{
 public:
-    CDialog(int templateId, QWidget* parent = nullptr);
+    explicit CDialog(int templateId, QWidget* parent = nullptr);
     ~CDialog() override;
 
-    // Builds the controls (once) and runs OnInitDialog.
+    // Builds the controls, runs OnInitDialog and shows the window when its template asks to be
+    // visible at creation. Only the first call does anything.
     void Create();
     // Create(), then a modal run; returns the code passed to EndDialog.
     int DoModal();
 
+    // The control with this id (the first one when ids repeat), or nullptr.
     QWidget* GetDlgItem(int id) const;
     template <class T> T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    // Every control in template order (which is tab order); empty before Create().
+    const std::vector<QWidget*>& Controls() const { return m_controls; }
+
+    // Texts of labels, buttons, edits and group boxes; a drop-down list gives its selected item.
     void SetDlgItemText(int id, const QString& text);
     QString GetDlgItemText(int id) const;
     void SetDlgItemInt(int id, int value);
@@ -33,6 +44,11 @@ public:
     bool IsDlgItemEnabled(int id) const;
     void ShowDlgItem(int id, bool show);
     void SetWindowText(const QString& caption) { setWindowTitle(caption); }
+    // Puts widget in the place of control id: its geometry, visibility, tab place and object
+    // name. The dialog takes widget over and deletes the control it replaces.
+    void ReplaceDlgItem(int id, QWidget* widget);
+
+    // Hides the dialog, ending a modal run with result.
     void EndDialog(int result);
 
     // Dialog units to pixels, by the dialog font.
@@ -40,6 +56,7 @@ public:
     const DialogTemplate& Template() const { return *m_template; }
 
 protected:
+    // Returning true gives the focus to the first enabled tab stop.
     virtual bool OnInitDialog() { return true; }
     virtual void OnCommand(int id);
     virtual void OnOK() { EndDialog(1); }
@@ -52,13 +69,19 @@ protected:
 
 private:
     void BuildControls();
+    QWidget* MakeControl(int index);
+    void ApplyTabOrder();
+    void OnEnter();
 
     const DialogTemplate* m_template;
-    QHash<int, QWidget*> m_items;
+    std::vector<QWidget*> m_controls;
+    int m_baseX = 0;
+    int m_baseY = 0;
     bool m_created = false;
 };
 
-// The dialog font: the system's default face at 8 points, as "MS Shell Dlg" 8 stands for.
+// The dialog font: the application's default face at the point size that stands for
+// "MS Shell Dlg" 8 on this platform.
 QFont DialogFont();
 
 } // namespace platform
