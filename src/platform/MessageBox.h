@@ -6,11 +6,14 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
-// A modal message box with an OK button. Tests set an interceptor that receives the text
-// instead, so that nothing waits for a click.
+// A message box with a warning sign, the program's name as title and an OK button. It is
+// modal to the application but does not block the caller: the call returns at once and the
+// box stays until OK is pressed. Tests set an interceptor that receives the text instead.
 void MessageBoxOk(QWidget* parent, const QString& text);
+// An empty function removes the interceptor.
 void SetMessageBoxInterceptor(std::function<void(const QString&)> interceptor);
 
 } // namespace platform
