@@ -1,0 +1,595 @@
+#include "AppIcon.h"
+#include "DialogTemplate.h"
+#include "Version.h"
+#include "platform/Dialog.h"
+#include "platform/MessageBox.h"
+#include "platform/ShellOpen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+
+// Records every command; passes it on to the default handling only when asked to.
+class RecordingDialog : public CDialog
+{
+public:
+    explicit RecordingDialog(int templateId, bool passOn = false)
+        : CDialog(templateId)
+        , m_passOn(passOn)
+    {
+    }
+    std::vector<int> commands;
+
+protected:
+    void OnCommand(int id) override
+    {
+        commands.push_back(id);
+        if (m_passOn)
+            CDialog::OnCommand(id);
+    }
+
+private:
+    bool m_passOn;
+};
+
+bool HasKind(QWidget* widget, ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Static: {
+        auto* label = qobject_cast<QLabel*>(widget);
+        return label && label->pixmap().isNull() && label->textFormat() == Qt::PlainText;
+    }
+    case ControlKind::Icon: {
+        auto* label = qobject_cast<QLabel*>(widget);
+        return label && !label->pixmap().isNull();
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        // A focused push button is the default while it has the focus.
+        return button && (kind == ControlKind::PushButton || button->isDefault());
+    }
+    case ControlKind::RadioButton:
+        return qobject_cast<QRadioButton*>(widget);
+    case ControlKind::GroupBox:
+        return qobject_cast<QGroupBox*>(widget);
+    case ControlKind::Edit:
+        return qobject_cast<QLineEdit*>(widget);
+    case ControlKind::ComboBox: {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        return combo && !combo->isEditable();
+    }
+    case ControlKind::ListView:
+        return widget && widget->focusPolicy() == Qt::NoFocus;
+    case ControlKind::Progress:
+        return qobject_cast<QProgressBar*>(widget);
+    }
+    return false;
+}
+
+QString ShownText(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    return QString();
+}
+
+// The next control that Tab reaches from widget.
+QWidget* NextTabStop(QWidget* widget)
+{
+    for (QWidget* next = widget->nextInFocusChain(); next != widget; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(widget->window()))
+            return next;
+    }
+    return nullptr;
+}
+
+void AddTemplateRows()
+{
+    QTest::addColumn<int>("templateId");
+    for (int id : { IDD_ABOUTBOX, IDD_LEXIBELL_DIALOG, IDD_WORKWORD, IDD_PLAY, IDD_PROPERTIES })
+        QTest::addRow("template %d", id) << id;
+}
+
+} // namespace
+
+class DialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void controlsFollowTemplate_data() { AddTemplateRows(); }
+    void controlsFollowTemplate();
+    void windowFollowsTemplate_data() { AddTemplateRows(); }
+    void windowFollowsTemplate();
+    void controlsNeitherOverlapNorHide_data() { AddTemplateRows(); }
+    void controlsNeitherOverlapNorHide();
+    void textsFitTheirControls_data() { AddTemplateRows(); }
+    void textsFitTheirControls();
+    void unknownTemplate();
+
+    void buttonClicksCommand_data() { AddTemplateRows(); }
+    void buttonClicksCommand();
+    void enterAndEscape_data();
+    void enterAndEscape();
+    void disabledDefaultButtonTakesNoEnter();
+    void closeBoxAsksCancel();
+    void defaultCommandsEndModalRun_data();
+    void defaultCommandsEndModalRun();
+
+    void digitsOnlyEdit();
+    void radioButtonsExcludeEachOther();
+    void itemTexts();
+    void replaceDlgItemTakesPlaceAndTabOrder();
+
+    void messageBoxInterceptor();
+    void messageBoxShowsWithoutBlocking();
+    void shellOpenUrl_data();
+    void shellOpenUrl();
+    void shellOpenInterceptor();
+    void appIcon();
+};
+
+void DialogTest::cleanup()
+{
+    SetMessageBoxInterceptor({});
+    SetShellOpenInterceptor({});
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->parentWidget())
+            delete window;
+    }
+}
+
+void DialogTest::controlsFollowTemplate()
+{
+    QFETCH(int, templateId);
+    RecordingDialog dlg(templateId);
+    dlg.Create();
+    const DialogTemplate& tpl = *FindDialogTemplate(templateId);
+
+    QCOMPARE(dlg.Controls().size(), tpl.controls.size());
+    for (std::size_t i = 0; i < tpl.controls.size(); ++i) {
+        const ControlTemplate& c = tpl.controls[i];
+        QWidget* widget = dlg.Controls()[i];
+        const QByteArray where = QByteArray::number(templateId) + "/" + QByteArray::number(c.id);
+        QVERIFY2(HasKind(widget, c.kind), where);
+        QCOMPARE(widget->parentWidget(), &dlg);
+        QCOMPARE(widget->objectName(), QStringLiteral("ctl%1").arg(c.id));
+        if (c.id != -1)
+            QCOMPARE(dlg.GetDlgItem(c.id), widget);
+
+        const QRect expected = dlg.MapDialogRect(c.x, c.y, c.cx, c.cy);
+        if (c.kind == ControlKind::ComboBox) {
+            QCOMPARE(widget->pos(), expected.topLeft());
+            QCOMPARE(widget->width(), expected.width());
+            QCOMPARE(widget->height(), widget->sizeHint().height());
+            QVERIFY2(widget->height() < expected.height(), where);
+        } else {
+            QCOMPARE(widget->geometry(), expected);
+        }
+
+        QCOMPARE(widget->isHidden(), (c.style & Style::Hidden) != 0);
+        if (c.kind != ControlKind::Icon)
+            QCOMPARE(ShownText(widget), QString::fromUtf8(c.text));
+        const bool tabStop = (widget->focusPolicy() & Qt::TabFocus) != 0;
+        QCOMPARE(tabStop, (c.style & Style::TabStop) != 0 && c.kind != ControlKind::ListView);
+    }
+}
+
+void DialogTest::windowFollowsTemplate()
+{
+    QFETCH(int, templateId);
+    RecordingDialog dlg(templateId);
+    dlg.Create();
+    const DialogTemplate& tpl = *FindDialogTemplate(templateId);
+
+    const QSize size = dlg.MapDialogRect(0, 0, tpl.cx, tpl.cy).size();
+    QCOMPARE(dlg.size(), size);
+    QCOMPARE(dlg.minimumSize(), size);
+    QCOMPARE(dlg.maximumSize(), size);
+    QCOMPARE(dlg.windowTitle(), QString::fromUtf8(tpl.caption));
+    QCOMPARE(dlg.isVisible(), (tpl.style & DialogStyle::VisibleAtCreation) != 0);
+    QVERIFY(!dlg.windowIcon().isNull());
+
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    QCOMPARE(flags.testFlag(Qt::WindowStaysOnTopHint), (tpl.style & DialogStyle::TopMost) != 0);
+    QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), (tpl.style & DialogStyle::SysMenu) != 0);
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    if (tpl.style & DialogStyle::CenterOnScreen) {
+        const QRect area = dlg.screen()->availableGeometry();
+        QVERIFY(qAbs(dlg.geometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(dlg.geometry().center().y() - area.center().y()) <= 1);
+    }
+}
+
+void DialogTest::controlsNeitherOverlapNorHide()
+{
+    QFETCH(int, templateId);
+    RecordingDialog dlg(templateId);
+    dlg.Create();
+    for (int id = 0; id < 2000; ++id)
+        dlg.ShowDlgItem(id, true);
+    dlg.show();
+    const DialogTemplate& tpl = *FindDialogTemplate(templateId);
+
+    std::vector<QWidget*> solid;
+    for (std::size_t i = 0; i < tpl.controls.size(); ++i) {
+        if (tpl.controls[i].kind != ControlKind::GroupBox)
+            solid.push_back(dlg.Controls()[i]);
+    }
+    for (std::size_t i = 0; i < solid.size(); ++i) {
+        QVERIFY2(dlg.rect().contains(solid[i]->geometry()), qPrintable(solid[i]->objectName()));
+        for (std::size_t j = i + 1; j < solid.size(); ++j) {
+            QVERIFY2(!solid[i]->geometry().intersects(solid[j]->geometry()),
+                qPrintable(solid[i]->objectName() + " / " + solid[j]->objectName()));
+        }
+        // Group boxes stay behind: the control is what lies at its own centre.
+        QWidget* top = dlg.childAt(solid[i]->geometry().center());
+        QVERIFY2(top == solid[i] || solid[i]->isAncestorOf(top), qPrintable(solid[i]->objectName()));
+    }
+}
+
+void DialogTest::textsFitTheirControls()
+{
+    QFETCH(int, templateId);
+    RecordingDialog dlg(templateId);
+    dlg.Create();
+    for (QWidget* widget : dlg.Controls()) {
+        const QString text = ShownText(widget);
+        if (text.isEmpty() || qobject_cast<QLineEdit*>(widget))
+            continue;
+        // The settings dialog's two minute labels are narrower than their template texts in any
+        // face; the texts shown at run time drop the colon.
+        if (templateId == IDD_PROPERTIES && (widget == dlg.GetDlgItem(1032) || widget == dlg.GetDlgItem(1033)))
+            continue;
+        const QFontMetrics metrics(widget->font());
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const QRect box = label->contentsRect();
+            const QRect needed = metrics.boundingRect(box, Qt::TextWordWrap | label->alignment(), text);
+            QVERIFY2(needed.height() <= box.height() && needed.width() <= box.width(),
+                qPrintable(widget->objectName() + ": " + text));
+        } else {
+            // Room for the text and a little frame on either side.
+            const QRect needed = metrics.boundingRect(QRect(), Qt::TextShowMnemonic, text);
+            QVERIFY2(needed.width() + 8 <= widget->width(), qPrintable(widget->objectName() + ": " + text));
+            QVERIFY2(needed.height() <= widget->height(), qPrintable(widget->objectName() + ": " + text));
+        }
+    }
+}
+
+void DialogTest::unknownTemplate()
+{
+    QVERIFY(FindDialogTemplate(0) == nullptr);
+    QVERIFY(FindDialogTemplate(101) == nullptr);
+    QVERIFY(FindDialogTemplate(IDD_PROPERTIES) != nullptr);
+}
+
+void DialogTest::buttonClicksCommand()
+{
+    QFETCH(int, templateId);
+    RecordingDialog dlg(templateId);
+    dlg.Create();
+    for (int id = 0; id < 2000; ++id)
+        dlg.ShowDlgItem(id, true);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+
+    std::vector<int> expected;
+    for (const ControlTemplate& c : FindDialogTemplate(templateId)->controls) {
+        if (auto* button = dlg.Item<QAbstractButton>(c.id)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            expected.push_back(c.id);
+        }
+    }
+    QVERIFY(!expected.empty());
+    QCOMPARE(dlg.commands, expected);
+}
+
+void DialogTest::enterAndEscape_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("focusId");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("command");
+
+    QTest::newRow("Enter in an edit goes to the default button")
+        << IDD_PROPERTIES << 1029 << int(Qt::Key_Return) << IDOK;
+    QTest::newRow("Enter in a list goes to the default button")
+        << IDD_PROPERTIES << 1026 << int(Qt::Key_Return) << IDOK;
+    QTest::newRow("Enter on a button clicks it") << IDD_PROPERTIES << IDCANCEL << int(Qt::Key_Return) << IDCANCEL;
+    QTest::newRow("Enter without a default button is OK") << IDD_WORKWORD << 1016 << int(Qt::Key_Return) << IDOK;
+    QTest::newRow("keypad Enter") << IDD_WORKWORD << 1000 << int(Qt::Key_Enter) << IDOK;
+    QTest::newRow("Enter on a radio button") << IDD_WORKWORD << 1018 << int(Qt::Key_Return) << IDOK;
+    QTest::newRow("Enter on an answer button") << IDD_PLAY << 1024 << int(Qt::Key_Return) << 1024;
+    QTest::newRow("Enter on the About link") << IDD_ABOUTBOX << 1038 << int(Qt::Key_Return) << 1038;
+    QTest::newRow("Esc in an edit") << IDD_WORKWORD << 1016 << int(Qt::Key_Escape) << IDCANCEL;
+    QTest::newRow("Esc in a list") << IDD_PROPERTIES << 1026 << int(Qt::Key_Escape) << IDCANCEL;
+    QTest::newRow("Esc on a button") << IDD_LEXIBELL_DIALOG << 1001 << int(Qt::Key_Escape) << IDCANCEL;
+}
+
+void DialogTest::enterAndEscape()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, focusId);
+    QFETCH(int, key);
+    QFETCH(int, command);
+
+    RecordingDialog dlg(templateId);
+    dlg.Create();
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QWidget* target = dlg.GetDlgItem(focusId);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(dlg.commands, std::vector<int> { command });
+    QVERIFY(dlg.isVisible());
+}
+
+void DialogTest::disabledDefaultButtonTakesNoEnter()
+{
+    RecordingDialog dlg(IDD_PROPERTIES);
+    dlg.Create();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.EnableDlgItem(IDOK, false);
+    QWidget* edit = dlg.GetDlgItem(1029);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(dlg.commands.empty());
+}
+
+void DialogTest::closeBoxAsksCancel()
+{
+    // A dialog that ignores Cancel stays, as the reminder window does.
+    RecordingDialog stays(IDD_LEXIBELL_DIALOG);
+    stays.Create();
+    QVERIFY(stays.isVisible());
+    QVERIFY(!stays.close());
+    QCOMPARE(stays.commands, std::vector<int> { IDCANCEL });
+    QVERIFY(stays.isVisible());
+
+    RecordingDialog ends(IDD_PLAY, true);
+    ends.Create();
+    ends.show();
+    ends.close();
+    QCOMPARE(ends.commands, std::vector<int> { IDCANCEL });
+    QVERIFY(!ends.isVisible());
+    QCOMPARE(ends.result(), IDCANCEL);
+}
+
+void DialogTest::defaultCommandsEndModalRun_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Esc") << IDD_PLAY << int(Qt::Key_Escape) << IDCANCEL;
+    QTest::newRow("Enter") << IDD_PROPERTIES << int(Qt::Key_Return) << IDOK;
+    QTest::newRow("EndDialog") << IDD_ABOUTBOX << 0 << 7;
+}
+
+void DialogTest::defaultCommandsEndModalRun()
+{
+    QFETCH(int, templateId);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+
+    RecordingDialog dlg(templateId, true);
+    QTimer::singleShot(0, &dlg, [&] {
+        QVERIFY(dlg.isVisible());
+        if (key == 0) {
+            dlg.EndDialog(expected);
+        } else {
+            QWidget* target = dlg.focusWidget() ? dlg.focusWidget() : &dlg;
+            if (qobject_cast<QPushButton*>(target))
+                target = &dlg; // the keys go to the dialog, not to a focused button
+            QTest::keyClick(target, Qt::Key(key));
+        }
+    });
+    QCOMPARE(dlg.DoModal(), expected);
+    QVERIFY(!dlg.isVisible());
+}
+
+void DialogTest::digitsOnlyEdit()
+{
+    RecordingDialog settings(IDD_PROPERTIES);
+    settings.Create();
+    QTest::keyClicks(settings.GetDlgItem(1029), QStringLiteral("12ab-3 4"));
+    QCOMPARE(settings.GetDlgItemText(1029), QStringLiteral("1234"));
+
+    RecordingDialog editor(IDD_WORKWORD);
+    editor.Create();
+    QTest::keyClicks(editor.GetDlgItem(1016), QStringLiteral("12ab-3 x"));
+    QCOMPARE(editor.GetDlgItemText(1016), QStringLiteral("12ab-3 x"));
+    QCOMPARE(editor.GetDlgItemText(1019), QStringLiteral(","));
+    QCOMPARE(editor.Item<QLineEdit>(1019)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+void DialogTest::radioButtonsExcludeEachOther()
+{
+    RecordingDialog dlg(IDD_WORKWORD);
+    dlg.Create();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* byWord = dlg.Item<QRadioButton>(1017);
+    auto* byMeaning = dlg.Item<QRadioButton>(1018);
+    QVERIFY(byWord->isChecked());
+    QVERIFY(!byMeaning->isChecked());
+
+    QTest::mouseClick(byMeaning, Qt::LeftButton);
+    QVERIFY(!byWord->isChecked());
+    QVERIFY(byMeaning->isChecked());
+    QTest::mouseClick(byWord, Qt::LeftButton);
+    QVERIFY(byWord->isChecked());
+    QVERIFY(!byMeaning->isChecked());
+    QCOMPARE(dlg.commands, (std::vector<int> { 1018, 1017 }));
+}
+
+void DialogTest::itemTexts()
+{
+    RecordingDialog dlg(IDD_WORKWORD);
+    dlg.Create();
+    for (int id : { 1030, 1007, 1000, 1033, 1017 }) {
+        const QString text = QStringLiteral("Текст %1 <b>&amp;</b>").arg(id);
+        dlg.SetDlgItemText(id, text);
+        QCOMPARE(dlg.GetDlgItemText(id), text);
+    }
+    dlg.SetDlgItemInt(1030, -15);
+    QCOMPARE(dlg.GetDlgItemText(1030), QStringLiteral("-15"));
+
+    QVERIFY(dlg.IsDlgItemEnabled(1007));
+    dlg.EnableDlgItem(1007, false);
+    QVERIFY(!dlg.IsDlgItemEnabled(1007));
+    dlg.ShowDlgItem(1020, false);
+    QVERIFY(dlg.GetDlgItem(1020)->isHidden());
+
+    // Unknown ids change nothing and give nothing.
+    QVERIFY(dlg.GetDlgItem(4242) == nullptr);
+    dlg.SetDlgItemText(4242, QStringLiteral("x"));
+    dlg.EnableDlgItem(4242, false);
+    dlg.ShowDlgItem(4242, false);
+    QVERIFY(dlg.GetDlgItemText(4242).isEmpty());
+    QVERIFY(!dlg.IsDlgItemEnabled(4242));
+
+    RecordingDialog settings(IDD_PROPERTIES);
+    settings.Create();
+    auto* combo = settings.Item<QComboBox>(1026);
+    combo->addItems({ QStringLiteral("5"), QStringLiteral("10") });
+    combo->setCurrentIndex(-1);
+    QVERIFY(settings.GetDlgItemText(1026).isEmpty());
+    combo->setCurrentIndex(1);
+    QCOMPARE(settings.GetDlgItemText(1026), QStringLiteral("10"));
+}
+
+void DialogTest::replaceDlgItemTakesPlaceAndTabOrder()
+{
+    RecordingDialog dlg(IDD_WORKWORD);
+    dlg.Create();
+    QPointer<QWidget> placeholder = dlg.GetDlgItem(1011);
+    const QRect place = placeholder->geometry();
+
+    auto* view = new QTableView;
+    dlg.ReplaceDlgItem(1011, view);
+    QVERIFY(placeholder.isNull());
+    QCOMPARE(dlg.GetDlgItem(1011), view);
+    QCOMPARE(view->parentWidget(), &dlg);
+    QCOMPARE(view->geometry(), place);
+    QCOMPARE(view->objectName(), QStringLiteral("ctl1011"));
+    QVERIFY(!view->isHidden());
+    QCOMPARE(NextTabStop(dlg.GetDlgItem(1007)), view);
+    QCOMPARE(NextTabStop(view), dlg.GetDlgItem(1012));
+}
+
+void DialogTest::messageBoxInterceptor()
+{
+    QStringList seen;
+    SetMessageBoxInterceptor([&](const QString& text) { seen << text; });
+    MessageBoxOk(nullptr, QStringLiteral("Не удалось создать таблицу"));
+    QCOMPARE(seen, QStringList { QStringLiteral("Не удалось создать таблицу") });
+}
+
+void DialogTest::messageBoxShowsWithoutBlocking()
+{
+    MessageBoxOk(nullptr, QStringLiteral("Сообщение"));
+    QMessageBox* box = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<QMessageBox*>(window))
+            box = candidate;
+    }
+    QVERIFY(box);
+    QPointer<QMessageBox> guard = box;
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("Сообщение"));
+    QCOMPARE(box->windowTitle(), QString::fromUtf8(kAppName));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY(guard.isNull());
+}
+
+void DialogTest::shellOpenUrl_data()
+{
+    static QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("help.chm"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("existing file") << existing << QUrl::fromLocalFile(existing);
+    QTest::newRow("missing file") << QStringLiteral("/no/such/help.chm")
+                                  << QUrl::fromLocalFile(QStringLiteral("/no/such/help.chm"));
+    QTest::newRow("address") << QStringLiteral("https://lexibell.example/words?a=1&b=2")
+                             << QUrl(QStringLiteral("https://lexibell.example/words?a=1&b=2"));
+    QTest::newRow("address without scheme")
+        << QStringLiteral("www.lexibell.example") << QUrl(QStringLiteral("http://www.lexibell.example"));
+    QTest::newRow("mail") << QStringLiteral("mailto:words@lexibell.example")
+                          << QUrl(QStringLiteral("mailto:words@lexibell.example"));
+    QTest::newRow("empty") << QString() << QUrl();
+}
+
+void DialogTest::shellOpenUrl()
+{
+    QFETCH(QString, target);
+    QFETCH(QUrl, url);
+    QCOMPARE(ShellOpenUrl(target), url);
+}
+
+void DialogTest::shellOpenInterceptor()
+{
+    QStringList seen;
+    SetShellOpenInterceptor([&](const QString& target) { seen << target; });
+    QVERIFY(ShellOpen(QStringLiteral("https://lexibell.example")));
+    QCOMPARE(seen, QStringList { QStringLiteral("https://lexibell.example") });
+}
+
+void DialogTest::appIcon()
+{
+    for (int size : { 16, 32, 48, 64, 128, 256 }) {
+        const QImage image(QStringLiteral(":/icons/lexibell-%1.png").arg(size));
+        QCOMPARE(image.size(), QSize(size, size));
+    }
+    QVERIFY(!AppIcon().isNull());
+    RecordingDialog dlg(IDD_ABOUTBOX);
+    QVERIFY(!dlg.windowIcon().isNull());
+    dlg.Create();
+    auto* icon = qobject_cast<QLabel*>(dlg.Controls().front());
+    QVERIFY(icon && !icon->pixmap().isNull());
+}
+
+QTEST_MAIN(DialogTest)
+#include "DialogTest.moc"
