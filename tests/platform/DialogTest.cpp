@@ -579,16 +579,16 @@ void DialogTest::shellOpenInterceptor()
 
 void DialogTest::appIcon()
 {
+    const QIcon icon = AppIcon();
     for (int size : { 16, 32, 48, 64, 128, 256 }) {
-        const QImage image(QStringLiteral(":/icons/lexibell-%1.png").arg(size));
-        QCOMPARE(image.size(), QSize(size, size));
+        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        QCOMPARE(icon.pixmap(QSize(size, size)).size(), QSize(size, size));
     }
-    QVERIFY(!AppIcon().isNull());
     RecordingDialog dlg(IDD_ABOUTBOX);
-    QVERIFY(!dlg.windowIcon().isNull());
+    QCOMPARE(dlg.windowIcon().availableSizes(), icon.availableSizes());
     dlg.Create();
-    auto* icon = qobject_cast<QLabel*>(dlg.Controls().front());
-    QVERIFY(icon && !icon->pixmap().isNull());
+    auto* label = qobject_cast<QLabel*>(dlg.Controls().front());
+    QVERIFY(label && !label->pixmap().isNull());
 }
 
 QTEST_MAIN(DialogTest)
