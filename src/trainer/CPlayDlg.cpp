@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QPaintEvent>
+#include <QShowEvent>
 
 #include <array>
 
@@ -125,6 +126,11 @@ void CPlayDlg::Close(int result)
 void CPlayDlg::paintEvent(QPaintEvent* event)
 {
     platform::CDialog::paintEvent(event);
+}
+
+void CPlayDlg::showEvent(QShowEvent* event)
+{
+    platform::CDialog::showEvent(event);
 }
 
 void CPlayDlg::contextMenuEvent(QContextMenuEvent* event)

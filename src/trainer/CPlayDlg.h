@@ -26,6 +26,7 @@ protected:
     void OnCancel() override;
     void OnAnswer(int index) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

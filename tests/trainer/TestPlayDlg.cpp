@@ -8,6 +8,7 @@
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -272,7 +273,8 @@ void TestPlayDlg::doesNotHideOnPaint()
     QPointer<CPlayDlg> dlg = OpenTrainer();
     dlg->m_bHidden = true; // would hide the reminder window at its next paint
     dlg->repaint();
-    QTest::qWait(50);
+    // The reminder window hides through a queued call after its paint; let any such call run.
+    QCoreApplication::processEvents();
     QVERIFY(dlg->isVisible());
 }
 
