@@ -45,7 +45,8 @@ public:
     void ShowDlgItem(int id, bool show);
     void SetWindowText(const QString& caption) { setWindowTitle(caption); }
     // Puts widget in the place of control id: its geometry, visibility, tab place and object
-    // name. The dialog takes widget over and deletes the control it replaces.
+    // name. The dialog takes widget over and deletes the control it replaces; without such a
+    // control nothing happens and widget stays the caller's.
     void ReplaceDlgItem(int id, QWidget* widget);
 
     // Hides the dialog, ending a modal run with result.
