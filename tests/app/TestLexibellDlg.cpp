@@ -572,6 +572,14 @@ void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
     QCOMPARE(m_dlg->frameGeometry().bottomRight(), area.bottomRight());
     QCOMPARE(m_dlg->size(), m_dlg->MapDialogRect(0, 0, 141, 135).size());
     QVERIFY(m_dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(m_dlg->windowFlags() & Qt::WindowCloseButtonHint));
+    struct Place {
+        int id, x, y, cx, cy;
+    };
+    for (const Place& c :
+        { Place { 1008, 6, 7, 128, 31 }, Place { 1001, 6, 41, 128, 18 }, Place { 1002, 6, 66, 128, 18 },
+            Place { 1003, 6, 90, 128, 18 }, Place { 1009, 9, 113, 63, 14 }, Place { 1010, 78, 113, 56, 14 } })
+        QCOMPARE(m_dlg->GetDlgItem(c.id)->geometry(), m_dlg->MapDialogRect(c.x, c.y, c.cx, c.cy));
 
     // Shown by the reminder, it stays where it was placed.
     QVERIFY(m_timers->Expire(kReminder));
