@@ -163,6 +163,8 @@ void CLexibellDlg::ApplyWindowTexts()
 {
     SetDlgItemText(kHideButton, m_texts[8]);
     SetWindowText(m_texts[1]);
+    // Menus that are exported to the desktop may show without asking first.
+    RebuildTrayMenu();
 }
 
 void CLexibellDlg::AddTrayIcon()
