@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/TextFit.h"
 
 #include "DialogTemplate.h"
 #include "app/CLexibellDlg.h"
@@ -53,6 +54,7 @@ private slots:
     void closeStartsTheReminderTimer();
     void closingOneOfTwoTrainersStartsTheReminderTimer();
     void noConnectionShowsNoQuestion();
+    void textsFitTheirControls();
 
 private:
     void MakeStore(const QList<Word>& words);
@@ -344,6 +346,24 @@ void TestPlayDlg::noConnectionShowsNoQuestion()
     QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
     Click(dlg, IDCANCEL);
     QVERIFY(m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+}
+
+void TestPlayDlg::textsFitTheirControls()
+{
+    MakeStore({ { "ubiquitous", "вездесущий", 0 }, { "serendipity", "счастливая случайность", 0 },
+        { "perseverance", "настойчивость, упорство", 0 } });
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    QCOMPARE(CutTexts(*dlg).join(u','), QString());
+
+    const QString shot = qEnvironmentVariable("LEXIBELL_TRAINER_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(dlg->grab().save(shot));
+    // After a wrong answer the right meaning stands in the larger emphasis font.
+    Click(dlg, kAnswerIds[(dlg->m_nRightIndex + 1) % 3]);
+    QCOMPARE(CutTexts(*dlg).join(u','), QString());
+    const QString wrongShot = qEnvironmentVariable("LEXIBELL_TRAINER_WRONG_SHOT");
+    if (!wrongShot.isEmpty())
+        QVERIFY(dlg->grab().save(wrongShot));
 }
 
 QTEST_MAIN(TestPlayDlg)
