@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs Lexibell into a temporary prefix, checks the layout and the desktop entry, builds the
+# .deb, and starts the installed launcher under Xvfb against an empty XDG_DATA_HOME: the data
+# folder must be created and filled, WordsBase.dtb created there, and nothing written into the prefix.
+# Usage: packaging/check-install.sh [build-folder]   (run as root on Debian 12, or with sudo at hand)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-package}
+
+bash scripts/install-deps.sh
+command -v desktop-file-validate >/dev/null || {
+    SUDO=; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    $SUDO apt-get install -y -qq --no-install-recommends desktop-file-utils dpkg-dev file
+}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXIBELL_TESTS=OFF
+cmake --build "$build" -j"$(nproc)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail=0
+expect() { if [ -e "$prefix/$1" ]; then echo "ok   $1"; else echo "MISSING $1"; fail=1; fi; }
+for f in bin/lexibell lib/lexibell/lexibell lib/lexibell/properties.ini lib/lexibell/Lang/English.lng \
+         lib/lexibell/help.html lib/lexibell/lexibell.svg lib/lexibell/starter-en-ru.csv \
+         share/applications/lexibell.desktop share/icons/hicolor/scalable/apps/lexibell.svg \
+         share/icons/hicolor/48x48/apps/lexibell.png; do
+    expect "$f"
+done
+desktop-file-validate "$prefix/share/applications/lexibell.desktop" && echo "ok   desktop entry is valid"
+
+(cd "$build" && cpack -G DEB >/dev/null) && ls "$build"/lexibell_*.deb && \
+    dpkg-deb -f "$build"/lexibell_*.deb Depends
+
+# Start the installed launcher against an empty data folder, with a read-only prefix snapshot to compare.
+before=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
+export XDG_DATA_HOME=$work/data
+home=$XDG_DATA_HOME/lexibell
+timeout 8 xvfb-run -a "$prefix/bin/lexibell" >/dev/null 2>&1 || true
+after=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
+
+for f in properties.ini Lang/English.lng WordsBase.dtb; do
+    if [ -e "$home/$f" ]; then echo "ok   data folder has $f"; else echo "MISSING in data folder: $f"; fail=1; fi
+done
+if [ "$before" == "$after" ]; then echo "ok   nothing written into the prefix"; else
+    echo "WRITTEN into the prefix:"; diff <(echo "$before") <(echo "$after") || true; fail=1; fi
+
+if [ $fail -ne 0 ]; then echo "install check FAILED"; exit 1; fi
+echo "install check passed"
