@@ -187,8 +187,8 @@ void CWorkWord::OnSearch()
         return;
     const QString text = GetDlgItemText(IDC_SEARCH_TEXT);
     const int mode = m_nSearchMode;
-    // The old result goes before the query runs.
-    m_pModel->Clear();
+    // The old result leaves the list before the query runs; the loader releases its rows.
+    m_pModel->ShowNone();
     m_bLoading = true;
     BeginBusy();
     sqlite3* db = m_db;
@@ -202,7 +202,7 @@ void CWorkWord::OnSearch()
 
 void CWorkWord::OnSearchDone()
 {
-    m_rows.JoinLoader();
+    // The loader may still be releasing the query's result; the next search waits for it.
     m_pModel->Reload();
     m_bLoading = false;
     EndBusy();

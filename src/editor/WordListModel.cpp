@@ -69,11 +69,10 @@ void WordListModel::Reload()
     endResetModel();
 }
 
-void WordListModel::Clear()
+void WordListModel::ShowNone()
 {
     beginResetModel();
     m_nRows = 0;
-    m_table.Clear();
     endResetModel();
 }
 

@@ -29,8 +29,8 @@ public:
 
     // Shows every row the table holds now.
     void Reload();
-    // Empties the table and the list.
-    void Clear();
+    // Shows no rows until the next Reload; the table keeps them (a load takes them away).
+    void ShowNone();
     // 2 ticks every row, 1 unticks every row.
     void SetAllTicks(int state);
     // Takes the ticked rows out of the table and the list; returns their ids joined by ",".

@@ -1,15 +1,53 @@
 #include "WordRowTable.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
+#include <utility>
+#include <system_error>
 
-CWordRow::CWordRow(const WordRecord& record)
+char16_t* CTextArena::Allocate(size_t n)
+{
+    // A long text gets a block of its own, so that it wastes no room in the shared one.
+    if (n > kBlockChars / 8) {
+        m_blocks.emplace_back(new char16_t[n]);
+        return m_blocks.back().get();
+    }
+    if (n > m_nFree) {
+        m_blocks.emplace_back(new char16_t[kBlockChars]);
+        m_pNext = m_blocks.back().get();
+        m_nFree = kBlockChars;
+    }
+    char16_t* texts = m_pNext;
+    m_pNext += n;
+    m_nFree -= n;
+    return texts;
+}
+
+CWordRow::CWordRow(CTextArena& arena, const WordRecord& record)
 {
     const auto& t = record.m_strTexts;
-    m_strTexts.reserve(t[1].size() + t[2].size() + t[3].size() + t[4].size());
-    for (int i = 1; i <= 4; ++i) {
-        m_strTexts += t[static_cast<size_t>(i)];
-        if (i < 4)
-            m_nEnds[static_cast<size_t>(i - 1)] = static_cast<std::uint32_t>(m_strTexts.size());
+    Pack(arena, t[1], t[2], t[3], t[4]);
+}
+
+CWordRow::CWordRow(CTextArena& arena, const ResultRow& row)
+{
+    const qsizetype n = row.size();
+    const auto text = [&](qsizetype i) { return i < n - 1 ? QStringView(row[i]) : QStringView(); };
+    Pack(arena, text(0), text(1), text(2), n > 0 ? QStringView(row[n - 1]) : QStringView());
+}
+
+void CWordRow::Pack(CTextArena& arena, QStringView word, QStringView meaning, QStringView score, QStringView id)
+{
+    const QStringView parts[] = { word, meaning, score, id };
+    const size_t total = static_cast<size_t>(word.size() + meaning.size() + score.size() + id.size());
+    char16_t* out = total > 0 ? arena.Allocate(total) : nullptr;
+    m_pTexts = out;
+    std::uint32_t end = 0;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        std::copy(parts[i].utf16(), parts[i].utf16() + parts[i].size(), out + end);
+        end += static_cast<std::uint32_t>(parts[i].size());
+        m_nEnds[i] = end;
     }
 }
 
@@ -17,71 +55,117 @@ QStringView CWordRow::Text(int column) const
 {
     if (column < 1 || column > 4)
         return {};
-    const qsizetype begin = column == 1 ? 0 : m_nEnds[static_cast<size_t>(column - 2)];
-    const qsizetype end = column == 4 ? m_strTexts.size() : m_nEnds[static_cast<size_t>(column - 1)];
-    return QStringView(m_strTexts).sliced(begin, end - begin);
+    const std::uint32_t begin = column == 1 ? 0 : m_nEnds[static_cast<size_t>(column - 2)];
+    const std::uint32_t end = m_nEnds[static_cast<size_t>(column - 1)];
+    return QStringView(m_pTexts + begin, static_cast<qsizetype>(end - begin));
 }
 
 CWordRowTable::~CWordRowTable()
 {
     Stop();
-    m_loader.Join();
+    JoinLoader();
+}
+
+void CWordRowTable::Stop()
+{
+    // Raised under the table lock: a loader tests it under the same lock before each append, so
+    // once this returns no row of that load can come in.
+    std::lock_guard lock(m_lock);
+    if (m_pStop)
+        *m_pStop = true;
+}
+
+void CWordRowTable::JoinLoader()
+{
+    if (m_loader.joinable())
+        m_loader.join();
 }
 
 bool CWordRowTable::Load(std::vector<WordRecord> records, LoadDone done)
 {
     auto shared = std::make_shared<std::vector<WordRecord>>(std::move(records));
-    return Load(RecordSource([shared] { return std::move(*shared); }), std::move(done));
+    return StartLoader<std::vector<WordRecord>>([shared] { return std::move(*shared); }, std::move(done));
 }
 
-bool CWordRowTable::Load(RecordSource source, LoadDone done)
+bool CWordRowTable::Load(ResultSource source, LoadDone done)
 {
-    Stop();
-    m_loader.Join();
-    Clear();
-    m_bStop = false;
-    return m_loader.Start([this, source = std::move(source), done = std::move(done)] { RunLoader(source, done); });
+    return StartLoader<ResultTable>(std::move(source), std::move(done));
 }
 
-void CWordRowTable::RunLoader(const RecordSource& source, const LoadDone& done)
+template <class Rows> bool CWordRowTable::StartLoader(std::function<Rows()> source, LoadDone done)
 {
-    std::vector<WordRecord> records = source();
+    // The old rows and their texts go on the new loader, after its rows are shown.
+    auto oldRows = std::make_shared<std::vector<CWordRow>>();
+    std::shared_ptr<CTextArena> oldArena;
+    auto arena = std::make_shared<CTextArena>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pStop)
+            *m_pStop = true;
+        m_pStop = stop;
+        oldRows->swap(m_rows);
+        oldArena = std::exchange(m_pArena, arena);
+    }
+    auto previous = std::make_shared<std::thread>(std::move(m_loader));
+    try {
+        m_loader = std::thread(
+            [this, previous, oldRows, oldArena, arena, stop, source = std::move(source), done = std::move(done)] {
+                // The previous loader adds no rows once its stop is raised; it may still be releasing
+                // memory, which it does beside this query on another core.
+                RunLoader<Rows>(source, done, *stop, *arena);
+                if (previous->joinable())
+                    previous->join();
+            });
+    } catch (const std::system_error&) {
+        if (previous->joinable())
+            previous->join();
+        return false;
+    }
+    return true;
+}
+
+template <class Rows>
+void CWordRowTable::RunLoader(
+    const std::function<Rows()>& source, const LoadDone& done, const std::atomic<bool>& stop, CTextArena& arena)
+{
+    Rows records = source();
     {
         std::lock_guard lock(m_lock);
         try {
-            m_rows.reserve(records.size());
+            if (!stop)
+                m_rows.reserve(static_cast<size_t>(records.size()));
         } catch (const std::bad_alloc&) {
             // The rows then grow one by one; those that do not fit are left out.
         }
     }
-    for (WordRecord& record : records) {
-        if (m_bStop)
-            break;
+    for (const auto& record : records) {
         try {
-            CWordRow row(record);
+            // The arena is this loader's alone; its texts are seen only through rows published under the lock.
+            CWordRow row(arena, record);
             std::lock_guard lock(m_lock);
+            if (stop)
+                break;
             m_rows.push_back(std::move(row));
         } catch (const std::bad_alloc&) {
             continue;
         }
-        record = WordRecord(); // the texts now live in the row
     }
-    records = {};
     if (done)
         done();
-}
-
-void CWordRowTable::JoinLoader()
-{
-    m_loader.Join();
+    // The records go only now, so that the rows are shown without waiting for a million frees.
 }
 
 void CWordRowTable::Clear()
 {
-    std::vector<CWordRow> old;
+    std::vector<CWordRow> oldRows;
+    std::shared_ptr<CTextArena> oldArena;
     {
         std::lock_guard lock(m_lock);
-        old.swap(m_rows);
+        if (m_pStop)
+            *m_pStop = true;
+        oldRows.swap(m_rows);
+        oldArena = std::move(m_pArena);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkerThread.h"
+#include "store/Database.h"
 
 #include <QString>
 
@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // One search result: the texts of the five list columns. Text 0 is always empty (the check box
@@ -17,12 +19,32 @@ struct WordRecord {
     std::array<QString, 5> m_strTexts;
 };
 
-// One row of the word list. The texts 1 to 4 lie one after another in a single string, so a row
-// costs one allocation besides its place in the table.
+// Where the texts of one load's rows live: large blocks filled one text after another, so a row
+// costs no allocation of its own. Blocks never move; the arena goes when no load and no table
+// needs it any more.
+class CTextArena
+{
+public:
+    // Room for n characters.
+    char16_t* Allocate(size_t n);
+
+private:
+    static constexpr size_t kBlockChars = 64 * 1024;
+
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t* m_pNext = nullptr;
+    size_t m_nFree = 0;
+};
+
+// One row of the word list: where its texts lie in the arena of its load, and its tick state.
 class CWordRow
 {
 public:
-    explicit CWordRow(const WordRecord& record);
+    CWordRow(CTextArena& arena, const WordRecord& record);
+    // From a search's result row: word, meaning, score and id, with NULL columns left out. A row
+    // that another program wrote with NULLs is shorter; its last text is always the id (never
+    // NULL), which goes to the id column, and the others fill word, meaning and score in order.
+    CWordRow(CTextArena& arena, const ResultRow& row);
 
     // Text of column 0 to 4; other columns and column 0 are empty.
     QStringView Text(int column) const;
@@ -31,18 +53,22 @@ public:
     std::uint8_t m_nTick = 1;
 
 private:
-    QString m_strTexts;
-    std::array<std::uint32_t, 3> m_nEnds {}; // where texts 1, 2 and 3 end in m_strTexts
+    void Pack(CTextArena& arena, QStringView word, QStringView meaning, QStringView score, QStringView id);
+
+    const char16_t* m_pTexts = nullptr;
+    std::array<std::uint32_t, 4> m_nEnds {}; // where the word, meaning, score and id end
 };
 
 // The rows behind one editor's word list, the loader thread that builds them, and its stop signal.
 // The table lock guards the rows and also stands for the per-row lock: the loader only appends under
 // it, and every read or change of a row's texts or tick takes it.
+// A load never makes its caller wait: the new loader joins the one before at its end, and what the
+// table no longer needs (the old rows, the query's result) is released on a loader after done.
 class CWordRowTable
 {
 public:
-    // Produces the records to load; runs on the loader thread (the search runs its query here).
-    using RecordSource = std::function<std::vector<WordRecord>()>;
+    // Produces a search's result rows; runs on the loader thread, so the query runs there too.
+    using ResultSource = std::function<ResultTable()>;
     // Called on the loader thread as its last act, whether it ran to the end or was stopped.
     using LoadDone = std::function<void()>;
 
@@ -51,16 +77,18 @@ public:
     CWordRowTable(const CWordRowTable&) = delete;
     CWordRowTable& operator=(const CWordRowTable&) = delete;
 
-    // Ends the previous loader, empties the table and starts a loader that builds rows from the
+    // Stops the previous loader, empties the table and starts a loader that builds rows from the
     // records and then calls done. Returns at once; false when no thread could be started (the
     // table then stays empty and done is not called).
     bool Load(std::vector<WordRecord> records, LoadDone done);
-    bool Load(RecordSource source, LoadDone done);
-    // Waits for the loader (after its done call this returns at once).
+    // The same with a search's result rows, taken straight into rows without a copy in between.
+    bool Load(ResultSource source, LoadDone done);
+    // Waits for the loader, which after done may still be releasing memory.
     void JoinLoader();
-    // Raises the stop signal: the loader stops before its next record.
-    void Stop() { m_bStop = true; }
+    // Raises the stop signal of the running load: its loader adds no more rows.
+    void Stop();
 
+    // Releases every row; a running load adds no more.
     void Clear();
     int Count() const;
 
@@ -78,10 +106,17 @@ public:
         const std::function<void(int, int)>& aboutToRemove = {}, const std::function<void()>& removed = {});
 
 private:
-    void RunLoader(const RecordSource& source, const LoadDone& done);
+    using StopSignal = std::shared_ptr<std::atomic<bool>>;
+
+    template <class Rows> bool StartLoader(std::function<Rows()> source, LoadDone done);
+    template <class Rows>
+    void RunLoader(
+        const std::function<Rows()>& source, const LoadDone& done, const std::atomic<bool>& stop, CTextArena& arena);
 
     mutable std::mutex m_lock;
     std::vector<CWordRow> m_rows;
-    std::atomic<bool> m_bStop { false };
-    CWorkerThread m_loader;
+    std::shared_ptr<CTextArena> m_pArena; // the texts of m_rows
+    // Each load has a stop signal of its own, so that raising the old one can never stop the new.
+    StopSignal m_pStop;
+    std::thread m_loader;
 };

@@ -188,31 +188,11 @@ QString SearchStatement(int mode)
     return QString::fromLatin1(mode == kSearchByMeaning ? kByMeaning : kByWord);
 }
 
-std::vector<WordRecord> RecordsFromResult(ResultTable& table)
-{
-    std::vector<WordRecord> records;
-    records.reserve(static_cast<size_t>(table.size()));
-    for (ResultRow& row : table) {
-        if (row.isEmpty())
-            continue;
-        WordRecord record;
-        const qsizetype others = row.size() - 1;
-        for (qsizetype i = 0; i < others && i < 3; ++i)
-            record.m_strTexts[static_cast<size_t>(i + 1)] = std::move(row[i]);
-        record.m_strTexts[4] = std::move(row.last());
-        records.push_back(std::move(record));
-        row = ResultRow();
-    }
-    table.clear();
-    return records;
-}
-
-std::vector<WordRecord> SearchWords(sqlite3* db, int mode, const QString& searchText)
+ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText)
 {
     ResultTable table;
-    if (!QuerySql(db, SearchStatement(mode), 4, table, { SearchPattern(searchText) }))
-        return {};
-    return RecordsFromResult(table);
+    QuerySql(db, SearchStatement(mode), 4, table, { SearchPattern(searchText) });
+    return table;
 }
 
 bool RegisterWordSearch(sqlite3* db)

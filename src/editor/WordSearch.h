@@ -1,9 +1,6 @@
 #pragma once
 
-#include "WordRowTable.h"
 #include "store/Database.h"
-
-#include <vector>
 
 struct sqlite3;
 
@@ -16,12 +13,9 @@ inline constexpr qsizetype kMaxSearchText = 511;
 QString SearchPattern(const QString& searchText);
 // The query of a search mode, with the pattern as its one bound value.
 QString SearchStatement(int mode);
-// Turns a search's result rows (word, meaning, score, id) into list records; the rows are emptied.
-// A row written by another program with NULL columns has fewer texts: its last text is always the
-// id, which goes to the id column; the others fill word, meaning and score in order.
-std::vector<WordRecord> RecordsFromResult(ResultTable& table);
-// Runs the search on the connection; no records when nothing matches or the query fails.
-std::vector<WordRecord> SearchWords(sqlite3* db, int mode, const QString& searchText);
+// Runs the search on the connection: the rows found, each with word, meaning, score and id (NULL
+// columns left out); none when nothing matches or the query fails.
+ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText);
 
 // Makes LIKE on the connection match without regard to case in every alphabet: like(pattern,
 // text[, escape]) decodes both texts from the code page and compares them case-folded, with "%"

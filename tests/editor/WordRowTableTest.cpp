@@ -27,6 +27,14 @@ std::vector<WordRecord> Records(int n)
     return records;
 }
 
+ResultTable Results(int n)
+{
+    ResultTable rows;
+    for (int i = 1; i <= n; ++i)
+        rows.append({ QStringLiteral("word%1").arg(i), QStringLiteral("meaning%1").arg(i), "0", QString::number(i) });
+    return rows;
+}
+
 void LoadAndWait(CWordRowTable& table, std::vector<WordRecord> records)
 {
     std::promise<void> done;
@@ -58,6 +66,25 @@ TEST(WordRowTable, LoadBuildsUntickedRowsInOrderAndReplacesTheLastLoad)
     EXPECT_EQ(table.Text(2, 1), QString());
     EXPECT_FALSE(table.IsTicked(0));
     EXPECT_FALSE(table.IsTicked(1));
+}
+
+// Rows that another program wrote with NULL columns come shorter from the query; the id, never
+// NULL, stays in the id column so that the row can still be deleted.
+TEST(WordRowTable, ResultRowsWithNullColumnsKeepTheirIdInTheIdColumn)
+{
+    CWordRowTable table;
+    std::promise<void> done;
+    ASSERT_TRUE(table.Load(
+        [] {
+            return ResultTable { { "cat", "chat", "3", "1" }, { "dog", "5" }, { "mouse", "souris", "9" } };
+        },
+        [&done] { done.set_value(); }));
+    done.get_future().wait();
+    table.JoinLoader();
+    EXPECT_EQ(Column(table, 1), (QStringList { "cat", "dog", "mouse" }));
+    EXPECT_EQ(Column(table, 2), (QStringList { "chat", "", "souris" }));
+    EXPECT_EQ(Column(table, 3), (QStringList { "3", "", "" }));
+    EXPECT_EQ(Column(table, 4), (QStringList { "1", "5", "9" }));
 }
 
 TEST(WordRowTable, CellTextIsCutButTheRowKeepsItWhole)
@@ -114,7 +141,7 @@ TEST(WordRowTable, StoppedLoaderBuildsNoMoreRowsAndStillReports)
     ASSERT_TRUE(table.Load(
         [&table] {
             table.Stop();
-            return Records(100);
+            return Results(100);
         },
         [&done] { done.set_value(); }));
     done.get_future().wait();
@@ -130,7 +157,7 @@ TEST(WordRowTable, DestructionWaitsForTheLoader)
         ASSERT_TRUE(table.Load(
             [] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                return Records(1000);
+                return Results(1000);
             },
             [&reported] { reported = true; }));
     }

@@ -22,11 +22,12 @@ std::optional<int> Scalar(sqlite3* db, const char* sql)
     return value;
 }
 
-QStringList Words(const std::vector<WordRecord>& records, int column = 1)
+// The words of a search's rows (the first text; the word is never NULL in these tables).
+QStringList Words(const ResultTable& rows)
 {
     QStringList words;
-    for (const WordRecord& record : records)
-        words << record.m_strTexts[static_cast<size_t>(column)];
+    for (const ResultRow& row : rows)
+        words << row.value(0);
     return words;
 }
 
@@ -37,17 +38,6 @@ TEST(SearchPattern, WrapsTheTextInPercentSigns)
     const QString pattern = SearchPattern(QString(600, u'x'));
     EXPECT_EQ(pattern.size(), 513);
     EXPECT_EQ(pattern, u'%' + QString(511, u'x') + u'%');
-}
-
-TEST(RecordsFromResult, RowsWithNullColumnsKeepTheirIdInTheIdColumn)
-{
-    ResultTable table { { "cat", "chat", "3", "1" }, { "dog", "5" }, { "mouse", "souris", "9" }, {} };
-    const std::vector<WordRecord> records = RecordsFromResult(table);
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].m_strTexts, (std::array<QString, 5> { "", "cat", "chat", "3", "1" }));
-    EXPECT_EQ(records[1].m_strTexts, (std::array<QString, 5> { "", "dog", "", "", "5" }));
-    EXPECT_EQ(records[2].m_strTexts, (std::array<QString, 5> { "", "mouse", "souris", "", "9" }));
-    EXPECT_TRUE(table.isEmpty());
 }
 
 struct SearchCase {
@@ -81,10 +71,10 @@ protected:
 TEST_P(WordSearch, FindsWithoutRegardToCaseInEveryAlphabet)
 {
     const SearchCase& c = GetParam();
-    const std::vector<WordRecord> records = SearchWords(base.db(), c.mode, QString::fromUtf8(c.text));
-    EXPECT_EQ(Words(records), c.found);
-    for (const WordRecord& record : records)
-        EXPECT_FALSE(record.m_strTexts[4].isEmpty());
+    const ResultTable rows = SearchWords(base.db(), c.mode, QString::fromUtf8(c.text));
+    EXPECT_EQ(Words(rows), c.found);
+    for (const ResultRow& row : rows)
+        EXPECT_EQ(row.size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WordSearch,
