@@ -9,6 +9,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMutex>
@@ -96,6 +98,7 @@ private slots:
     void destroyingDuringAnImportWaitsForIt();
     void twoEditorsShareTheConnection();
     void eventLoopKeepsTurningDuringALargeLoad();
+    void textsFitTheirControls();
 
 private:
     std::unique_ptr<CWorkWord> OpenEditor(bool testModel = true);
@@ -608,6 +611,48 @@ void TestWorkWord::eventLoopKeepsTurningDuringALargeLoad()
     QCOMPARE(editor->Model()->rowCount(), kRows + 1);
     QVERIFY(editor->IsDlgItemEnabled(kSearch));
     QVERIFY(editor->IsDlgItemEnabled(kDelete));
+}
+
+// Every text fits its control, and no two controls overlap unless one is a group box around the
+// other. LEXIBELL_EDITOR_SHOT names a file to keep a picture of the filled editor in.
+void TestWorkWord::textsFitTheirControls()
+{
+    AddWords({ { "apple", "pomme" }, { "кот", "кошка, котёнок" }, { "l'eau", "вода" }, { "Schmetterling", "бабочка" },
+        { "house", "дом" }, { "dog", "собака" }, { "cat", "кот" } });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    editor->Model()->setData(editor->Model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    editor->SetDlgItemText(kWord, QStringLiteral("Schmetterling"));
+    editor->SetDlgItemText(kMeaning, QStringLiteral("бабочка"));
+
+    for (QWidget* control : editor->Controls()) {
+        QString text;
+        int room = control->width();
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            text = button->text();
+            room -= 4;
+        } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+            text = radio->text();
+            room -= radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 4;
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            text = label->text();
+        }
+        QVERIFY2(control->fontMetrics().horizontalAdvance(text) <= room, qPrintable(control->objectName()));
+    }
+    const std::vector<QWidget*>& controls = editor->Controls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const QRect a = controls[i]->geometry(), b = controls[j]->geometry();
+            const bool grouped = (qobject_cast<QGroupBox*>(controls[i]) && a.contains(b))
+                || (qobject_cast<QGroupBox*>(controls[j]) && b.contains(a));
+            QVERIFY2(
+                grouped || !a.intersects(b), qPrintable(controls[i]->objectName() + u' ' + controls[j]->objectName()));
+        }
+    }
+
+    const QString shot = qEnvironmentVariable("LEXIBELL_EDITOR_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(editor->grab().save(shot));
 }
 
 QTEST_MAIN(TestWorkWord)
