@@ -200,14 +200,15 @@ int main(int argc, char** argv)
         table.JoinLoader();
         model.Reload();
         const size_t after = HeapInUse();
+        // glibc's counters; a build with a sanitizer has an allocator of its own and reads nothing here.
         size_t textBytes = 0;
         for (int row = 0; row < model.rowCount(); ++row)
             for (int column = 1; column < WordListModel::kColumns; ++column)
                 textBytes += sizeof(char16_t) * static_cast<size_t>(table.Text(row, column).size());
         const double rows = model.rowCount();
         std::printf("memory per listed row (%d rows): %.0f bytes in all, %.0f of them text, %.0f beyond its texts\n",
-            model.rowCount(), double(after - before) / rows, double(textBytes) / rows,
-            double(after - before - textBytes) / rows);
+            model.rowCount(), (double(after) - double(before)) / rows, double(textBytes) / rows,
+            (double(after) - double(before) - double(textBytes)) / rows);
     }
     {
         // Every word listed, ticked and deleted: one statement naming a million ids.
