@@ -113,6 +113,7 @@ bool CWorkWord::OnInitDialog()
     m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pList->setSortingEnabled(false);
     m_pList->setWordWrap(false);
+    m_pList->setTabKeyNavigation(false); // Tab leaves the list for the next control
     m_pList->setFocusPolicy(Qt::StrongFocus);
     m_pList->verticalHeader()->hide();
     // Every row is one line high, so the view never measures rows: a million cost nothing.
