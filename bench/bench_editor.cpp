@@ -195,7 +195,8 @@ int main(int argc, char** argv)
         WordListModel model(table);
         const size_t before = HeapInUse();
         std::promise<void> loaded;
-        table.Load([db] { return SearchWords(db, kSearchByWord, QString()); }, [&loaded] { loaded.set_value(); });
+        table.Load([db](const CWordRowTable::RowSink& sink) { SearchWordRows(db, kSearchByWord, QString(), sink); },
+            [&loaded] { loaded.set_value(); });
         loaded.get_future().wait();
         table.JoinLoader();
         model.Reload();

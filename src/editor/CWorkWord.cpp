@@ -194,7 +194,8 @@ void CWorkWord::OnSearch()
     BeginBusy();
     sqlite3* db = m_db;
     const bool started = m_rows.Load(
-        [db, mode, text] { return SearchWords(db, mode, text); }, [this] { PostToWindow([this] { OnSearchDone(); }); });
+        [db, mode, text](const CWordRowTable::RowSink& sink) { SearchWordRows(db, mode, text, sink); },
+        [this] { PostToWindow([this] { OnSearchDone(); }); });
     if (!started) {
         m_bLoading = false;
         EndBusy();

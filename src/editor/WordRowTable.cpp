@@ -30,11 +30,11 @@ CWordRow::CWordRow(CTextArena& arena, const WordRecord& record)
     Pack(arena, t[1], t[2], t[3], t[4]);
 }
 
-CWordRow::CWordRow(CTextArena& arena, const ResultRow& row)
+CWordRow::CWordRow(CTextArena& arena, ResultRowView row)
 {
-    const qsizetype n = row.size();
-    const auto text = [&](qsizetype i) { return i < n - 1 ? QStringView(row[i]) : QStringView(); };
-    Pack(arena, text(0), text(1), text(2), n > 0 ? QStringView(row[n - 1]) : QStringView());
+    const size_t n = row.size();
+    const auto text = [&](size_t i) { return i + 1 < n ? row[i] : QStringView(); };
+    Pack(arena, text(0), text(1), text(2), n > 0 ? row[n - 1] : QStringView());
 }
 
 void CWordRow::Pack(CTextArena& arena, QStringView word, QStringView meaning, QStringView score, QStringView id)
@@ -84,15 +84,58 @@ void CWordRowTable::JoinLoader()
 bool CWordRowTable::Load(std::vector<WordRecord> records, LoadDone done)
 {
     auto shared = std::make_shared<std::vector<WordRecord>>(std::move(records));
-    return StartLoader<std::vector<WordRecord>>([shared] { return std::move(*shared); }, std::move(done));
+    return StartLoader(
+        [this, shared](const std::atomic<bool>& stop, CTextArena& arena) {
+            {
+                std::lock_guard lock(m_lock);
+                try {
+                    if (!stop)
+                        m_rows.reserve(shared->size());
+                } catch (const std::bad_alloc&) {
+                    // The rows then grow one by one; those that do not fit are left out.
+                }
+            }
+            for (const auto& record : *shared) {
+                try {
+                    // The arena is this loader's alone; its texts are seen only through rows published under the lock.
+                    CWordRow row(arena, record);
+                    std::lock_guard lock(m_lock);
+                    if (stop)
+                        break;
+                    m_rows.push_back(std::move(row));
+                } catch (const std::bad_alloc&) {
+                    continue;
+                }
+            }
+        },
+        std::move(done));
 }
 
 bool CWordRowTable::Load(ResultSource source, LoadDone done)
 {
-    return StartLoader<ResultTable>(std::move(source), std::move(done));
+    return StartLoader(
+        [this, source = std::move(source)](const std::atomic<bool>& stop, CTextArena& arena) {
+            // The rows are built as the query delivers them, with no table of strings in between,
+            // and published at once at the end: the list shows a search's result in one piece.
+            std::vector<CWordRow> rows;
+            source([&](ResultRowView row) {
+                if (stop)
+                    return false;
+                try {
+                    rows.emplace_back(arena, row);
+                } catch (const std::bad_alloc&) {
+                    // A row that cannot be allocated is left out.
+                }
+                return true;
+            });
+            std::lock_guard lock(m_lock);
+            if (!stop)
+                m_rows.swap(rows);
+        },
+        std::move(done));
 }
 
-template <class Rows> bool CWordRowTable::StartLoader(std::function<Rows()> source, LoadDone done)
+bool CWordRowTable::StartLoader(LoaderBody body, LoadDone done)
 {
     // The old rows and their texts go on the new loader, after its rows are shown.
     auto oldRows = std::make_shared<std::vector<CWordRow>>();
@@ -110,10 +153,17 @@ template <class Rows> bool CWordRowTable::StartLoader(std::function<Rows()> sour
     auto previous = std::make_shared<std::thread>(std::move(m_loader));
     try {
         m_loader = std::thread(
-            [this, previous, oldRows, oldArena, arena, stop, source = std::move(source), done = std::move(done)] {
+            [previous, oldRows, oldArena, arena, stop, body = std::move(body), done = std::move(done)]() mutable {
                 // The previous loader adds no rows once its stop is raised; it may still be releasing
                 // memory, which it does beside this query on another core.
-                RunLoader<Rows>(source, done, *stop, *arena);
+                body(*stop, *arena);
+                if (done)
+                    done();
+                // What the table no longer needs goes only now, so that the rows are shown without
+                // waiting for a million frees.
+                body = nullptr;
+                oldRows.reset();
+                oldArena.reset();
                 if (previous->joinable())
                     previous->join();
             });
@@ -123,37 +173,6 @@ template <class Rows> bool CWordRowTable::StartLoader(std::function<Rows()> sour
         return false;
     }
     return true;
-}
-
-template <class Rows>
-void CWordRowTable::RunLoader(
-    const std::function<Rows()>& source, const LoadDone& done, const std::atomic<bool>& stop, CTextArena& arena)
-{
-    Rows records = source();
-    {
-        std::lock_guard lock(m_lock);
-        try {
-            if (!stop)
-                m_rows.reserve(static_cast<size_t>(records.size()));
-        } catch (const std::bad_alloc&) {
-            // The rows then grow one by one; those that do not fit are left out.
-        }
-    }
-    for (const auto& record : records) {
-        try {
-            // The arena is this loader's alone; its texts are seen only through rows published under the lock.
-            CWordRow row(arena, record);
-            std::lock_guard lock(m_lock);
-            if (stop)
-                break;
-            m_rows.push_back(std::move(row));
-        } catch (const std::bad_alloc&) {
-            continue;
-        }
-    }
-    if (done)
-        done();
-    // The records go only now, so that the rows are shown without waiting for a million frees.
 }
 
 void CWordRowTable::Clear()

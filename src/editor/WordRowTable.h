@@ -44,7 +44,7 @@ public:
     // From a search's result row: word, meaning, score and id, with NULL columns left out. A row
     // that another program wrote with NULLs is shorter; its last text is always the id (never
     // NULL), which goes to the id column, and the others fill word, meaning and score in order.
-    CWordRow(CTextArena& arena, const ResultRow& row);
+    CWordRow(CTextArena& arena, ResultRowView row);
 
     // Text of column 0 to 4; other columns and column 0 are empty.
     QStringView Text(int column) const;
@@ -67,8 +67,10 @@ private:
 class CWordRowTable
 {
 public:
-    // Produces a search's result rows; runs on the loader thread, so the query runs there too.
-    using ResultSource = std::function<ResultTable()>;
+    // Runs a search on the loader thread and hands each result row to the sink as it comes; the
+    // sink returns false when the load was stopped.
+    using RowSink = std::function<bool(ResultRowView)>;
+    using ResultSource = std::function<void(const RowSink&)>;
     // Called on the loader thread as its last act, whether it ran to the end or was stopped.
     using LoadDone = std::function<void()>;
 
@@ -108,10 +110,9 @@ public:
 private:
     using StopSignal = std::shared_ptr<std::atomic<bool>>;
 
-    template <class Rows> bool StartLoader(std::function<Rows()> source, LoadDone done);
-    template <class Rows>
-    void RunLoader(
-        const std::function<Rows()>& source, const LoadDone& done, const std::atomic<bool>& stop, CTextArena& arena);
+    // What a loader does between emptying the table and calling done.
+    using LoaderBody = std::function<void(const std::atomic<bool>& stop, CTextArena& arena)>;
+    bool StartLoader(LoaderBody body, LoadDone done);
 
     mutable std::mutex m_lock;
     std::vector<CWordRow> m_rows;

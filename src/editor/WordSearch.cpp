@@ -195,6 +195,12 @@ ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText)
     return table;
 }
 
+void SearchWordRows(sqlite3* db, int mode, const QString& searchText,
+                    const std::function<bool(ResultRowView)>& onRow)
+{
+    QueryRows(db, SearchStatement(mode), 4, onRow, { SearchPattern(searchText) });
+}
+
 bool RegisterWordSearch(sqlite3* db)
 {
     if (!db)

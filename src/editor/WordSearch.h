@@ -16,6 +16,9 @@ QString SearchStatement(int mode);
 // Runs the search on the connection: the rows found, each with word, meaning, score and id (NULL
 // columns left out); none when nothing matches or the query fails.
 ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText);
+// The same, handing each row to onRow as it comes (for results of any size).
+void SearchWordRows(sqlite3* db, int mode, const QString& searchText,
+                    const std::function<bool(ResultRowView)>& onRow);
 
 // Makes LIKE on the connection match without regard to case in every alphabet: like(pattern,
 // text[, escape]) decodes both texts from the code page and compares them case-folded, with "%"

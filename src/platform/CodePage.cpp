@@ -1,6 +1,7 @@
 #include "CodePage.h"
 
 #include <QMutex>
+#include <QStringDecoder>
 
 #include <atomic>
 #include <cerrno>
@@ -24,6 +25,9 @@ struct Choice {
 QMutex g_choiceMutex;
 Choice g_choice;
 bool g_chosen = false;
+// Whether the chosen code page is UTF-8 (-1: not chosen yet); read without the mutex, since
+// conversions run for every text the store reads.
+std::atomic<int> g_utf8{-1};
 std::atomic<int> g_generation{0};
 
 bool IsUtf8Name(const QByteArray& name)
@@ -70,8 +74,15 @@ Choice Current()
     if (!g_chosen) {
         g_choice = Choose();
         g_chosen = true;
+        g_utf8 = g_choice.utf8 ? 1 : 0;
     }
     return g_choice;
+}
+
+bool IsUtf8Fast()
+{
+    const int utf8 = g_utf8.load(std::memory_order_relaxed);
+    return utf8 >= 0 ? utf8 == 1 : Current().utf8;
 }
 
 // One iconv descriptor per thread and direction, opened again when the choice changes.
@@ -120,21 +131,22 @@ QByteArray CodePageName()
 
 bool CodePageIsUtf8()
 {
-    return Current().utf8;
+    return IsUtf8Fast();
 }
 
 void ResetCodePage()
 {
     QMutexLocker lock(&g_choiceMutex);
     g_chosen = false;
+    g_utf8 = -1;
     ++g_generation;
 }
 
 QByteArray WideToAnsi(QStringView text)
 {
-    const Choice choice = Current();
-    if (choice.utf8)
+    if (IsUtf8Fast())
         return text.toUtf8();
+    const Choice choice = Current();
 
     thread_local Converter converter(true);
     iconv_t cd = converter.Get(choice.name);
@@ -190,9 +202,9 @@ QString AnsiToWide(const char* bytes, qsizetype len)
     else if (const void* zero = std::memchr(bytes, 0, static_cast<size_t>(len)))
         len = static_cast<const char*>(zero) - bytes;
 
-    const Choice choice = Current();
-    if (choice.utf8)
+    if (IsUtf8Fast())
         return QString::fromUtf8(bytes, len);
+    const Choice choice = Current();
 
     thread_local Converter converter(false);
     iconv_t cd = converter.Get(choice.name);
@@ -230,6 +242,26 @@ QString AnsiToWide(const char* bytes, qsizetype len)
     }
     out.resize((dst - reinterpret_cast<char*>(out.data())) / 2);
     return out;
+}
+
+void AppendAnsiToWide(const char* bytes, qsizetype len, QString& out)
+{
+    if (!bytes)
+        return;
+    if (len < 0)
+        len = static_cast<qsizetype>(std::strlen(bytes));
+    else if (const void* zero = std::memchr(bytes, 0, static_cast<size_t>(len)))
+        len = static_cast<const char*>(zero) - bytes;
+    if (!IsUtf8Fast()) {
+        out += AnsiToWide(bytes, len);
+        return;
+    }
+    // UTF-8 never takes more UTF-16 units than it has bytes: decode straight into the buffer.
+    const qsizetype used = out.size();
+    out.resize(used + len);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QChar* end = decoder.appendToBuffer(out.data() + used, QByteArrayView(bytes, len));
+    out.resize(end - out.constData());
 }
 
 } // namespace platform

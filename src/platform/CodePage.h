@@ -21,6 +21,9 @@ QByteArray WideToAnsi(QStringView text);
 QString AnsiToWide(const char* bytes, qsizetype len = -1);
 inline QString AnsiToWide(const QByteArray& bytes) { return AnsiToWide(bytes.constData(), bytes.size()); }
 
+// The same conversion, appended to out: a caller that converts many texts reuses one buffer.
+void AppendAnsiToWide(const char* bytes, qsizetype len, QString& out);
+
 // Choose the code page again (tests that change LEXIBELL_CODEPAGE call this).
 void ResetCodePage();
 

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -153,6 +154,41 @@ bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values)
     return committed;
 }
 
+namespace {
+
+// Steps through the rows of a statement that has just delivered its first row, decoding the
+// first n columns of each into one reused buffer. NULL columns are left out; text and BLOBs alike
+// end at their first zero byte. Stops when onRow returns false.
+template <class OnRow> void ReadRows(sqlite3_stmt* stmt, int n, OnRow&& onRow)
+{
+    QString buffer;
+    std::vector<qsizetype> ends;
+    std::vector<QStringView> views;
+    do {
+        buffer.resize(0);
+        ends.clear();
+        for (int i = 0; i < n; ++i) {
+            if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
+                continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            if (!text)
+                continue;
+            platform::AppendAnsiToWide(text, sqlite3_column_bytes(stmt, i), buffer);
+            ends.push_back(buffer.size());
+        }
+        views.clear();
+        qsizetype begin = 0;
+        for (const qsizetype end : ends) {
+            views.emplace_back(buffer.constData() + begin, end - begin);
+            begin = end;
+        }
+        if (!onRow(ResultRowView(views)))
+            return;
+    } while (sqlite3_step(stmt) == SQLITE_ROW);
+}
+
+} // namespace
+
 bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table, const QStringList& values)
 {
     if (!db)
@@ -172,26 +208,43 @@ bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& t
 
         // Read into a table of our own, so that the caller's stays as it was unless rows came.
         ResultTable rows;
-        const int n = std::min(columns, sqlite3_column_count(stmt));
-        do {
+        ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), [&rows](ResultRowView view) {
             ResultRow row;
-            for (int i = 0; i < n; ++i) {
-                if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
-                    continue;
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                if (!text)
-                    continue;
-                // Text and BLOBs alike end at their first zero byte.
-                row.append(platform::AnsiToWide(text, sqlite3_column_bytes(stmt, i)));
-            }
+            row.reserve(static_cast<qsizetype>(view.size()));
+            for (const QStringView text : view)
+                row.append(text.toString());
             rows.append(std::move(row));
-        } while (sqlite3_step(stmt) == SQLITE_ROW);
+            return true;
+        });
 
         if (sqlite3_finalize(stmt) == SQLITE_SCHEMA && attempt < kMaxSchemaRetries)
             continue;
         table = std::move(rows);
         return true;
     }
+}
+
+bool QueryRows(sqlite3* db, const QString& statement, int columns, const std::function<bool(ResultRowView)>& onRow,
+               const QStringList& values)
+{
+    if (!db)
+        return false;
+    const QByteArray sql = platform::WideToAnsi(statement);
+    const QList<QByteArray> bound = ToAnsi(values);
+
+    // No rerun on a schema change here: the rows already handed on cannot be taken back, and
+    // prepare_v2 re-prepares by itself before the first row.
+    ConnectionLock lock(db);
+    sqlite3_stmt* stmt = nullptr;
+    if (Prepare(db, sql, bound, stmt) != SQLITE_OK || !stmt)
+        return false;
+    if (sqlite3_step(stmt) != SQLITE_ROW) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
+    sqlite3_finalize(stmt);
+    return true;
 }
 
 bool CheckpointDatabase(sqlite3* db)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
 
 struct sqlite3;
 
@@ -29,6 +30,14 @@ bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values = 
 // leaves the table as it was.
 bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table,
               const QStringList& values = {});
+
+// The strings of one row as views, valid only while the call that receives them runs.
+using ResultRowView = std::span<const QStringView>;
+
+// Runs a query like QuerySql but hands each row to onRow as it comes, without building a table,
+// for results of any size. onRow returns false to stop early. Returns whether any row came.
+bool QueryRows(sqlite3* db, const QString& statement, int columns,
+               const std::function<bool(ResultRowView)>& onRow, const QStringList& values = {});
 
 // Copies what the write-ahead log holds into the database file, so that the file alone has it.
 // Never waits for another process. Returns whether every logged change reached the file.

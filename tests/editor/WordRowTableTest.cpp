@@ -35,6 +35,19 @@ ResultTable Results(int n)
     return rows;
 }
 
+// Hands the rows of a table to the loader one by one, as a query does.
+CWordRowTable::ResultSource Feed(std::function<ResultTable()> make)
+{
+    return [make = std::move(make)](const CWordRowTable::RowSink& sink) {
+        const ResultTable rows = make();
+        for (const ResultRow& row : rows) {
+            const std::vector<QStringView> views(row.begin(), row.end());
+            if (!sink(views))
+                return;
+        }
+    };
+}
+
 void LoadAndWait(CWordRowTable& table, std::vector<WordRecord> records)
 {
     std::promise<void> done;
@@ -74,10 +87,10 @@ TEST(WordRowTable, ResultRowsWithNullColumnsKeepTheirIdInTheIdColumn)
 {
     CWordRowTable table;
     std::promise<void> done;
-    ASSERT_TRUE(table.Load(
+    ASSERT_TRUE(table.Load(Feed(
         [] {
             return ResultTable { { "cat", "chat", "3", "1" }, { "dog", "5" }, { "mouse", "souris", "9" } };
-        },
+        }),
         [&done] { done.set_value(); }));
     done.get_future().wait();
     table.JoinLoader();
@@ -138,11 +151,11 @@ TEST(WordRowTable, StoppedLoaderBuildsNoMoreRowsAndStillReports)
 {
     CWordRowTable table;
     std::promise<void> done;
-    ASSERT_TRUE(table.Load(
+    ASSERT_TRUE(table.Load(Feed(
         [&table] {
             table.Stop();
             return Results(100);
-        },
+        }),
         [&done] { done.set_value(); }));
     done.get_future().wait();
     table.JoinLoader();
@@ -154,11 +167,11 @@ TEST(WordRowTable, DestructionWaitsForTheLoader)
     std::atomic<bool> reported { false };
     {
         CWordRowTable table;
-        ASSERT_TRUE(table.Load(
+        ASSERT_TRUE(table.Load(Feed(
             [] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return Results(1000);
-            },
+            }),
             [&reported] { reported = true; }));
     }
     EXPECT_TRUE(reported);

@@ -97,6 +97,21 @@ TEST(CodePage, AnsiToWideStopsAtFirstZeroByte)
     EXPECT_EQ(platform::AnsiToWide(QByteArray("\xC0\0\xC1", 3)), QStringLiteral("А"));
 }
 
+TEST(CodePage, AppendAnsiToWideAppendsTheSameConversion)
+{
+    QString out = QStringLiteral("Я:");
+    platform::AppendAnsiToWide("\xD0\x96x\0yz", 6, out);
+    EXPECT_EQ(out, QStringLiteral("Я:Жx"));
+    platform::AppendAnsiToWide("\xFF", 1, out); // not UTF-8
+    EXPECT_EQ(out, QStringLiteral("Я:Жx\uFFFD"));
+
+    ScopedCodePage codePage("CP1251");
+    out.clear();
+    platform::AppendAnsiToWide(kCyrillicCp1251.constData(), kCyrillicCp1251.size(), out);
+    platform::AppendAnsiToWide("\xC0\0\xC1", 3, out);
+    EXPECT_EQ(out, kCyrillic + QStringLiteral("А"));
+}
+
 TEST(CodePage, UndecodableBytesBecomeReplacementCharacters)
 {
     EXPECT_EQ(platform::AnsiToWide(QByteArray("a\xFF"

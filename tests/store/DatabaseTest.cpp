@@ -169,6 +169,37 @@ TEST_F(DatabaseTest, ValuesReadAsTextAndNullsAreLeftOut)
     EXPECT_EQ(rows, (ResultTable{{"12", "1.5", "AB", "", ""}}));
 }
 
+// The streaming query gives the rows QuerySql gives, one at a time, and stops when told to.
+TEST_F(DatabaseTest, QueryRowsStreamsTheRowsQuerySqlReads)
+{
+    ASSERT_TRUE(RawExec(m_db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a',NULL,5),"
+                              "(NULL,'м',NULL),('x','y',-3)"));
+    const QString select = QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id");
+    ResultTable expected;
+    ASSERT_TRUE(QuerySql(m_db, select, 3, expected));
+
+    ResultTable streamed;
+    const auto collect = [&streamed](ResultRowView view) {
+        ResultRow row;
+        for (const QStringView text : view)
+            row.append(text.toString());
+        streamed.append(row);
+        return true;
+    };
+    ASSERT_TRUE(QueryRows(m_db, select, 3, collect));
+    EXPECT_EQ(streamed, expected);
+
+    int seen = 0;
+    ASSERT_TRUE(QueryRows(m_db, select, 3, [&seen](ResultRowView) { return ++seen < 2; }));
+    EXPECT_EQ(seen, 2);
+
+    streamed.clear();
+    EXPECT_FALSE(QueryRows(m_db, QStringLiteral("SELECT Word FROM table_words WHERE id < 0"), 1, collect));
+    EXPECT_FALSE(QueryRows(m_db, QStringLiteral("SELEKT nothing"), 1, collect));
+    EXPECT_FALSE(QueryRows(nullptr, select, 3, collect));
+    EXPECT_TRUE(streamed.isEmpty());
+}
+
 TEST_F(DatabaseTest, BoundValuesAndRowOrder)
 {
     ASSERT_TRUE(AddWord("apple", "яблоко"));
