@@ -187,6 +187,20 @@ template <class OnRow> void ReadRows(sqlite3_stmt* stmt, int n, OnRow&& onRow)
     } while (sqlite3_step(stmt) == SQLITE_ROW);
 }
 
+// Prepares and binds a query and steps to its first row; nullptr (with the statement finalized)
+// when it does not prepare or delivers no row.
+sqlite3_stmt* FirstRow(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& bound)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (Prepare(db, sql, bound, stmt) != SQLITE_OK || !stmt)
+        return nullptr;
+    if (sqlite3_step(stmt) != SQLITE_ROW) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
 } // namespace
 
 bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table, const QStringList& values)
@@ -198,13 +212,9 @@ bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& t
 
     ConnectionLock lock(db);
     for (int attempt = 0;; ++attempt) {
-        sqlite3_stmt* stmt = nullptr;
-        if (Prepare(db, sql, bound, stmt) != SQLITE_OK || !stmt)
+        sqlite3_stmt* stmt = FirstRow(db, sql, bound);
+        if (!stmt)
             return false;
-        if (sqlite3_step(stmt) != SQLITE_ROW) {
-            sqlite3_finalize(stmt);
-            return false;
-        }
 
         // Read into a table of our own, so that the caller's stays as it was unless rows came.
         ResultTable rows;
@@ -235,13 +245,9 @@ bool QueryRows(sqlite3* db, const QString& statement, int columns, const std::fu
     // No rerun on a schema change here: the rows already handed on cannot be taken back, and
     // prepare_v2 re-prepares by itself before the first row.
     ConnectionLock lock(db);
-    sqlite3_stmt* stmt = nullptr;
-    if (Prepare(db, sql, bound, stmt) != SQLITE_OK || !stmt)
+    sqlite3_stmt* stmt = FirstRow(db, sql, bound);
+    if (!stmt)
         return false;
-    if (sqlite3_step(stmt) != SQLITE_ROW) {
-        sqlite3_finalize(stmt);
-        return false;
-    }
     ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
     sqlite3_finalize(stmt);
     return true;
