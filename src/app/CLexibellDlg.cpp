@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace
 {
@@ -173,8 +174,20 @@ void CLexibellDlg::AddTrayIcon()
     m_pTrayMenu = new QMenu(this);
     connect(m_pTrayMenu, &QMenu::aboutToShow, this, &CLexibellDlg::RebuildTrayMenu);
     RebuildTrayMenu();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    ShowTrayIcon();
+}
+
+void CLexibellDlg::ShowTrayIcon()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Started at login, the program may come up before the desktop's panel: look again for
+        // two minutes before running on without a tray.
+        constexpr int kLooks = 60;
+        constexpr int kLookIntervalMs = 2000;
+        if (++m_nTrayLooks < kLooks)
+            QTimer::singleShot(kLookIntervalMs, this, &CLexibellDlg::ShowTrayIcon);
         return;
+    }
     m_pTrayIcon = new QSystemTrayIcon(m_hIcon, this);
     m_pTrayIcon->setToolTip(QStringLiteral("Lexicoach"));
     m_pTrayIcon->setContextMenu(m_pTrayMenu);

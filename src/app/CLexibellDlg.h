@@ -97,6 +97,7 @@ protected:
 
 private:
     void AddTrayIcon();
+    void ShowTrayIcon();
     void PutUpQuestion();
     void ShowUnfocused();
     void PlaceFrameCorner();
@@ -113,6 +114,7 @@ private:
     platform::TimerHost* m_timers;
     QSystemTrayIcon* m_pTrayIcon = nullptr;
     QMenu* m_pTrayMenu = nullptr;
+    int m_nTrayLooks = 0; // how often the tray was looked for while the desktop had none
     QMenu* m_pSystemMenu = nullptr;
     QPoint m_placedCorner;
     bool m_bCornerPending = false;
