@@ -18,7 +18,7 @@ build=
 for arg in "$@"; do
     case "$arg" in
         --keep) keep=1 ;;
-        -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
         -*) echo "unknown option: $arg" >&2; exit 2 ;;
         *) build=$arg ;;
     esac
@@ -162,7 +162,7 @@ case $host in
                 --transparent false --tint 0xdddddd --SetDockType true ;;
     stalonetray) start tray stalonetray --geometry 4x1-0-0 --icon-size 24 --kludges force_icons_size ;;
 esac
-# The program looks for a tray once, when it starts: the host must own the tray first.
+# The tray comes first, as on a desktop at login.
 tray_class=$host
 tray_up() { as_user xwininfo -root -tree | grep "\"$tray_class\")" >/dev/null; }
 wait_for 10 tray_up || { echo "the tray host did not start:"; cat "$work/tray.log"; exit 1; }
