@@ -28,6 +28,23 @@ namespace platform
 namespace
 {
 
+    // A plain left-aligned label whose longest word is wider than its box grows to the right until
+    // the word fits: the box is invisible, and the templates were drawn for a narrower face, in
+    // which short labels such as "макс." just fit.
+    void WidenForLongestWord(QLabel* label)
+    {
+        if (label->frameShape() != QFrame::NoFrame || !(label->alignment() & Qt::AlignLeft))
+            return;
+        const QFontMetrics metrics(label->font());
+        int widest = 0;
+        for (const QString& line : label->text().split(u'\n'))
+            for (const QString& word : line.split(u' ', Qt::SkipEmptyParts))
+                widest = std::max(widest, metrics.horizontalAdvance(word));
+        const int needed = widest + label->width() - label->contentsRect().width();
+        if (needed > label->width())
+            label->resize(needed, label->height());
+    }
+
     // a * b / c rounded to the nearest integer, halves away from zero.
     int MulDiv(int a, int b, int c)
     {
@@ -164,6 +181,8 @@ void CDialog::BuildControls()
         if (c.kind == ControlKind::ComboBox)
             place.setHeight(widget->sizeHint().height());
         widget->setGeometry(place);
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            WidenForLongestWord(label);
         if (c.style & Style::Hidden)
             widget->hide();
 
@@ -306,9 +325,10 @@ void CDialog::ReplaceDlgItem(int id, QWidget* widget)
 void CDialog::SetDlgItemText(int id, const QString& text)
 {
     QWidget* item = GetDlgItem(id);
-    if (auto* label = qobject_cast<QLabel*>(item))
+    if (auto* label = qobject_cast<QLabel*>(item)) {
         label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(item))
+        WidenForLongestWord(label);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(item))
         button->setText(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(item))
         edit->setText(text);

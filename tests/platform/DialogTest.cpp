@@ -193,6 +193,12 @@ void DialogTest::controlsFollowTemplate()
             QCOMPARE(widget->width(), expected.width());
             QCOMPARE(widget->height(), widget->sizeHint().height());
             QVERIFY2(widget->height() < expected.height(), where);
+        } else if (auto* label = qobject_cast<QLabel*>(widget);
+                   label && label->frameShape() == QFrame::NoFrame && (label->alignment() & Qt::AlignLeft)) {
+            // A plain left-aligned label may grow to the right to fit its longest word.
+            QCOMPARE(widget->pos(), expected.topLeft());
+            QCOMPARE(widget->height(), expected.height());
+            QVERIFY2(widget->width() >= expected.width(), where);
         } else {
             QCOMPARE(widget->geometry(), expected);
         }
@@ -268,10 +274,6 @@ void DialogTest::textsFitTheirControls()
     for (QWidget* widget : dlg.Controls()) {
         const QString text = ShownText(widget);
         if (text.isEmpty() || qobject_cast<QLineEdit*>(widget))
-            continue;
-        // The settings dialog's two minute labels are narrower than their template texts in any
-        // face; the texts shown at run time drop the colon.
-        if (templateId == IDD_PROPERTIES && (widget == dlg.GetDlgItem(1032) || widget == dlg.GetDlgItem(1033)))
             continue;
         const QFontMetrics metrics(widget->font());
         if (auto* label = qobject_cast<QLabel*>(widget)) {

@@ -306,10 +306,6 @@ void TestPropertiesDlg::textsFitTheirControls()
     if (!shot.isEmpty())
         QVERIFY(m_dlg->grab().save(shot));
 
-    QEXPECT_FAIL("",
-        "labels 1032 and 1033 of template 131 are 14 and 16 dialog units wide, 1 to 3 pixels short "
-        "for \"мин.\" and \"макс.\" in DejaVu Sans; widening them to 17 and 19 units fits without overlap",
-        Continue);
     QCOMPARE(CutTexts(*m_dlg).join(u','), QString());
 }
 
