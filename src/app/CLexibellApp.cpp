@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "CLexibellDlg.h"
 #include "Version.h"
+#include "platform/Termination.h"
 
 CLexibellApp::CLexibellApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -12,6 +13,9 @@ CLexibellApp::CLexibellApp(int& argc, char** argv)
     setWindowIcon(AppIcon());
     // The program lives in the tray: hiding its last window does not end it.
     setQuitOnLastWindowClosed(false);
+    // Ended from outside (at logout, or by a signal), the program still closes the word file, which
+    // leaves no write-ahead log beside it.
+    platform::QuitOnTerminationSignals(this);
 }
 
 bool CLexibellApp::InitInstance()
