@@ -75,7 +75,6 @@ CWorkWord::CWorkWord(QWidget* owner, sqlite3* db, const CTextTable& texts)
     , m_db(db)
     , m_texts(texts)
 {
-    RegisterWordSearch(m_db);
 }
 
 CWorkWord::~CWorkWord()

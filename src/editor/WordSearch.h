@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Database.h"
+#include "store/WordLike.h"
 
 struct sqlite3;
 
@@ -19,9 +20,3 @@ ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText);
 // The same, handing each row to onRow as it comes (for results of any size).
 void SearchWordRows(sqlite3* db, int mode, const QString& searchText,
                     const std::function<bool(ResultRowView)>& onRow);
-
-// Makes LIKE on the connection match without regard to case in every alphabet: like(pattern,
-// text[, escape]) decodes both texts from the code page and compares them case-folded, with "%"
-// and "_" as wildcards. Accents still count. Registering again replaces the same function, so the
-// call may be repeated; it holds the connection's mutex. False without a connection or on failure.
-bool RegisterWordSearch(sqlite3* db);

@@ -23,6 +23,14 @@ TEST_F(DatabaseTest, NewFileGetsTheWordTableFullAutoVacuumAndWal)
     EXPECT_EQ(RawScalar(m_db, "PRAGMA synchronous"), "1"); // NORMAL
 }
 
+// The word store's LIKE ignores case in every alphabet, not only in the Latin one.
+TEST_F(DatabaseTest, LikeOfTheWordStoreFoldsCaseInEveryAlphabet)
+{
+    EXPECT_EQ(RawScalar(m_db, "SELECT 'Кот' LIKE 'кот'"), "1");
+    EXPECT_EQ(RawScalar(m_db, "SELECT 'APPLE' LIKE '%pl%'"), "1");
+    EXPECT_EQ(RawScalar(m_db, "SELECT 'café' LIKE 'cafe'"), "0");
+}
+
 TEST_F(DatabaseTest, ConnectionIsSerialized)
 {
     EXPECT_EQ(sqlite3_threadsafe(), 1);

@@ -1,0 +1,9 @@
+#pragma once
+
+struct sqlite3;
+
+// Makes LIKE on the connection match without regard to case in every alphabet: like(pattern,
+// text[, escape]) decodes both texts from the code page and compares them case-folded, with "%"
+// and "_" as wildcards. Accents still count. Registering again replaces the same function, so the
+// call may be repeated; it holds the connection's mutex. False without a connection or on failure.
+bool RegisterWordSearch(sqlite3* db);
