@@ -34,8 +34,7 @@
 #include <sys/resource.h>
 #include <sqlite3.h>
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 

@@ -22,7 +22,7 @@ namespace {
 
 double InsertSeconds(const QString& path, bool rollbackJournal, int inserts)
 {
-    sqlite3* db = OpenDatabase(path, {QString::fromLatin1(kWordTableSchema)});
+    sqlite3* db = OpenDatabase(path, { QString::fromLatin1(kWordTableSchema) });
     if (!db) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         std::exit(1);
@@ -33,7 +33,7 @@ double InsertSeconds(const QString& path, bool rollbackJournal, int inserts)
     const QString insert = QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')");
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < inserts; ++i) {
-        if (!ExecSql(db, insert, {QStringLiteral("word %1").arg(i), QStringLiteral("значение %1").arg(i)})) {
+        if (!ExecSql(db, insert, { QStringLiteral("word %1").arg(i), QStringLiteral("значение %1").arg(i) })) {
             std::fprintf(stderr, "insert %d failed\n", i);
             std::exit(1);
         }

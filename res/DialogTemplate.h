@@ -8,41 +8,41 @@
 // an eighth of its character height vertically.
 
 enum class ControlKind : std::uint8_t {
-    Static,      // label; Style::Center / Style::VCenter / Style::Border / Style::Sunken
+    Static, // label; Style::Center / Style::VCenter / Style::Border / Style::Sunken
     PushButton,
     DefPushButton,
     RadioButton,
     GroupBox,
-    Edit,        // Style::Digits, Style::CenterText
-    ComboBox,    // drop-down list; Style::Sorted; height includes the dropped-down list
+    Edit, // Style::Digits, Style::CenterText
+    ComboBox, // drop-down list; Style::Sorted; height includes the dropped-down list
     ListView,
     Progress,
-    Icon,        // the application icon
+    Icon, // the application icon
 };
 
 namespace Style {
 enum : std::uint32_t {
     None = 0,
-    Hidden = 1u << 0,     // not visible at creation
+    Hidden = 1u << 0, // not visible at creation
     TabStop = 1u << 1,
     Group = 1u << 2,
-    Center = 1u << 3,     // text centred horizontally
-    VCenter = 1u << 4,    // centred vertically when one line
+    Center = 1u << 3, // text centred horizontally
+    VCenter = 1u << 4, // centred vertically when one line
     Border = 1u << 5,
-    Sunken = 1u << 6,     // dialog-frame edge
-    Digits = 1u << 7,     // edit takes digits only
+    Sunken = 1u << 6, // dialog-frame edge
+    Digits = 1u << 7, // edit takes digits only
     CenterText = 1u << 8, // edit text centred
     Sorted = 1u << 9,
     Multiline = 1u << 10, // button text on several lines
-    NoPrefix = 1u << 11,  // ampersands shown as they are
-    Checked = 1u << 12,   // radio button checked at creation
+    NoPrefix = 1u << 11, // ampersands shown as they are
+    Checked = 1u << 12, // radio button checked at creation
 };
 } // namespace Style
 
 namespace DialogStyle {
 enum : std::uint32_t {
     None = 0,
-    SysMenu = 1u << 0,        // has a close button
+    SysMenu = 1u << 0, // has a close button
     CenterOnScreen = 1u << 1,
     TopMost = 1u << 2,
     VisibleAtCreation = 1u << 3,
@@ -60,7 +60,7 @@ struct ControlTemplate {
 struct DialogTemplate {
     int id;
     const char* caption; // UTF-8
-    int cx, cy;          // dialog units
+    int cx, cy; // dialog units
     std::uint32_t style;
     std::span<const ControlTemplate> controls; // creation order is tab order
 };

@@ -4,8 +4,7 @@
 #include "platform/ShellOpen.h"
 #include "settings/Language.h"
 
-namespace
-{
+namespace {
 constexpr int kHomePageButton = 1038;
 }
 

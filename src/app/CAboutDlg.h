@@ -5,8 +5,7 @@
 class CTextTable;
 
 // The About box: name and version, and a button that opens the home page of UI text 44.
-class CAboutDlg : public platform::CDialog
-{
+class CAboutDlg : public platform::CDialog {
 public:
     explicit CAboutDlg(const CTextTable& texts, QWidget* parent = nullptr);
 

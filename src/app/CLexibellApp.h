@@ -6,8 +6,7 @@
 
 // The application object: owns the UI text table and runs the reminder window for the life
 // of the process.
-class CLexibellApp : public QApplication
-{
+class CLexibellApp : public QApplication {
 public:
     CLexibellApp(int& argc, char** argv);
 

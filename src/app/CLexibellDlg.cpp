@@ -23,8 +23,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-namespace
-{
+namespace {
 
 constexpr int kQuestionText = 1008;
 constexpr int kAnswer0 = 1001;

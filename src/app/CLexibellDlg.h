@@ -14,8 +14,7 @@
 class CTextTable;
 class QMenu;
 class QSystemTrayIcon;
-namespace platform
-{
+namespace platform {
 class TimerHost;
 }
 
@@ -24,8 +23,7 @@ class TimerHost;
 // schedule (1: next reminder, 2: countdown after an answer), and opens every other window.
 // The trainer derives from it for the question members, the font helpers and the two virtual
 // operations, and replaces the reminder window's handlers with the plain dialog's.
-class CLexibellDlg : public platform::CDialog, public CQuestionWindow, public CSettingsRecord
-{
+class CLexibellDlg : public platform::CDialog, public CQuestionWindow, public CSettingsRecord {
 public:
     static constexpr int kReminderTimerId = 1;
     static constexpr int kCountdownTimerId = 2;

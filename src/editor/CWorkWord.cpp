@@ -18,8 +18,7 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 
 constexpr int IDC_WORD = 1000;
 constexpr int IDC_MEANING = 1006;
@@ -49,8 +48,7 @@ constexpr int kColumnWidths[] = { 30, 100, 170, 100 };
 std::optional<QString> g_nextOpenFileName;
 
 // The list: the space bar flips the check box of the current row, whichever cell has the focus.
-class CWordListView : public QTableView
-{
+class CWordListView : public QTableView {
 public:
     using QTableView::QTableView;
 
@@ -192,9 +190,9 @@ void CWorkWord::OnSearch()
     m_bLoading = true;
     BeginBusy();
     sqlite3* db = m_db;
-    const bool started = m_rows.Load(
-        [db, mode, text](const CWordRowTable::RowSink& sink) { SearchWordRows(db, mode, text, sink); },
-        [this] { PostToWindow([this] { OnSearchDone(); }); });
+    const bool started
+        = m_rows.Load([db, mode, text](const CWordRowTable::RowSink& sink) { SearchWordRows(db, mode, text, sink); },
+            [this] { PostToWindow([this] { OnSearchDone(); }); });
     if (!started) {
         m_bLoading = false;
         EndBusy();

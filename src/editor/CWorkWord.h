@@ -17,8 +17,7 @@ struct sqlite3;
 // imports run on threads of their own and report back through queued calls, so the window stays
 // usable; while one runs, the commands that would touch the same rows or import are disabled.
 // Closing hides the window; work under way runs to its end, and the destructor waits for it.
-class CWorkWord : public platform::CDialog
-{
+class CWorkWord : public platform::CDialog {
 public:
     CWorkWord(QWidget* owner, sqlite3* db, const CTextTable& texts);
     ~CWorkWord() override;

@@ -6,8 +6,7 @@
 
 #include <QStringDecoder>
 
-namespace
-{
+namespace {
 
 // The decoder drops the byte-order mark at the start.
 QString DecodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding)

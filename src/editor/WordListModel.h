@@ -9,8 +9,7 @@ class CWordRowTable;
 // (the first 127 characters), and the check box of column 0, which is the row's tick state
 // however it is changed. It shows the rows the table held at the last Reload; rows a loader
 // adds in the meantime stay out of sight until then.
-class WordListModel : public QAbstractTableModel
-{
+class WordListModel : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 5;
     static constexpr qsizetype kMaxCellText = 127;

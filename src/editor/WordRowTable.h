@@ -22,8 +22,7 @@ struct WordRecord {
 // Where the texts of one load's rows live: large blocks filled one text after another, so a row
 // costs no allocation of its own. Blocks never move; the arena goes when no load and no table
 // needs it any more.
-class CTextArena
-{
+class CTextArena {
 public:
     // Room for n characters.
     char16_t* Allocate(size_t n);
@@ -37,8 +36,7 @@ private:
 };
 
 // One row of the word list: where its texts lie in the arena of its load, and its tick state.
-class CWordRow
-{
+class CWordRow {
 public:
     CWordRow(CTextArena& arena, const WordRecord& record);
     // From a search's result row: word, meaning, score and id, with NULL columns left out. A row
@@ -64,8 +62,7 @@ private:
 // it, and every read or change of a row's texts or tick takes it.
 // A load never makes its caller wait: the new loader joins the one before at its end, and what the
 // table no longer needs (the old rows, the query's result) is released on a loader after done.
-class CWordRowTable
-{
+class CWordRowTable {
 public:
     // Runs a search on the loader thread and hands each result row to the sink as it comes; the
     // sink returns false when the load was stopped.

@@ -2,8 +2,7 @@
 
 #include "EditorText.h"
 
-namespace
-{
+namespace {
 
 constexpr char kByWord[] = "SELECT Word,Meaning,CountRight,id FROM table_words WHERE Word LIKE ?";
 constexpr char kByMeaning[] = "SELECT Word,Meaning,CountRight,id FROM table_words WHERE Meaning LIKE ?";
@@ -30,8 +29,7 @@ ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText)
     return table;
 }
 
-void SearchWordRows(sqlite3* db, int mode, const QString& searchText,
-                    const std::function<bool(ResultRowView)>& onRow)
+void SearchWordRows(sqlite3* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow)
 {
     QueryRows(db, SearchStatement(mode), 4, onRow, { SearchPattern(searchText) });
 }

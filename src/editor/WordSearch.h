@@ -18,5 +18,4 @@ QString SearchStatement(int mode);
 // columns left out); none when nothing matches or the query fails.
 ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText);
 // The same, handing each row to onRow as it comes (for results of any size).
-void SearchWordRows(sqlite3* db, int mode, const QString& searchText,
-                    const std::function<bool(ResultRowView)>& onRow);
+void SearchWordRows(sqlite3* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow);

@@ -7,8 +7,7 @@
 // One job at a time on a thread of its own. The job tells its owner that it has finished
 // (for a window, by a queued call); the owner then calls Join, which returns at once or nearly.
 // The destructor joins, so a job never outlives its owner.
-class CWorkerThread
-{
+class CWorkerThread {
 public:
     CWorkerThread() = default;
     ~CWorkerThread();

@@ -27,8 +27,8 @@ Choice g_choice;
 bool g_chosen = false;
 // Whether the chosen code page is UTF-8 (-1: not chosen yet); read without the mutex, since
 // conversions run for every text the store reads.
-std::atomic<int> g_utf8{-1};
-std::atomic<int> g_generation{0};
+std::atomic<int> g_utf8 { -1 };
+std::atomic<int> g_generation { 0 };
 
 bool IsUtf8Name(const QByteArray& name)
 {
@@ -65,7 +65,7 @@ Choice Choose()
         name = LocaleCodeset();
     if (!IconvKnows(name))
         name = "UTF-8";
-    return {name, IsUtf8Name(name)};
+    return { name, IsUtf8Name(name) };
 }
 
 Choice Current()
@@ -179,12 +179,12 @@ QByteArray WideToAnsi(QStringView text)
         *dst++ = '?';
         --outLeft;
         auto unitAt = [&](size_t at) {
-            return static_cast<char16_t>(static_cast<unsigned char>(in[at]) |
-                                         (static_cast<unsigned char>(in[at + 1]) << 8));
+            return static_cast<char16_t>(
+                static_cast<unsigned char>(in[at]) | (static_cast<unsigned char>(in[at + 1]) << 8));
         };
         // A whole pair stands for one character; a lone half must not swallow the character after it.
-        const size_t skip =
-            (QChar::isHighSurrogate(unitAt(0)) && inLeft >= 4 && QChar::isLowSurrogate(unitAt(2))) ? 4 : 2;
+        const size_t skip
+            = (QChar::isHighSurrogate(unitAt(0)) && inLeft >= 4 && QChar::isLowSurrogate(unitAt(2))) ? 4 : 2;
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -259,7 +259,8 @@ void AppendAnsiToWide(const char* bytes, qsizetype len, QString& out)
     // UTF-8 never takes more UTF-16 units than it has bytes: decode straight into the buffer.
     const qsizetype used = out.size();
     out.resize(used + len);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QChar* end = decoder.appendToBuffer(out.data() + used, QByteArrayView(bytes, len));
     out.resize(end - out.constData());
 }

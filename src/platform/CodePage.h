@@ -19,7 +19,10 @@ QByteArray WideToAnsi(QStringView text);
 // Code page bytes to UTF-16, up to the first zero byte (or len bytes when len >= 0).
 // Bytes the code page cannot decode become U+FFFD.
 QString AnsiToWide(const char* bytes, qsizetype len = -1);
-inline QString AnsiToWide(const QByteArray& bytes) { return AnsiToWide(bytes.constData(), bytes.size()); }
+inline QString AnsiToWide(const QByteArray& bytes)
+{
+    return AnsiToWide(bytes.constData(), bytes.size());
+}
 
 // The same conversion, appended to out: a caller that converts many texts reuses one buffer.
 void AppendAnsiToWide(const char* bytes, qsizetype len, QString& out);

@@ -22,55 +22,53 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform
+namespace platform {
+
+namespace {
+
+// A plain left-aligned label whose longest word is wider than its box grows to the right until
+// the word fits: the box is invisible, and the templates were drawn for a narrower face, in
+// which short labels such as "макс." just fit.
+void WidenForLongestWord(QLabel* label)
 {
+    if (label->frameShape() != QFrame::NoFrame || !(label->alignment() & Qt::AlignLeft))
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : label->text().split(u'\n'))
+        for (const QString& word : line.split(u' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    const int needed = widest + label->width() - label->contentsRect().width();
+    if (needed > label->width())
+        label->resize(needed, label->height());
+}
 
-namespace
+// a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c)
 {
+    return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
+}
 
-    // A plain left-aligned label whose longest word is wider than its box grows to the right until
-    // the word fits: the box is invisible, and the templates were drawn for a narrower face, in
-    // which short labels such as "макс." just fit.
-    void WidenForLongestWord(QLabel* label)
-    {
-        if (label->frameShape() != QFrame::NoFrame || !(label->alignment() & Qt::AlignLeft))
-            return;
-        const QFontMetrics metrics(label->font());
-        int widest = 0;
-        for (const QString& line : label->text().split(u'\n'))
-            for (const QString& word : line.split(u' ', Qt::SkipEmptyParts))
-                widest = std::max(widest, metrics.horizontalAdvance(word));
-        const int needed = widest + label->width() - label->contentsRect().width();
-        if (needed > label->width())
-            label->resize(needed, label->height());
-    }
+Qt::Alignment LabelAlignment(std::uint32_t style)
+{
+    const Qt::Alignment horizontal = (style & Style::Center) ? Qt::AlignHCenter : Qt::AlignLeft;
+    const Qt::Alignment vertical = (style & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+    return horizontal | vertical;
+}
 
-    // a * b / c rounded to the nearest integer, halves away from zero.
-    int MulDiv(int a, int b, int c)
-    {
-        return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
+bool TakesFocus(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    case ControlKind::RadioButton:
+    case ControlKind::Edit:
+    case ControlKind::ComboBox:
+        return true;
+    default:
+        return false;
     }
-
-    Qt::Alignment LabelAlignment(std::uint32_t style)
-    {
-        const Qt::Alignment horizontal = (style & Style::Center) ? Qt::AlignHCenter : Qt::AlignLeft;
-        const Qt::Alignment vertical = (style & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop;
-        return horizontal | vertical;
-    }
-
-    bool TakesFocus(ControlKind kind)
-    {
-        switch (kind) {
-        case ControlKind::PushButton:
-        case ControlKind::DefPushButton:
-        case ControlKind::RadioButton:
-        case ControlKind::Edit:
-        case ControlKind::ComboBox:
-            return true;
-        default:
-            return false;
-        }
-    }
+}
 
 } // namespace
 

@@ -6,8 +6,7 @@
 
 struct DialogTemplate;
 
-namespace platform
-{
+namespace platform {
 
 // A dialog built from a template of res/: one widget per control, placed in dialog units
 // converted with the dialog font's metrics, found again by control id (object name "ctl<id>").
@@ -18,8 +17,7 @@ namespace platform
 //  - The window is created hidden unless its template says otherwise; Create() builds it and
 //    runs OnInitDialog once.
 //  - Hiding the dialog while DoModal runs ends the modal run, as EndDialog does.
-class CDialog : public QDialog
-{
+class CDialog : public QDialog {
 public:
     explicit CDialog(int templateId, QWidget* parent = nullptr);
     ~CDialog() override;

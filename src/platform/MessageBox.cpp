@@ -6,17 +6,15 @@
 
 #include <utility>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
-    std::function<void(const QString&)>& Interceptor()
-    {
-        static std::function<void(const QString&)> interceptor;
-        return interceptor;
-    }
+std::function<void(const QString&)>& Interceptor()
+{
+    static std::function<void(const QString&)> interceptor;
+    return interceptor;
+}
 
 } // namespace
 

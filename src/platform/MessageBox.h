@@ -6,8 +6,7 @@
 
 class QWidget;
 
-namespace platform
-{
+namespace platform {
 
 // A message box with a warning sign, the program's name as title and an OK button. It is
 // modal to the application but does not block the caller: the call returns at once and the

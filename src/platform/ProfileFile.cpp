@@ -9,182 +9,180 @@
 
 #include <cstring>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 
-    // One line of the file. Lines that a write does not touch go back out as the bytes they came in as,
-    // so a byte the code page cannot decode survives a write elsewhere in the file.
-    struct Line {
-        QByteArray raw; // the line's bytes, without its line end
-        QByteArray end; // "\r\n", "\n" or, for a last line without one, nothing (in the file's encoding)
-        QString text;
-    };
+// One line of the file. Lines that a write does not touch go back out as the bytes they came in as,
+// so a byte the code page cannot decode survives a write elsewhere in the file.
+struct Line {
+    QByteArray raw; // the line's bytes, without its line end
+    QByteArray end; // "\r\n", "\n" or, for a last line without one, nothing (in the file's encoding)
+    QString text;
+};
 
-    struct Document {
-        bool utf16 = false; // begins with the UTF-16LE byte-order mark
-        QList<Line> lines;
+struct Document {
+    bool utf16 = false; // begins with the UTF-16LE byte-order mark
+    QList<Line> lines;
 
-        QByteArray Encode(const QString& text) const
-        {
-            if (!utf16)
-                return WideToAnsi(text);
-            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        }
-
-        QString Decode(const QByteArray& raw) const
-        {
-            if (!utf16)
-                return AnsiToWide(raw);
-            QString text(raw.size() / 2, Qt::Uninitialized);
-            std::memcpy(text.data(), raw.constData(), static_cast<size_t>(text.size()) * 2);
-            return text;
-        }
-    };
-
-    constexpr char kBom[] = "\xFF\xFE";
-
-    Document Parse(const QByteArray& bytes)
+    QByteArray Encode(const QString& text) const
     {
-        Document doc;
-        doc.utf16 = bytes.startsWith(QByteArray(kBom, 2));
-        const qsizetype unit = doc.utf16 ? 2 : 1;
-        const QByteArray lf = doc.utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
-        const QByteArray cr = doc.utf16 ? QByteArray("\r\0", 2) : QByteArray("\r");
-        auto isLf = [&](qsizetype at) {
-            return at + unit <= bytes.size()
-                && std::memcmp(bytes.constData() + at, lf.constData(), static_cast<size_t>(unit)) == 0;
-        };
-
-        qsizetype start = doc.utf16 ? 2 : 0;
-        while (start < bytes.size()) {
-            qsizetype lineEnd = start;
-            while (lineEnd < bytes.size() && !isLf(lineEnd))
-                lineEnd += unit;
-            Line line;
-            line.raw = bytes.mid(start, lineEnd - start);
-            if (lineEnd < bytes.size()) {
-                line.end = lf;
-                if (line.raw.endsWith(cr)) {
-                    line.raw.chop(unit);
-                    line.end.prepend(cr);
-                }
-            }
-            line.text = doc.Decode(line.raw);
-            doc.lines.append(line);
-            start = lineEnd + unit;
-        }
-        // An editor may have put a UTF-8 byte-order mark before the first line.
-        if (!doc.utf16 && !doc.lines.isEmpty() && doc.lines.first().text.startsWith(QChar(0xFEFF)))
-            doc.lines.first().text.remove(0, 1);
-        return doc;
+        if (!utf16)
+            return WideToAnsi(text);
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }
 
-    QString TrimBlanks(QStringView text)
+    QString Decode(const QByteArray& raw) const
     {
-        qsizetype begin = 0;
-        qsizetype end = text.size();
-        while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-            ++begin;
-        while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-            --end;
-        return text.mid(begin, end - begin).toString();
-    }
-
-    bool SameName(const QString& a, const QString& b)
-    {
-        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-    }
-
-    // "[name]" gives the section's name.
-    bool IsSectionLine(const QString& text, QString* name)
-    {
-        const QString trimmed = TrimBlanks(text);
-        if (!trimmed.startsWith(u'['))
-            return false;
-        const qsizetype close = trimmed.indexOf(u']');
-        *name = TrimBlanks(QStringView(trimmed).mid(1, close < 0 ? -1 : close - 1));
-        return true;
-    }
-
-    // "key=value" gives the key and the position of the "=".
-    bool IsEntryLine(const QString& text, QString* key, qsizetype* equals)
-    {
-        *equals = text.indexOf(u'=');
-        if (*equals < 0)
-            return false;
-        *key = TrimBlanks(QStringView(text).left(*equals));
-        return true;
-    }
-
-    QString ValueOf(const QString& text, qsizetype equals)
-    {
-        QString value = TrimBlanks(QStringView(text).mid(equals + 1));
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-
-    // Where a key is, or where it would go.
-    struct Place {
-        int keyLine = -1; // the key's line
-        qsizetype equals = 0; // its "=" in that line
-        int insertAt = -1; // after the last non-blank line of the first matching section; -1 without one
-    };
-
-    Place Find(const Document& doc, const QString& section, const QString& key)
-    {
-        Place place;
-        bool inSection = false;
-        bool inFirstSection = false; // only the first section of that name takes new keys
-        for (int i = 0; i < doc.lines.size(); ++i) {
-            const QString& text = doc.lines[i].text;
-            QString name;
-            if (IsSectionLine(text, &name)) {
-                inSection = SameName(name, section);
-                inFirstSection = inSection && place.insertAt < 0;
-                if (inFirstSection)
-                    place.insertAt = i + 1;
-                continue;
-            }
-            if (inSection && IsEntryLine(text, &name, &place.equals) && SameName(name, key)) {
-                place.keyLine = i;
-                return place;
-            }
-            if (inFirstSection && !TrimBlanks(text).isEmpty())
-                place.insertAt = i + 1;
-        }
-        return place;
-    }
-
-    bool ReadFile(const QString& file, QByteArray* bytes)
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        *bytes = f.readAll();
-        return f.error() == QFileDevice::NoError;
-    }
-
-    QString CutToBuffer(QString text, int bufferChars)
-    {
-        if (bufferChars <= 1)
-            return QString();
-        if (text.size() > bufferChars - 1) {
-            text.truncate(bufferChars - 1);
-            // Half a surrogate pair is no character.
-            if (text.back().isHighSurrogate())
-                text.chop(1);
-        }
+        if (!utf16)
+            return AnsiToWide(raw);
+        QString text(raw.size() / 2, Qt::Uninitialized);
+        std::memcpy(text.data(), raw.constData(), static_cast<size_t>(text.size()) * 2);
         return text;
     }
+};
 
-    bool HasLineBreak(const QString& text)
-    {
-        return text.contains(u'\n') || text.contains(u'\r');
+constexpr char kBom[] = "\xFF\xFE";
+
+Document Parse(const QByteArray& bytes)
+{
+    Document doc;
+    doc.utf16 = bytes.startsWith(QByteArray(kBom, 2));
+    const qsizetype unit = doc.utf16 ? 2 : 1;
+    const QByteArray lf = doc.utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
+    const QByteArray cr = doc.utf16 ? QByteArray("\r\0", 2) : QByteArray("\r");
+    auto isLf = [&](qsizetype at) {
+        return at + unit <= bytes.size()
+            && std::memcmp(bytes.constData() + at, lf.constData(), static_cast<size_t>(unit)) == 0;
+    };
+
+    qsizetype start = doc.utf16 ? 2 : 0;
+    while (start < bytes.size()) {
+        qsizetype lineEnd = start;
+        while (lineEnd < bytes.size() && !isLf(lineEnd))
+            lineEnd += unit;
+        Line line;
+        line.raw = bytes.mid(start, lineEnd - start);
+        if (lineEnd < bytes.size()) {
+            line.end = lf;
+            if (line.raw.endsWith(cr)) {
+                line.raw.chop(unit);
+                line.end.prepend(cr);
+            }
+        }
+        line.text = doc.Decode(line.raw);
+        doc.lines.append(line);
+        start = lineEnd + unit;
     }
+    // An editor may have put a UTF-8 byte-order mark before the first line.
+    if (!doc.utf16 && !doc.lines.isEmpty() && doc.lines.first().text.startsWith(QChar(0xFEFF)))
+        doc.lines.first().text.remove(0, 1);
+    return doc;
+}
+
+QString TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// "[name]" gives the section's name.
+bool IsSectionLine(const QString& text, QString* name)
+{
+    const QString trimmed = TrimBlanks(text);
+    if (!trimmed.startsWith(u'['))
+        return false;
+    const qsizetype close = trimmed.indexOf(u']');
+    *name = TrimBlanks(QStringView(trimmed).mid(1, close < 0 ? -1 : close - 1));
+    return true;
+}
+
+// "key=value" gives the key and the position of the "=".
+bool IsEntryLine(const QString& text, QString* key, qsizetype* equals)
+{
+    *equals = text.indexOf(u'=');
+    if (*equals < 0)
+        return false;
+    *key = TrimBlanks(QStringView(text).left(*equals));
+    return true;
+}
+
+QString ValueOf(const QString& text, qsizetype equals)
+{
+    QString value = TrimBlanks(QStringView(text).mid(equals + 1));
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+// Where a key is, or where it would go.
+struct Place {
+    int keyLine = -1; // the key's line
+    qsizetype equals = 0; // its "=" in that line
+    int insertAt = -1; // after the last non-blank line of the first matching section; -1 without one
+};
+
+Place Find(const Document& doc, const QString& section, const QString& key)
+{
+    Place place;
+    bool inSection = false;
+    bool inFirstSection = false; // only the first section of that name takes new keys
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const QString& text = doc.lines[i].text;
+        QString name;
+        if (IsSectionLine(text, &name)) {
+            inSection = SameName(name, section);
+            inFirstSection = inSection && place.insertAt < 0;
+            if (inFirstSection)
+                place.insertAt = i + 1;
+            continue;
+        }
+        if (inSection && IsEntryLine(text, &name, &place.equals) && SameName(name, key)) {
+            place.keyLine = i;
+            return place;
+        }
+        if (inFirstSection && !TrimBlanks(text).isEmpty())
+            place.insertAt = i + 1;
+    }
+    return place;
+}
+
+bool ReadFile(const QString& file, QByteArray* bytes)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+QString CutToBuffer(QString text, int bufferChars)
+{
+    if (bufferChars <= 1)
+        return QString();
+    if (text.size() > bufferChars - 1) {
+        text.truncate(bufferChars - 1);
+        // Half a surrogate pair is no character.
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
 
 } // namespace
 

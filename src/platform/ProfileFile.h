@@ -15,14 +15,13 @@ namespace platform {
 //    any other file in the 8-bit code page (CodePage.h); a new file is 8-bit.
 // The file is opened, read or rewritten, and closed on every call.
 
-QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                                int bufferChars, const QString& file);
+QString GetPrivateProfileString(
+    const QString& section, const QString& key, const QString& defaultValue, int bufferChars, const QString& file);
 
 // Returns whether the file was written. A write is refused (false, file untouched) for names or values
 // with line breaks, a key that is empty, holds "=" or begins with "[", a section name with "]", and a
 // file that is read-only or cannot be read. The file is replaced only by a complete new copy; new lines
 // end as the file's lines do ("\r\n" in a new file).
-bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
-                               const QString& file);
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& file);
 
 } // namespace platform

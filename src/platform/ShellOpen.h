@@ -6,8 +6,7 @@
 
 class QUrl;
 
-namespace platform
-{
+namespace platform {
 
 // Opens a file or address with the desktop's registered handler; returns whether it was handed over.
 // Tests set an interceptor that receives the target instead (an empty function removes it).

@@ -44,8 +44,7 @@ void QuitOnTerminationSignals(QObject* context)
     notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
         unsigned char byte = 0;
-        while (::read(g_signalPipe[0], &byte, 1) > 0) {
-        }
+        while (::read(g_signalPipe[0], &byte, 1) > 0) { }
         QCoreApplication::quit();
     });
 }

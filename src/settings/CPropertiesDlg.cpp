@@ -9,8 +9,7 @@
 #include <array>
 #include <utility>
 
-namespace
-{
+namespace {
 
 constexpr char kSection[] = "Properties";
 

@@ -7,8 +7,7 @@ class QComboBox;
 
 // The settings dialog: shows the five values stored in properties.ini and writes all five
 // back when the user confirms. It keeps no settings of its own; the caller rereads them.
-class CPropertiesDlg : public platform::CDialog
-{
+class CPropertiesDlg : public platform::CDialog {
 public:
     explicit CPropertiesDlg(const CTextTable& texts, QWidget* parent = nullptr);
     ~CPropertiesDlg() override;

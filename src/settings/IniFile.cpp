@@ -3,8 +3,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
 
-namespace
-{
+namespace {
 constexpr int kValueChars = 260;
 }
 

@@ -7,8 +7,7 @@
 
 #include <iterator>
 
-namespace
-{
+namespace {
 
 constexpr int kLangChars = 260;
 constexpr int kTextChars = 512;

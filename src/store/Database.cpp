@@ -102,8 +102,8 @@ void UseWriteAheadLog(sqlite3* db)
 
 } // namespace
 
-sqlite3* OpenDatabase(const QString& path, const QStringList& startupStatements,
-                      const std::function<void()>& onStatementFailed)
+sqlite3* OpenDatabase(
+    const QString& path, const QStringList& startupStatements, const std::function<void()>& onStatementFailed)
 {
     // The connection is shared by two threads; a library built without mutexes cannot serialise them.
     if (sqlite3_threadsafe() == 0)
@@ -235,7 +235,7 @@ bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& t
 }
 
 bool QueryRows(sqlite3* db, const QString& statement, int columns, const std::function<bool(ResultRowView)>& onRow,
-               const QStringList& values)
+    const QStringList& values)
 {
     if (!db)
         return false;

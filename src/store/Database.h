@@ -16,8 +16,8 @@ using ResultTable = QList<ResultRow>;
 // Opens (or creates) the database file, sets it up and runs the start-up statements in order.
 // onStatementFailed is called once for each start-up statement that fails; the rest still run.
 // Returns no connection (nullptr) when SQLite cannot open the file.
-sqlite3* OpenDatabase(const QString& path, const QStringList& startupStatements,
-                      const std::function<void()>& onStatementFailed = {});
+sqlite3* OpenDatabase(
+    const QString& path, const QStringList& startupStatements, const std::function<void()>& onStatementFailed = {});
 
 // Runs one changing statement in a transaction of its own, with the values bound in order to
 // its "?" placeholders. Safe to call from several threads on one connection: the whole
@@ -28,16 +28,15 @@ bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values = 
 // Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
 // replaces the table's content with all rows and returns true; otherwise returns false and
 // leaves the table as it was.
-bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table,
-              const QStringList& values = {});
+bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table, const QStringList& values = {});
 
 // The strings of one row as views, valid only while the call that receives them runs.
 using ResultRowView = std::span<const QStringView>;
 
 // Runs a query like QuerySql but hands each row to onRow as it comes, without building a table,
 // for results of any size. onRow returns false to stop early. Returns whether any row came.
-bool QueryRows(sqlite3* db, const QString& statement, int columns,
-               const std::function<bool(ResultRowView)>& onRow, const QStringList& values = {});
+bool QueryRows(sqlite3* db, const QString& statement, int columns, const std::function<bool(ResultRowView)>& onRow,
+    const QStringList& values = {});
 
 // Copies what the write-ahead log holds into the database file, so that the file alone has it.
 // Never waits for another process. Returns whether every logged change reached the file.

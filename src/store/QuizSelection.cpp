@@ -23,19 +23,17 @@ Candidate ReadCandidate(const ResultRow& row)
 {
     if (row.size() < 3)
         return {};
-    return {row.at(0), row.at(1), row.at(2)};
+    return { row.at(0), row.at(1), row.at(2) };
 }
 
 } // namespace
 
-bool SelectQuestion(sqlite3* db, CQuestionWindow& window, int questionTextId, int threshold,
-                    const CTextTable& texts)
+bool SelectQuestion(sqlite3* db, CQuestionWindow& window, int questionTextId, int threshold, const CTextTable& texts)
 {
-    const QString query =
-        threshold <= 0
-            ? QStringLiteral("SELECT Word,Meaning,id FROM table_words ORDER BY RANDOM() LIMIT 3; ")
-            : QString::asprintf("SELECT Word,Meaning,id FROM table_words WHERE CountRight < '%d'ORDER BY RANDOM() LIMIT 3; ",
-                                threshold);
+    const QString query = threshold <= 0
+        ? QStringLiteral("SELECT Word,Meaning,id FROM table_words ORDER BY RANDOM() LIMIT 3; ")
+        : QString::asprintf(
+            "SELECT Word,Meaning,id FROM table_words WHERE CountRight < '%d'ORDER BY RANDOM() LIMIT 3; ", threshold);
 
     if (!QuerySql(db, query, 3, window.m_result)) {
         const int count = CountWords(window.m_result, db);

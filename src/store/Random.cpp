@@ -15,7 +15,7 @@ std::int64_t RealClock()
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-std::atomic<Clock> g_clock{&RealClock};
+std::atomic<Clock> g_clock { &RealClock };
 
 } // namespace
 

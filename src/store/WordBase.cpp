@@ -13,7 +13,7 @@ QString GetProgramFilePath(const QString& fileName)
 
 bool OpenWordBase(sqlite3*& db, const QString& fileName, const std::function<void()>& onSchemaFailed)
 {
-    db = OpenDatabase(GetProgramFilePath(fileName), {QString::fromLatin1(kWordTableSchema)}, onSchemaFailed);
+    db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed);
     // Searches match words without regard to case in every alphabet, not only in the Latin one.
     RegisterWordSearch(db);
     return db != nullptr;

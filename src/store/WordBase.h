@@ -3,9 +3,9 @@
 #include "Database.h"
 
 inline constexpr const char* kWordBaseFileName = "WordsBase.dtb";
-inline constexpr const char* kWordTableSchema =
-    "CREATE TABLE IF NOT EXISTS table_words(id INTEGER PRIMARY KEY AUTOINCREMENT,Word TEXT,Meaning TEXT,"
-    "CountRight INTEGER);";
+inline constexpr const char* kWordTableSchema
+    = "CREATE TABLE IF NOT EXISTS table_words(id INTEGER PRIMARY KEY AUTOINCREMENT,Word TEXT,Meaning TEXT,"
+      "CountRight INTEGER);";
 
 // Full path of a file name in the program folder.
 QString GetProgramFilePath(const QString& fileName);

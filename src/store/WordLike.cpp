@@ -10,8 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace
-{
+namespace {
 
 // Appends the case-folded code points of a code-page text to out.
 void FoldInto(const unsigned char* bytes, int len, std::u32string& out)

@@ -9,8 +9,7 @@
 
 #include <array>
 
-namespace
-{
+namespace {
 
 constexpr int kCloseButton = IDCANCEL;
 constexpr int kNextButton = 1021;

@@ -6,8 +6,7 @@
 // one after another, with every word askable and no score kept. It borrows the reminder
 // window's store connection and reminder times, and restarts its reminder timer on Close.
 // Modeless; it deletes itself once it has closed.
-class CPlayDlg : public CLexibellDlg
-{
+class CPlayDlg : public CLexibellDlg {
 public:
     explicit CPlayDlg(CLexibellDlg* pMainDlg);
     ~CPlayDlg() override;

@@ -30,7 +30,7 @@ struct DelayCase {
     int expected; // at second 1000000000
 };
 
-class NextReminderDelayTest : public ScheduleTest, public ::testing::WithParamInterface<DelayCase> {};
+class NextReminderDelayTest : public ScheduleTest, public ::testing::WithParamInterface<DelayCase> { };
 
 TEST_P(NextReminderDelayTest, AtAFixedSecond)
 {
@@ -38,15 +38,14 @@ TEST_P(NextReminderDelayTest, AtAFixedSecond)
     EXPECT_EQ(NextReminderDelay(c.timerMin, c.timerMax), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NextReminderDelayTest,
-    ::testing::Values(DelayCase{30, 30, 30}, DelayCase{0, 0, 0}, DelayCase{5, 10, 5 + 18686 % 5},
-                      DelayCase{30, 10, 30 + 18686 % 20}, DelayCase{-5, 5, -5 + 18686 % 10},
-                      DelayCase{7, 8, 7}, DelayCase{INT_MIN, INT_MIN, INT_MIN},
-                      // The difference of extreme values leaves the int range; the sum may too.
-                      DelayCase{INT_MIN, INT_MAX, INT_MIN + 18686}, DelayCase{INT_MAX, INT_MIN, INT_MAX},
-                      DelayCase{INT_MAX, 0, INT_MAX}, DelayCase{INT_MAX - 20000, INT_MAX, INT_MAX - 20000 + 18686},
-                      DelayCase{0, INT_MIN, 18686}));
+INSTANTIATE_TEST_SUITE_P(Cases, NextReminderDelayTest,
+    ::testing::Values(DelayCase { 30, 30, 30 }, DelayCase { 0, 0, 0 }, DelayCase { 5, 10, 5 + 18686 % 5 },
+        DelayCase { 30, 10, 30 + 18686 % 20 }, DelayCase { -5, 5, -5 + 18686 % 10 }, DelayCase { 7, 8, 7 },
+        DelayCase { INT_MIN, INT_MIN, INT_MIN },
+        // The difference of extreme values leaves the int range; the sum may too.
+        DelayCase { INT_MIN, INT_MAX, INT_MIN + 18686 }, DelayCase { INT_MAX, INT_MIN, INT_MAX },
+        DelayCase { INT_MAX, 0, INT_MAX }, DelayCase { INT_MAX - 20000, INT_MAX, INT_MAX - 20000 + 18686 },
+        DelayCase { 0, INT_MIN, 18686 }));
 
 struct RangeCase {
     int timerMin;
@@ -55,7 +54,7 @@ struct RangeCase {
     int highest;
 };
 
-class ReminderDelayRangeTest : public ScheduleTest, public ::testing::WithParamInterface<RangeCase> {};
+class ReminderDelayRangeTest : public ScheduleTest, public ::testing::WithParamInterface<RangeCase> { };
 
 TEST_P(ReminderDelayRangeTest, EveryDelayOfTheRangeAndNoOther)
 {
@@ -74,8 +73,8 @@ TEST_P(ReminderDelayRangeTest, EveryDelayOfTheRangeAndNoOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReminderDelayRangeTest,
-                         ::testing::Values(RangeCase{30, 30, 30, 30}, RangeCase{5, 10, 5, 9},
-                                           RangeCase{30, 10, 30, 49}, RangeCase{1, 0, 1, 1}));
+    ::testing::Values(RangeCase { 30, 30, 30, 30 }, RangeCase { 5, 10, 5, 9 }, RangeCase { 30, 10, 30, 49 },
+        RangeCase { 1, 0, 1, 1 }));
 
 TEST(TimerPeriods, ReminderPeriodIsMinutesCappedAtTheTimerLimit)
 {

@@ -29,8 +29,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr int kAnswerIds[3] = { 1001, 1002, 1003 };
 constexpr int kQuestionText = 1008;
@@ -97,8 +96,7 @@ void WriteFile(const QString& path, const QByteArray& content)
 
 // The reminder window on a real word file in a temporary program folder, with timers that fire
 // only when the test says so.
-class TestLexibellDlg : public QObject
-{
+class TestLexibellDlg : public QObject {
     Q_OBJECT
 
 private slots:
@@ -273,8 +271,7 @@ void TestLexibellDlg::CheckState(State state)
     }
 }
 
-namespace
-{
+namespace {
 
 // Where a transition starts from.
 enum From {

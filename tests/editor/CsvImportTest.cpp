@@ -14,8 +14,7 @@ void PrintTo(const WordPair& pair, std::ostream* os)
     *os << '{' << pair.word.toStdString() << " | " << pair.meaning.toStdString() << '}';
 }
 
-namespace
-{
+namespace {
 
 struct ParseCase {
     const char* name;
@@ -29,9 +28,7 @@ void PrintTo(const ParseCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CsvParse : public testing::TestWithParam<ParseCase>
-{
-};
+class CsvParse : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(CsvParse, GivesThePairsOfTheLines)
 {

@@ -8,8 +8,7 @@
 #include <QStringList>
 
 // A word database of its own in a temporary program folder, opened as the program opens it.
-class WordBaseFixture
-{
+class WordBaseFixture {
 public:
     WordBaseFixture()
     {

@@ -27,16 +27,14 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr int kWord = 1000, kMeaning = 1006, kAdd = 1007, kList = 1011, kDelete = 1012, kSearch = 1013,
               kSelectAll = 1014, kImport = 1015, kSearchText = 1016, kByWord = 1017, kByMeaning = 1018,
               kSeparator = 1019, kBusy = 1020;
 
 // Statements that reach SQLite, from any thread.
-class StatementLog
-{
+class StatementLog {
 public:
     explicit StatementLog(sqlite3* db)
         : m_db(db)
@@ -69,8 +67,7 @@ private:
 
 } // namespace
 
-class TestWorkWord : public QObject
-{
+class TestWorkWord : public QObject {
     Q_OBJECT
 
 private slots:

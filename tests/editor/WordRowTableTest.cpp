@@ -8,8 +8,7 @@
 #include <future>
 #include <thread>
 
-namespace
-{
+namespace {
 
 WordRecord Record(const QString& word, const QString& meaning, const QString& score, const QString& id)
 {
@@ -87,10 +86,9 @@ TEST(WordRowTable, ResultRowsWithNullColumnsKeepTheirIdInTheIdColumn)
 {
     CWordRowTable table;
     std::promise<void> done;
-    ASSERT_TRUE(table.Load(Feed(
-        [] {
-            return ResultTable { { "cat", "chat", "3", "1" }, { "dog", "5" }, { "mouse", "souris", "9" } };
-        }),
+    ASSERT_TRUE(table.Load(Feed([] {
+        return ResultTable { { "cat", "chat", "3", "1" }, { "dog", "5" }, { "mouse", "souris", "9" } };
+    }),
         [&done] { done.set_value(); }));
     done.get_future().wait();
     table.JoinLoader();
@@ -151,11 +149,10 @@ TEST(WordRowTable, StoppedLoaderBuildsNoMoreRowsAndStillReports)
 {
     CWordRowTable table;
     std::promise<void> done;
-    ASSERT_TRUE(table.Load(Feed(
-        [&table] {
-            table.Stop();
-            return Results(100);
-        }),
+    ASSERT_TRUE(table.Load(Feed([&table] {
+        table.Stop();
+        return Results(100);
+    }),
         [&done] { done.set_value(); }));
     done.get_future().wait();
     table.JoinLoader();
@@ -167,11 +164,10 @@ TEST(WordRowTable, DestructionWaitsForTheLoader)
     std::atomic<bool> reported { false };
     {
         CWordRowTable table;
-        ASSERT_TRUE(table.Load(Feed(
-            [] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                return Results(1000);
-            }),
+        ASSERT_TRUE(table.Load(Feed([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return Results(1000);
+        }),
             [&reported] { reported = true; }));
     }
     EXPECT_TRUE(reported);

@@ -6,8 +6,7 @@
 #include <optional>
 #include <ostream>
 
-namespace
-{
+namespace {
 
 // The value of a one-value query run directly, or nothing for NULL or an error.
 std::optional<int> Scalar(sqlite3* db, const char* sql)
@@ -52,8 +51,7 @@ void PrintTo(const SearchCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class WordSearch : public testing::TestWithParam<SearchCase>
-{
+class WordSearch : public testing::TestWithParam<SearchCase> {
 protected:
     void SetUp() override
     {

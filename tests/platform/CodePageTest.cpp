@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 // Sets one environment variable for the length of a test and chooses the code page again.
-class ScopedEnv
-{
+class ScopedEnv {
 public:
     ScopedEnv(const char* name, const QByteArray& value)
         : m_name(name)
@@ -40,9 +38,7 @@ private:
 const QString kCyrillic = QStringLiteral("Привет, Ёж!");
 const QByteArray kCyrillicCp1251("\xCF\xF0\xE8\xE2\xE5\xF2\x2C\x20\xA8\xE6\x21");
 
-class LocaleCodePage : public testing::TestWithParam<const char*>
-{
-};
+class LocaleCodePage : public testing::TestWithParam<const char*> { };
 
 TEST_P(LocaleCodePage, IsUtf8)
 {

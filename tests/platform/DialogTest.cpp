@@ -27,12 +27,10 @@
 
 using namespace platform;
 
-namespace
-{
+namespace {
 
 // Records every command; passes it on to the default handling only when asked to.
-class RecordingDialog : public CDialog
-{
+class RecordingDialog : public CDialog {
 public:
     explicit RecordingDialog(int templateId, bool passOn = false)
         : CDialog(templateId)
@@ -120,8 +118,7 @@ void AddTemplateRows()
 
 } // namespace
 
-class DialogTest : public QObject
-{
+class DialogTest : public QObject {
     Q_OBJECT
 
 private slots:

@@ -12,8 +12,7 @@
 using platform::GetPrivateProfileString;
 using platform::WritePrivateProfileString;
 
-namespace
-{
+namespace {
 
 const QString kDefault = QStringLiteral("dflt");
 
@@ -35,8 +34,7 @@ void PrintTo(const ReadCase& c, std::ostream* os)
     *os << "[" << c.section << "] " << c.key;
 }
 
-class ProfileRead : public testing::TestWithParam<ReadCase>
-{
+class ProfileRead : public testing::TestWithParam<ReadCase> {
 protected:
     void SetUp() override
     {
@@ -137,8 +135,7 @@ TEST(ProfileFile, ReadsUtf16File)
 
 // ---- writing ----
 
-class ProfileWrite : public testing::Test
-{
+class ProfileWrite : public testing::Test {
 protected:
     bool Write(const char* section, const char* key, const QString& value)
     {
@@ -244,9 +241,7 @@ struct RefusedCase {
     const char* value;
 };
 
-class ProfileRefusedWrite : public ProfileWrite, public testing::WithParamInterface<RefusedCase>
-{
-};
+class ProfileRefusedWrite : public ProfileWrite, public testing::WithParamInterface<RefusedCase> { };
 
 // Such a write would add lines, sections or keys besides the one value.
 TEST_P(ProfileRefusedWrite, LeavesFileUnchanged)

@@ -12,7 +12,7 @@ namespace {
 
 // Each signal that ends a session or a run ends the event loop, so the program goes through its
 // normal end; a loop that does not end is stopped by the guard with another code.
-class TerminationTest : public ::testing::TestWithParam<int> {};
+class TerminationTest : public ::testing::TestWithParam<int> { };
 
 TEST_P(TerminationTest, SignalEndsTheEventLoop)
 {

@@ -9,12 +9,10 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // QTimer needs an application object on the thread that runs it.
-class CoreApp
-{
+class CoreApp {
 public:
     CoreApp()
     {
@@ -34,8 +32,7 @@ using platform::TimerHost;
 constexpr qint64 kHuge = qint64(1) << 40;
 
 // Both hosts keep the same bookkeeping.
-template <class Host> class TimerHostRules : public testing::Test
-{
+template <class Host> class TimerHostRules : public testing::Test {
 protected:
     CoreApp m_app;
     Host m_host;
@@ -99,8 +96,7 @@ template <class Condition> bool PumpUntil(Condition condition, int timeoutMs)
     return condition();
 }
 
-class QtTimerHostTest : public testing::Test
-{
+class QtTimerHostTest : public testing::Test {
 protected:
     QtTimerHostTest()
     {

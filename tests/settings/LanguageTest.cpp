@@ -11,11 +11,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace
-{
+namespace {
 
-class LanguageFiles : public testing::Test
-{
+class LanguageFiles : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Lang"))); }
 
@@ -160,9 +158,7 @@ void PrintTo(const EscapeCase& c, std::ostream* os)
     *os << '"' << c.in.toStdString() << '"';
 }
 
-class LanguageEscapes : public testing::TestWithParam<EscapeCase>
-{
-};
+class LanguageEscapes : public testing::TestWithParam<EscapeCase> { };
 
 TEST_P(LanguageEscapes, ReplaceTabThenLineBreak)
 {
@@ -190,9 +186,7 @@ void PrintTo(const AddressCase& c, std::ostream* os)
     *os << '"' << c.address << '"';
 }
 
-class WebAddress : public testing::TestWithParam<AddressCase>
-{
-};
+class WebAddress : public testing::TestWithParam<AddressCase> { };
 
 TEST_P(WebAddress, OnlyHttpAndHttpsWithHost)
 {

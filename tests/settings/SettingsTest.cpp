@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 struct NumberCase {
     QString text;
@@ -22,9 +21,7 @@ void PrintTo(const NumberCase& c, std::ostream* os)
     *os << '"' << c.text.toStdString() << '"';
 }
 
-class SettingNumber : public testing::TestWithParam<NumberCase>
-{
-};
+class SettingNumber : public testing::TestWithParam<NumberCase> { };
 
 TEST_P(SettingNumber, FollowsBase10Rule)
 {
@@ -47,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingNumber,
         // Only the ASCII digits are digits.
         NumberCase { QStringLiteral("１２"), 0 }, NumberCase { QStringLiteral("٣"), 0 }));
 
-class SettingsFile : public testing::Test
-{
+class SettingsFile : public testing::Test {
 protected:
     QString IniPath() const { return m_home.file(QStringLiteral("properties.ini")); }
 

@@ -14,8 +14,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr int kLangCombo = 1025;
 constexpr int kTimerMinCombo = 1026;
@@ -43,8 +42,7 @@ QString Stored(const char* key)
 
 } // namespace
 
-class TestPropertiesDlg : public QObject
-{
+class TestPropertiesDlg : public QObject {
     Q_OBJECT
 
 private slots:

@@ -10,14 +10,14 @@
 
 namespace {
 
-class DatabaseTest : public WordBaseFixture {};
+class DatabaseTest : public WordBaseFixture { };
 
 TEST_F(DatabaseTest, NewFileGetsTheWordTableFullAutoVacuumAndWal)
 {
     EXPECT_TRUE(QFileInfo::exists(DatabasePath()));
     EXPECT_EQ(RawScalar(m_db, "SELECT sql FROM sqlite_master WHERE name = 'table_words'"),
-              "CREATE TABLE table_words(id INTEGER PRIMARY KEY AUTOINCREMENT,Word TEXT,Meaning TEXT,"
-              "CountRight INTEGER)");
+        "CREATE TABLE table_words(id INTEGER PRIMARY KEY AUTOINCREMENT,Word TEXT,Meaning TEXT,"
+        "CountRight INTEGER)");
     EXPECT_EQ(RawScalar(m_db, "PRAGMA auto_vacuum"), "1");
     EXPECT_EQ(RawScalar(m_db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(RawScalar(m_db, "PRAGMA synchronous"), "1"); // NORMAL
@@ -49,15 +49,14 @@ TEST_F(DatabaseTest, ReopeningKeepsRowsAndIds)
     ResultTable rows;
     ASSERT_TRUE(QuerySql(m_db, "SELECT Word,Meaning,CountRight,id FROM table_words ORDER BY id", 4, rows));
     // AUTOINCREMENT never hands out the deleted highest id again.
-    EXPECT_EQ(rows, (ResultTable{{"house", "дом", "2", "1"}, {"cat", "кошка", "0", "3"}}));
+    EXPECT_EQ(rows, (ResultTable { { "house", "дом", "2", "1" }, { "cat", "кошка", "0", "3" } }));
 }
 
 TEST_F(DatabaseTest, StartupStatementsReportEachFailureAndAllRun)
 {
     int failures = 0;
     sqlite3* db = OpenDatabase(m_home.file("other.db"),
-                               {"CREATE TABLE a(x)", "CREATE TABLE oops(", "CREATE TABLE b(x)", "NOT SQL"},
-                               [&] { ++failures; });
+        { "CREATE TABLE a(x)", "CREATE TABLE oops(", "CREATE TABLE b(x)", "NOT SQL" }, [&] { ++failures; });
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(RawScalar(db, "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master ORDER BY name)"), "a,b");
@@ -80,11 +79,11 @@ TEST(DatabaseOpen, FileThatIsNoDatabaseGivesOneMessageAndIsLeftAlone)
     EXPECT_EQ(failures, 1);
 
     // The program goes on: nothing is found and nothing is written.
-    ResultTable table{{"before"}};
+    ResultTable table { { "before" } };
     EXPECT_FALSE(QuerySql(db, "SELECT Word FROM table_words", 1, table));
-    EXPECT_EQ(table, ResultTable{{"before"}});
+    EXPECT_EQ(table, ResultTable { { "before" } });
     EXPECT_EQ(CountWords(table, db), 0);
-    EXPECT_FALSE(ExecSql(db, kInsertWord, {"a", "b", "0"}));
+    EXPECT_FALSE(ExecSql(db, kInsertWord, { "a", "b", "0" }));
     CheckpointDatabase(db);
     CloseDatabase(db);
 
@@ -97,8 +96,8 @@ TEST(DatabaseOpen, FolderWhereNoFileCanBeMadeGivesNoConnectionAndNoMessage)
 {
     TempHome home;
     int failures = 0;
-    EXPECT_EQ(OpenDatabase(home.file("missing/folder/WordsBase.dtb"), {kWordTableSchema}, [&] { ++failures; }),
-              nullptr);
+    EXPECT_EQ(
+        OpenDatabase(home.file("missing/folder/WordsBase.dtb"), { kWordTableSchema }, [&] { ++failures; }), nullptr);
 
     qputenv("LEXIBELL_HOME", home.file("missing").toUtf8());
     sqlite3* db = reinterpret_cast<sqlite3*>(&failures); // must be overwritten
@@ -117,18 +116,18 @@ TEST(DatabaseOpen, PathWithCyrillicFolder)
 
     sqlite3* db = nullptr;
     ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, [] { FAIL() << "schema failed"; }));
-    EXPECT_TRUE(ExecSql(db, kInsertWord, {"a", "b", "0"}));
+    EXPECT_TRUE(ExecSql(db, kInsertWord, { "a", "b", "0" }));
     CloseDatabase(db);
     EXPECT_TRUE(QFileInfo::exists(folder + "/WordsBase.dtb"));
 }
 
 TEST(DatabaseOpen, NoConnection)
 {
-    ResultTable table{{"kept"}};
+    ResultTable table { { "kept" } };
     EXPECT_FALSE(ExecSql(nullptr, "DELETE FROM table_words"));
-    EXPECT_FALSE(ExecSql(nullptr, kInsertWord, {"a", "b", "0"}));
+    EXPECT_FALSE(ExecSql(nullptr, kInsertWord, { "a", "b", "0" }));
     EXPECT_FALSE(QuerySql(nullptr, "SELECT 1", 1, table));
-    EXPECT_EQ(table, ResultTable{{"kept"}});
+    EXPECT_EQ(table, ResultTable { { "kept" } });
     EXPECT_EQ(CountWords(table, nullptr), 0);
     EXPECT_FALSE(CheckpointDatabase(nullptr));
     CloseDatabase(nullptr);
@@ -138,7 +137,7 @@ TEST(DatabaseOpen, NoConnection)
 
 TEST_F(DatabaseTest, QueryWithoutRowsOrWithErrorLeavesTheTable)
 {
-    ResultTable table{{"a", "b"}, {"c"}};
+    ResultTable table { { "a", "b" }, { "c" } };
     const ResultTable before = table;
     EXPECT_FALSE(QuerySql(m_db, "SELECT Word FROM table_words", 1, table));
     EXPECT_EQ(table, before);
@@ -152,36 +151,38 @@ TEST_F(DatabaseTest, QueryWithoutRowsOrWithErrorLeavesTheTable)
 
 TEST_F(DatabaseTest, CountOnEmptyTableIsZeroText)
 {
-    ResultTable table{{"old"}, {"rows"}};
+    ResultTable table { { "old" }, { "rows" } };
     ASSERT_TRUE(QuerySql(m_db, "SELECT count(*) FROM table_words", 1, table));
-    EXPECT_EQ(table, ResultTable{{"0"}});
+    EXPECT_EQ(table, ResultTable { { "0" } });
     EXPECT_EQ(CountWords(table, m_db), 0);
 
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(AddWord("w", "m"));
     EXPECT_EQ(CountWords(table, m_db), 12);
-    EXPECT_EQ(table, ResultTable{{"12"}});
+    EXPECT_EQ(table, ResultTable { { "12" } });
 }
 
 TEST_F(DatabaseTest, ValuesReadAsTextAndNullsAreLeftOut)
 {
-    ASSERT_TRUE(RawExec(m_db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a',NULL,5),"
-                              "(NULL,'m',NULL),('x','y',-3)"));
+    ASSERT_TRUE(RawExec(m_db,
+        "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a',NULL,5),"
+        "(NULL,'m',NULL),('x','y',-3)"));
     ResultTable rows;
     ASSERT_TRUE(QuerySql(m_db, "SELECT Word,Meaning,CountRight FROM table_words ORDER BY id", 3, rows));
-    EXPECT_EQ(rows, (ResultTable{{"a", "5"}, {"m"}, {"x", "y", "-3"}}));
+    EXPECT_EQ(rows, (ResultTable { { "a", "5" }, { "m" }, { "x", "y", "-3" } }));
 
     // Numbers as SQLite renders them, a BLOB up to its first zero byte, and columns asked for
     // beyond the statement's read as NULL.
     ASSERT_TRUE(QuerySql(m_db, "SELECT 12, 1.5, x'41420043', x'', ''", 7, rows));
-    EXPECT_EQ(rows, (ResultTable{{"12", "1.5", "AB", "", ""}}));
+    EXPECT_EQ(rows, (ResultTable { { "12", "1.5", "AB", "", "" } }));
 }
 
 // The streaming query gives the rows QuerySql gives, one at a time, and stops when told to.
 TEST_F(DatabaseTest, QueryRowsStreamsTheRowsQuerySqlReads)
 {
-    ASSERT_TRUE(RawExec(m_db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a',NULL,5),"
-                              "(NULL,'м',NULL),('x','y',-3)"));
+    ASSERT_TRUE(RawExec(m_db,
+        "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a',NULL,5),"
+        "(NULL,'м',NULL),('x','y',-3)"));
     const QString select = QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id");
     ResultTable expected;
     ASSERT_TRUE(QuerySql(m_db, select, 3, expected));
@@ -214,9 +215,9 @@ TEST_F(DatabaseTest, BoundValuesAndRowOrder)
     ASSERT_TRUE(AddWord("banana", "банан"));
     ASSERT_TRUE(AddWord("apricot", "абрикос"));
     ResultTable rows;
-    ASSERT_TRUE(QuerySql(m_db, "SELECT Word,Meaning FROM table_words WHERE Word LIKE ? ORDER BY id DESC", 2, rows,
-                         {"ap%"}));
-    EXPECT_EQ(rows, (ResultTable{{"apricot", "абрикос"}, {"apple", "яблоко"}}));
+    ASSERT_TRUE(
+        QuerySql(m_db, "SELECT Word,Meaning FROM table_words WHERE Word LIKE ? ORDER BY id DESC", 2, rows, { "ap%" }));
+    EXPECT_EQ(rows, (ResultTable { { "apricot", "абрикос" }, { "apple", "яблоко" } }));
     // Only the first statement of a text runs.
     ASSERT_TRUE(QuerySql(m_db, "SELECT 1; DELETE FROM table_words", 1, rows));
     EXPECT_EQ(CountWords(rows, m_db), 3);
@@ -228,7 +229,7 @@ TEST_F(DatabaseTest, EmptyStringStaysEmptyText)
     EXPECT_EQ(RawScalar(m_db, "SELECT typeof(Word) || ':' || length(Word) FROM table_words"), "text:0");
     ResultTable rows;
     ASSERT_TRUE(QuerySql(m_db, "SELECT Word,Meaning FROM table_words", 2, rows));
-    EXPECT_EQ(rows, (ResultTable{{"", "meaning"}}));
+    EXPECT_EQ(rows, (ResultTable { { "", "meaning" } }));
     EXPECT_EQ(RawScalar(m_db, "SELECT typeof(CountRight) FROM table_words"), "integer");
 }
 
@@ -239,16 +240,16 @@ TEST(DatabaseCodePage, Cp1251BytesInTheFileAndBack)
     sqlite3* db = nullptr;
     ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, {}));
 
-    ASSERT_TRUE(ExecSql(db, kInsertWord, {"слово", "значение", "0"}));
+    ASSERT_TRUE(ExecSql(db, kInsertWord, { "слово", "значение", "0" }));
     ASSERT_TRUE(ExecSql(db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('дом','αβ','0')"));
     EXPECT_EQ(RawScalar(db, "SELECT hex(Word) || ',' || hex(Meaning) FROM table_words WHERE id = 1"),
-              "F1EBEEE2EE,E7EDE0F7E5EDE8E5");
+        "F1EBEEE2EE,E7EDE0F7E5EDE8E5");
     EXPECT_EQ(RawScalar(db, "SELECT hex(Word) || ',' || hex(Meaning) FROM table_words WHERE id = 2"), "E4EEEC,3F3F");
 
     ResultTable rows;
-    ASSERT_TRUE(QuerySql(db, "SELECT Word,Meaning FROM table_words WHERE Word = ? OR id = 2 ORDER BY id", 2, rows,
-                         {"слово"}));
-    EXPECT_EQ(rows, (ResultTable{{"слово", "значение"}, {"дом", "??"}}));
+    ASSERT_TRUE(QuerySql(
+        db, "SELECT Word,Meaning FROM table_words WHERE Word = ? OR id = 2 ORDER BY id", 2, rows, { "слово" }));
+    EXPECT_EQ(rows, (ResultTable { { "слово", "значение" }, { "дом", "??" } }));
     CloseDatabase(db);
 }
 
@@ -258,8 +259,8 @@ TEST_F(DatabaseTest, ExecSqlReportsFailureAndLeavesNoTransactionOpen)
 {
     EXPECT_FALSE(ExecSql(m_db, "INSERT INTO nosuch VALUES(1)"));
     EXPECT_FALSE(ExecSql(m_db, "INSERT INTO table_words(Word) VALUES('x') oops"));
-    EXPECT_FALSE(ExecSql(m_db, "INSERT INTO table_words(Word) VALUES(?) oops", {"x"}));
-    EXPECT_FALSE(ExecSql(m_db, "INSERT INTO nosuch VALUES(?)", {"x"}));
+    EXPECT_FALSE(ExecSql(m_db, "INSERT INTO table_words(Word) VALUES(?) oops", { "x" }));
+    EXPECT_FALSE(ExecSql(m_db, "INSERT INTO nosuch VALUES(?)", { "x" }));
     // The first half of a failing change is not committed.
     EXPECT_FALSE(ExecSql(m_db, "INSERT INTO table_words(Word) VALUES('half'); INSERT INTO nosuch VALUES(1)"));
     // A nested BEGIN fails and is rolled back together with the outer one.
@@ -275,9 +276,10 @@ TEST_F(DatabaseTest, ExecSqlReportsFailureAndLeavesNoTransactionOpen)
 TEST_F(DatabaseTest, FailedCommitIsRolledBack)
 {
     // A deferred constraint is checked only at COMMIT, which then fails and keeps the transaction open.
-    ASSERT_TRUE(RawExec(m_db, "PRAGMA foreign_keys = ON; CREATE TABLE parent(id INTEGER PRIMARY KEY);"
-                              "CREATE TABLE child(p REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
-    EXPECT_FALSE(ExecSql(m_db, "INSERT INTO child VALUES(?)", {"42"}));
+    ASSERT_TRUE(RawExec(m_db,
+        "PRAGMA foreign_keys = ON; CREATE TABLE parent(id INTEGER PRIMARY KEY);"
+        "CREATE TABLE child(p REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    EXPECT_FALSE(ExecSql(m_db, "INSERT INTO child VALUES(?)", { "42" }));
     EXPECT_NE(sqlite3_get_autocommit(m_db), 0);
     EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM child"), "0");
     // The next change is committed on its own, not with the failed one.
@@ -288,10 +290,10 @@ TEST_F(DatabaseTest, FailedCommitIsRolledBack)
 TEST_F(DatabaseTest, TwoThreadsOnOneConnectionEachGetTheirOwnTransactions)
 {
     constexpr int kPerThread = 500;
-    std::atomic<int> failed{0};
+    std::atomic<int> failed { 0 };
     auto insert = [&](const QString& prefix) {
         for (int i = 0; i < kPerThread; ++i) {
-            if (!ExecSql(m_db, kInsertWord, {prefix + QString::number(i), "m", "0"}))
+            if (!ExecSql(m_db, kInsertWord, { prefix + QString::number(i), "m", "0" }))
                 ++failed;
             if (i % 50 == 0) {
                 ResultTable rows;
@@ -316,12 +318,13 @@ TEST_F(DatabaseTest, QuerySeesOtherThreadsChangesWholeOrNotAtAll)
     for (int i = 0; i < kRows; ++i)
         ASSERT_TRUE(AddWord(QString::number(i), "m"));
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread writer([&] {
         // Each change keeps the number of rows: it drops the first row and appends one.
         while (!done)
-            ExecSql(m_db, "DELETE FROM table_words WHERE id = (SELECT min(id) FROM table_words);"
-                          "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('new','m',0)");
+            ExecSql(m_db,
+                "DELETE FROM table_words WHERE id = (SELECT min(id) FROM table_words);"
+                "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('new','m',0)");
     });
     int wrongCounts = 0;
     for (int i = 0; i < 300; ++i) {
@@ -337,8 +340,7 @@ TEST_F(DatabaseTest, QuerySeesOtherThreadsChangesWholeOrNotAtAll)
 TEST_F(DatabaseTest, WriteWaitsForAnotherProcessHoldingTheLock)
 {
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(DatabasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(DatabasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_TRUE(RawExec(other, "BEGIN IMMEDIATE; INSERT INTO table_words(Word,Meaning,CountRight) VALUES('o','o',0)"));
     std::thread holder([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

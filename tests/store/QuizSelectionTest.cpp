@@ -73,7 +73,7 @@ TEST_F(QuizSelectionTest, NothingToAskLeavesTheQuestionAsItWas)
     ASSERT_TRUE(AddWord("v", "n", 7));
     EXPECT_FALSE(Select(3));
     EXPECT_EQ(m_window.Text(kQuestionText), "Все слова изучены!");
-    EXPECT_EQ(m_window.m_result, ResultTable{{"2"}}); // the count's row
+    EXPECT_EQ(m_window.m_result, ResultTable { { "2" } }); // the count's row
 
     EXPECT_EQ(m_window.m_nRightIndex, 1);
     EXPECT_EQ(m_window.m_strWordId, "17");
@@ -93,7 +93,7 @@ struct ThresholdCase {
     bool asked;
 };
 
-class QuizThresholdTest : public QuizSelectionTest, public ::testing::WithParamInterface<ThresholdCase> {};
+class QuizThresholdTest : public QuizSelectionTest, public ::testing::WithParamInterface<ThresholdCase> { };
 
 TEST_P(QuizThresholdTest, WordIsAskedOnlyBelowTheThreshold)
 {
@@ -104,25 +104,23 @@ TEST_P(QuizThresholdTest, WordIsAskedOnlyBelowTheThreshold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuizThresholdTest,
-                         ::testing::Values(ThresholdCase{3, 3, false}, ThresholdCase{3, 4, false},
-                                           ThresholdCase{3, 2, true}, ThresholdCase{3, -5, true},
-                                           ThresholdCase{1, 1, false}, ThresholdCase{1, 0, true},
-                                           ThresholdCase{12, 11, true}, ThresholdCase{12, 12, false},
-                                           ThresholdCase{0, 100, true}, ThresholdCase{-1, 100, true},
-                                           ThresholdCase{-1, -100, true}));
+    ::testing::Values(ThresholdCase { 3, 3, false }, ThresholdCase { 3, 4, false }, ThresholdCase { 3, 2, true },
+        ThresholdCase { 3, -5, true }, ThresholdCase { 1, 1, false }, ThresholdCase { 1, 0, true },
+        ThresholdCase { 12, 11, true }, ThresholdCase { 12, 12, false }, ThresholdCase { 0, 100, true },
+        ThresholdCase { -1, 100, true }, ThresholdCase { -1, -100, true }));
 
 struct RowsCase {
     int rows;
     int rightIndex; // 18686 % rows
 };
 
-class QuizRowsTest : public QuizSelectionTest, public ::testing::WithParamInterface<RowsCase> {};
+class QuizRowsTest : public QuizSelectionTest, public ::testing::WithParamInterface<RowsCase> { };
 
 TEST_P(QuizRowsTest, RightMeaningAtTheDrawnPosition)
 {
     const RowsCase c = GetParam();
-    const QStringList words{"one", "two", "three", "four"};
-    const QStringList meanings{"один", "два", "три", "четыре"};
+    const QStringList words { "one", "two", "three", "four" };
+    const QStringList meanings { "один", "два", "три", "четыре" };
     for (int i = 0; i < c.rows; ++i)
         ASSERT_TRUE(AddWord(words[i], meanings[i]));
     ASSERT_TRUE(AddWord(words[3], meanings[3], 5)); // learned, never a candidate
@@ -146,21 +144,23 @@ TEST_P(QuizRowsTest, RightMeaningAtTheDrawnPosition)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuizRowsTest, ::testing::Values(RowsCase{1, 0}, RowsCase{2, 0}, RowsCase{3, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuizRowsTest, ::testing::Values(RowsCase { 1, 0 }, RowsCase { 2, 0 }, RowsCase { 3, 2 }));
 
 TEST_F(QuizSelectionTest, RowsWithNullValuesShowNothingAndScoreNothing)
 {
     // Another program may have written NULLs; the question is still shown, without a stray id.
     ASSERT_TRUE(RawExec(m_db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(NULL,'meaning',0)"));
     ASSERT_TRUE(Select(0));
-    EXPECT_EQ(m_window.m_result, (ResultTable{{"meaning", "1"}}));
+    EXPECT_EQ(m_window.m_result, (ResultTable { { "meaning", "1" } }));
     EXPECT_EQ(m_window.Text(kQuestionText), "");
     EXPECT_EQ(m_window.Button(0), "");
     EXPECT_EQ(m_window.m_strWordId, "");
 
     // A table of another shape, where even the id can be NULL.
-    ASSERT_TRUE(RawExec(m_db, "DROP TABLE table_words; CREATE TABLE table_words(id, Word, Meaning, CountRight);"
-                              "INSERT INTO table_words VALUES(NULL,NULL,NULL,0), (NULL,'w',NULL,0)"));
+    ASSERT_TRUE(RawExec(m_db,
+        "DROP TABLE table_words; CREATE TABLE table_words(id, Word, Meaning, CountRight);"
+        "INSERT INTO table_words VALUES(NULL,NULL,NULL,0), (NULL,'w',NULL,0)"));
     m_window.m_strWordId = "9";
     ASSERT_TRUE(Select(3));
     EXPECT_EQ(m_window.m_result.size(), 2);

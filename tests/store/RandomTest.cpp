@@ -16,7 +16,7 @@ int Reference(std::uint64_t& state)
 TEST(Random, KnownSequences)
 {
     lexrand::Seed(1);
-    const int fromOne[] = {41, 18467, 6334, 26500, 19169};
+    const int fromOne[] = { 41, 18467, 6334, 26500, 19169 };
     std::uint64_t reference = 1;
     for (int expected : fromOne) {
         EXPECT_EQ(Reference(reference), expected);

@@ -53,7 +53,7 @@ protected:
     QString DatabasePath() const { return m_home.file(QString::fromLatin1(kWordBaseFileName)); }
     bool AddWord(const QString& word, const QString& meaning, int score = 0)
     {
-        return ExecSql(m_db, kInsertWord, {word, meaning, QString::number(score)});
+        return ExecSql(m_db, kInsertWord, { word, meaning, QString::number(score) });
     }
 
     TempHome m_home;

@@ -16,8 +16,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr int kNext = 1021;
 constexpr int kQuestionText = 1022;
@@ -33,8 +32,7 @@ struct Word {
 
 // The reminder window is built but not initialised (no tray, no timers of its own running):
 // the trainer needs only its connection, its reminder times and its reminder timer.
-class TestPlayDlg : public QObject
-{
+class TestPlayDlg : public QObject {
     Q_OBJECT
 
 private slots:
