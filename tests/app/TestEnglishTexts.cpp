@@ -29,8 +29,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 const QString kEnglishFile = QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng");
 
@@ -51,8 +50,8 @@ struct Word {
 };
 // A learner's words. The answer buttons show meanings as they are stored, in a larger font after a
 // mistake, so these are short enough for the reminder window: its translation is what is tested.
-constexpr Word kWords[] = { { "perseverance", "настойчивость" }, { "serendipity", "счастливый случай" },
-    { "ubiquitous", "вездесущий" }, { "to take for granted", "принимать за данное" } };
+constexpr Word kWords[] = { { "perseverance", "упорство" }, { "serendipity", "удача" },
+    { "ubiquitous", "вездесущий" }, { "meadow", "луг" } };
 
 void Click(QWidget* control)
 {
@@ -135,8 +134,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 // Every window in English, with the language file the program ships: each text must fit its
 // control with the dialog font. LEXIBELL_ENGLISH_SHOTS, when set, is the prefix of the file
 // names the windows' pictures are saved under (for example /tmp/en-).
-class TestEnglishTexts : public QObject
-{
+class TestEnglishTexts : public QObject {
     Q_OBJECT
 
 private slots:
