@@ -7,10 +7,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXIBELL_TESTS=
 cmake --build build -j"$(nproc)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting Lexibell under Xvfb (a virtual display)."
-    exec xvfb-run -a ./build/lexibell "$@"
+    exec xvfb-run -a ./build/src/lexibell "$@"
 fi
 if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then
     # On Wayland a client can neither place its window nor keep it on top: use XWayland.
     export QT_QPA_PLATFORM=xcb
 fi
-exec ./build/lexibell "$@"
+exec ./build/src/lexibell "$@"

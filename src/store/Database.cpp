@@ -257,12 +257,18 @@ bool CheckpointDatabase(sqlite3* db)
 {
     if (!db)
         return false;
-    // PASSIVE copies whatever no reader still needs and returns at once; it never sleeps in the
-    // busy handler on the user-interface thread. Our own connection has no reader in the way, so
-    // only a second running copy reading at that moment can leave frames for the next checkpoint.
+    // TRUNCATE copies everything into the file and empties the log, so that a log left behind by a
+    // program that dies (with the X server at logout, say) holds nothing to replay onto a file
+    // someone has copied in its place. It waits for readers only through the busy handler, which
+    // is off for this call: the user-interface thread never sleeps here. A second running copy
+    // reading at that moment leaves the log for the next checkpoint. The connection's mutex keeps
+    // the import worker from writing while the handler is off.
+    ConnectionLock lock(db);
+    sqlite3_busy_timeout(db, 0);
     int logFrames = 0;
     int copiedFrames = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Outside WAL mode both counts are -1: the file already holds everything.
     return rc == SQLITE_OK && logFrames == copiedFrames;
 }

@@ -363,6 +363,8 @@ TEST_F(DatabaseTest, AfterCheckpointTheFileAloneHoldsEverything)
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(AddWord(QString::number(i), "m"));
     EXPECT_TRUE(CheckpointDatabase(m_db));
+    // The log is empty: nothing in it could be replayed onto another file put in this one's place.
+    EXPECT_EQ(QFileInfo(DatabasePath() + "-wal").size(), 0);
 
     // What someone copying only WordsBase.dtb would carry away.
     const QString copy = m_home.file("copy.dtb");
