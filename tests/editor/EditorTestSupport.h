@@ -7,6 +7,17 @@
 
 #include <QStringList>
 
+// Every stored word as "word|meaning|score", in id order.
+inline QStringList StoredWordRows(sqlite3* db)
+{
+    ResultTable table;
+    QuerySql(db, QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id"), 3, table);
+    QStringList rows;
+    for (const ResultRow& row : table)
+        rows << row.join(u'|');
+    return rows;
+}
+
 // A word database of its own in a temporary program folder, opened as the program opens it.
 class WordBaseFixture {
 public:
@@ -34,16 +45,7 @@ public:
             { word, meaning });
     }
 
-    // Every row as "word|meaning|score", in id order.
-    QStringList Rows() const
-    {
-        ResultTable table;
-        QuerySql(m_db, QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id"), 3, table);
-        QStringList rows;
-        for (const ResultRow& row : table)
-            rows << row.join(u'|');
-        return rows;
-    }
+    QStringList Rows() const { return StoredWordRows(m_db); }
 
     TempHome home;
 

@@ -1,5 +1,7 @@
 #include "support/TempHome.h"
 
+#include "EditorTestSupport.h"
+
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
 #include "editor/WordListModel.h"
@@ -150,12 +152,7 @@ void TestWorkWord::AddWords(const QList<std::pair<QString, QString>>& words)
 
 QStringList TestWorkWord::StoredRows() const
 {
-    ResultTable table;
-    QuerySql(m_db, QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id"), 3, table);
-    QStringList rows;
-    for (const ResultRow& row : table)
-        rows << row.join(u'|');
-    return rows;
+    return StoredWordRows(m_db);
 }
 
 QStringList TestWorkWord::ListColumn(CWorkWord* editor, int column)
