@@ -186,17 +186,34 @@ bool HasLineBreak(const QString& text)
 
 } // namespace
 
-QString GetPrivateProfileString(
-    const QString& section, const QString& key, const QString& defaultValue, int bufferChars, const QString& file)
+ProfileSection::ProfileSection(const QString& section, const QString& file)
 {
     QByteArray bytes;
     if (!ReadFile(file, &bytes))
-        return CutToBuffer(defaultValue, bufferChars);
+        return;
     const Document doc = Parse(bytes);
-    const Place place = Find(doc, TrimBlanks(section), TrimBlanks(key));
-    if (place.keyLine < 0)
-        return CutToBuffer(defaultValue, bufferChars);
-    return CutToBuffer(ValueOf(doc.lines[place.keyLine].text, place.equals), bufferChars);
+    const QString sectionName = TrimBlanks(section);
+    bool inSection = false;
+    for (const Line& line : doc.lines) {
+        QString name;
+        qsizetype equals = 0;
+        if (IsSectionLine(line.text, &name))
+            inSection = SameName(name, sectionName);
+        else if (inSection && IsEntryLine(line.text, &name, &equals) && !m_values.contains(name.toCaseFolded()))
+            m_values.insert(name.toCaseFolded(), ValueOf(line.text, equals));
+    }
+}
+
+QString ProfileSection::Value(const QString& key, const QString& defaultValue, int bufferChars) const
+{
+    const auto it = m_values.constFind(TrimBlanks(key).toCaseFolded());
+    return CutToBuffer(it == m_values.cend() ? defaultValue : *it, bufferChars);
+}
+
+QString GetPrivateProfileString(
+    const QString& section, const QString& key, const QString& defaultValue, int bufferChars, const QString& file)
+{
+    return ProfileSection(section, file).Value(key, defaultValue, bufferChars);
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& file)

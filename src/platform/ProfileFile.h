@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace platform {
@@ -17,6 +18,17 @@ namespace platform {
 
 QString GetPrivateProfileString(
     const QString& section, const QString& key, const QString& defaultValue, int bufferChars, const QString& file);
+
+// Every entry of one section, read in one pass by the rules above: Value() gives what
+// GetPrivateProfileString gives for a key, without reading the file again for each key.
+class ProfileSection {
+public:
+    ProfileSection(const QString& section, const QString& file);
+    QString Value(const QString& key, const QString& defaultValue, int bufferChars) const;
+
+private:
+    QHash<QString, QString> m_values; // by case-folded key; the first entry of a key counts
+};
 
 // Returns whether the file was written. A write is refused (false, file untouched) for names or values
 // with line breaks, a key that is empty, holds "=" or begins with "[", a section name with "]", and a

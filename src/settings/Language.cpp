@@ -69,10 +69,10 @@ void CTextTable::LoadLanguage()
     // A key present with an empty value names the language "" (the file Lang/.lng), not the default.
     const QString language = platform::GetPrivateProfileString(QStringLiteral("Properties"), QStringLiteral("Lang"),
         QStringLiteral("Русский"), kLangChars, folder + QStringLiteral("/properties.ini"));
-    const QString file = folder + QStringLiteral("/Lang/") + language + QStringLiteral(".lng");
+    const platform::ProfileSection translations(
+        QStringLiteral("Translations"), folder + QStringLiteral("/Lang/") + language + QStringLiteral(".lng"));
     for (int i = 0; i < kSize; ++i) {
-        const QString text = platform::GetPrivateProfileString(
-            QStringLiteral("Translations"), QString::number(i), BuiltInText(i), kTextChars, file);
+        const QString text = translations.Value(QString::number(i), BuiltInText(i), kTextChars);
         m_strTexts[static_cast<size_t>(i)] = ExpandLanguageEscapes(text);
     }
 }
