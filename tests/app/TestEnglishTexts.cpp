@@ -50,8 +50,8 @@ struct Word {
 };
 // A learner's words. The answer buttons show meanings as they are stored, in a larger font after a
 // mistake, so these are short enough for the reminder window: its translation is what is tested.
-constexpr Word kWords[] = { { "perseverance", "упорство" }, { "serendipity", "удача" },
-    { "ubiquitous", "вездесущий" }, { "meadow", "луг" } };
+constexpr Word kWords[] = { { "perseverance", "упорство" }, { "serendipity", "удача" }, { "ubiquitous", "вездесущий" },
+    { "meadow", "луг" } };
 
 void Click(QWidget* control)
 {
