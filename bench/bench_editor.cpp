@@ -267,7 +267,9 @@ int main(int argc, char** argv)
         CloseDatabase(importDb);
     }
     const double importRate = Median(imported), directRate = Median(direct);
-    std::printf("CSV import of %d lines: median %.0f lines/s; one SQLite transaction: %.0f lines/s; ratio %.3f\n",
-        importLines, importRate, directRate, importRate / directRate);
+    const auto [slowest, fastest] = std::minmax_element(imported.begin(), imported.end());
+    std::printf("CSV import of %d lines: median %.0f lines/s (runs from %.0f to %.0f); one SQLite transaction: %.0f "
+                "lines/s; ratio %.3f\n",
+        importLines, importRate, *slowest, *fastest, directRate, importRate / directRate);
     return 0;
 }

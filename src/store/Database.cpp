@@ -6,6 +6,9 @@
 #include <QList>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -51,35 +54,114 @@ bool Exec(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Prepares the whole text (anything after its first statement is ignored) and binds the values
-// as text to placeholders 1, 2, ... The values must outlive the statement.
-int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values, sqlite3_stmt*& stmt)
+// Binds the values as text to placeholders 1, 2, ... The values must outlive the statement's run.
+void BindValues(sqlite3_stmt* stmt, const QList<QByteArray>& values)
 {
-    stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK || !stmt)
-        return rc;
     for (qsizetype i = 0; i < values.size(); ++i) {
         // A null pointer would bind NULL; an empty value must stay an empty text.
         const QByteArray& value = values[i];
         const char* text = value.isNull() ? "" : value.constData();
         sqlite3_bind_text(stmt, static_cast<int>(i + 1), text, static_cast<int>(value.size()), SQLITE_STATIC);
     }
+}
+
+// Prepares the whole text (anything after its first statement is ignored) and binds the values.
+int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values, sqlite3_stmt*& stmt)
+{
+    stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK || !stmt)
+        return rc;
+    BindValues(stmt, values);
     return SQLITE_OK;
 }
 
-bool RunWithValues(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values)
+// The statements ExecSql runs, kept prepared for each connection. An import runs the same
+// BEGIN, INSERT and COMMIT once per line, and preparing them anew costs about a tenth of the
+// commit. Each connection's statements are used only under that connection's mutex.
+class StatementCache {
+public:
+    // The statement for the text (only its first statement), prepared once and ready to bind.
+    // stmt is nullptr when the text holds nothing to run or does not prepare (the result says which).
+    int Get(sqlite3* db, const QByteArray& sql, sqlite3_stmt*& stmt)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->first == sql) {
+                // Most recently used last: the import's statements stay when others come and go.
+                std::rotate(it, it + 1, m_entries.end());
+                stmt = m_entries.back().second;
+                return SQLITE_OK;
+            }
+        }
+        stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        // A long text (a delete naming thousands of ids) is run once: not worth keeping.
+        if (rc != SQLITE_OK || !stmt || sql.size() > kMaxKeptText)
+            return rc;
+        if (m_entries.size() == kEntries) {
+            sqlite3_finalize(m_entries.front().second);
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.emplace_back(sql, stmt);
+        return SQLITE_OK;
+    }
+
+    // Ends a run of a statement that Get returned.
+    void Release(sqlite3_stmt* stmt)
+    {
+        const bool kept
+            = std::any_of(m_entries.begin(), m_entries.end(), [stmt](const auto& entry) { return entry.second == stmt; });
+        if (!kept) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        // The values were bound without a copy and die with the caller.
+        sqlite3_clear_bindings(stmt);
+    }
+
+    ~StatementCache()
+    {
+        for (const auto& entry : m_entries)
+            sqlite3_finalize(entry.second);
+    }
+
+private:
+    static constexpr size_t kEntries = 8;
+    static constexpr qsizetype kMaxKeptText = 1024;
+    std::vector<std::pair<QByteArray, sqlite3_stmt*>> m_entries;
+};
+
+std::mutex g_cachesMutex;
+std::unordered_map<sqlite3*, StatementCache> g_caches;
+
+StatementCache& CacheOf(sqlite3* db)
+{
+    const std::lock_guard lock(g_cachesMutex);
+    return g_caches[db]; // references into an unordered_map stay valid while others are added
+}
+
+void DropCache(sqlite3* db)
+{
+    const std::lock_guard lock(g_cachesMutex);
+    g_caches.erase(db);
+}
+
+// Runs the first statement of the text with the values bound as text to placeholders 1, 2, ...
+// A text of nothing but blanks or a comment runs nothing and succeeds.
+bool RunCached(sqlite3* db, StatementCache& cache, const QByteArray& sql, const QList<QByteArray>& values = {})
 {
     sqlite3_stmt* stmt = nullptr;
-    if (Prepare(db, sql, values, stmt) != SQLITE_OK)
+    if (cache.Get(db, sql, stmt) != SQLITE_OK)
         return false;
-    if (!stmt) // nothing but blanks or a comment
+    if (!stmt)
         return true;
+    BindValues(stmt, values);
     int rc;
     do {
         rc = sqlite3_step(stmt);
     } while (rc == SQLITE_ROW);
-    sqlite3_finalize(stmt);
+    cache.Release(stmt);
     return rc == SQLITE_DONE;
 }
 
@@ -122,8 +204,9 @@ sqlite3* OpenDatabase(
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
-    // auto_vacuum takes effect only on a file without tables, and only if it comes before the
-    // switch to WAL, which writes the file's first page.
+    // page_size and auto_vacuum take effect only on a file without tables, and only if they come
+    // before the switch to WAL, which writes the file's first page.
+    Exec(db, "PRAGMA page_size = 1024");
     Exec(db, "PRAGMA auto_vacuum = 1");
     UseWriteAheadLog(db);
 
@@ -142,11 +225,12 @@ bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values)
     const QList<QByteArray> bound = ToAnsi(values);
 
     ConnectionLock lock(db);
-    if (!Exec(db, "BEGIN"))
+    StatementCache& cache = CacheOf(db);
+    if (!RunCached(db, cache, "BEGIN"))
         return false;
-    bool committed = values.isEmpty() ? Exec(db, sql.constData()) : RunWithValues(db, sql, bound);
+    bool committed = values.isEmpty() ? Exec(db, sql.constData()) : RunCached(db, cache, sql, bound);
     if (committed)
-        committed = Exec(db, "COMMIT");
+        committed = RunCached(db, cache, "COMMIT");
     // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
     // half done for the next caller to commit by accident.
     if (!committed && !sqlite3_get_autocommit(db))
@@ -275,6 +359,8 @@ bool CheckpointDatabase(sqlite3* db)
 
 void CloseDatabase(sqlite3* db)
 {
-    if (db)
-        sqlite3_close(db);
+    if (!db)
+        return;
+    DropCache(db); // a connection with statements left open would not close
+    sqlite3_close(db);
 }

@@ -21,6 +21,27 @@ TEST_F(DatabaseTest, NewFileGetsTheWordTableFullAutoVacuumAndWal)
     EXPECT_EQ(RawScalar(m_db, "PRAGMA auto_vacuum"), "1");
     EXPECT_EQ(RawScalar(m_db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(RawScalar(m_db, "PRAGMA synchronous"), "1"); // NORMAL
+    // Small pages: each change of a score or each imported line writes little to the log.
+    EXPECT_EQ(RawScalar(m_db, "PRAGMA page_size"), "1024");
+}
+
+TEST(DatabaseOpen, FileWithOtherPagesKeepsThemAndItsWords)
+{
+    TempHome home;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(home.file(kWordBaseFileName).toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(RawExec(db,
+            "PRAGMA page_size = 4096; CREATE TABLE table_words(id INTEGER PRIMARY KEY AUTOINCREMENT,Word TEXT,"
+            "Meaning TEXT,CountRight INTEGER); INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a','b',3)"));
+        sqlite3_close(db);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, {}));
+    EXPECT_EQ(RawScalar(db, "PRAGMA page_size"), "4096");
+    EXPECT_TRUE(ExecSql(db, kInsertWord, { "c", "d", "0" }));
+    EXPECT_EQ(RawScalar(db, "SELECT group_concat(Word || Meaning || CountRight) FROM table_words"), "ab3,cd0");
+    CloseDatabase(db);
 }
 
 // The word store's LIKE ignores case in every alphabet, not only in the Latin one.
@@ -271,6 +292,38 @@ TEST_F(DatabaseTest, ExecSqlReportsFailureAndLeavesNoTransactionOpen)
     EXPECT_TRUE(ExecSql(m_db, "UPDATE table_words SET CountRight = CountRight+1 WHERE id = '7'"));
     EXPECT_TRUE(AddWord("ok", "ok"));
     EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_words"), "1");
+}
+
+// ExecSql keeps its statements prepared between calls; each call still runs with its own values
+// only, and on the schema the file has at that moment.
+TEST_F(DatabaseTest, ExecSqlRunsAStatementAgainWithItsOwnValuesOnly)
+{
+    const QString insert = "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,?)";
+    ASSERT_TRUE(ExecSql(m_db, insert, { "first", "m1", "1" }));
+    // Fewer values than placeholders: the rest are NULL, never the values of the call before.
+    ASSERT_TRUE(ExecSql(m_db, insert, { "second" }));
+    EXPECT_EQ(RawScalar(m_db, "SELECT quote(Meaning) || quote(CountRight) FROM table_words WHERE id = 2"), "NULLNULL");
+
+    // Another connection changes the table in between.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DatabasePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_TRUE(RawExec(other, "ALTER TABLE table_words ADD COLUMN Note TEXT DEFAULT 'n'"));
+    sqlite3_close(other);
+    ASSERT_TRUE(ExecSql(m_db, insert, { "third", "m3", "3" }));
+    EXPECT_EQ(RawScalar(m_db, "SELECT Word || Note FROM table_words WHERE id = 3"), "thirdn");
+
+    // A statement that fails once runs again.
+    ASSERT_TRUE(RawExec(m_db, "CREATE TABLE once(x UNIQUE)"));
+    EXPECT_TRUE(ExecSql(m_db, "INSERT INTO once VALUES(?)", { "1" }));
+    EXPECT_FALSE(ExecSql(m_db, "INSERT INTO once VALUES(?)", { "1" }));
+    EXPECT_TRUE(ExecSql(m_db, "INSERT INTO once VALUES(?)", { "2" }));
+
+    // Many different statements, then the first again.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(ExecSql(m_db, QString("UPDATE table_words SET CountRight = %1 WHERE id = ?").arg(i), { "1" }));
+    ASSERT_TRUE(ExecSql(m_db, insert, { "fourth", "m4", "4" }));
+    EXPECT_EQ(RawScalar(m_db, "SELECT group_concat(Word || ifnull(CountRight, '-')) FROM table_words"),
+        "first19,second-,third3,fourth4");
 }
 
 TEST_F(DatabaseTest, FailedCommitIsRolledBack)
