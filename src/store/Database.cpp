@@ -81,43 +81,34 @@ int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values,
 // commit. Each connection's statements are used only under that connection's mutex.
 class StatementCache {
 public:
-    // The statement for the text (only its first statement), prepared once and ready to bind.
-    // stmt is nullptr when the text holds nothing to run or does not prepare (the result says which).
-    int Get(sqlite3* db, const QByteArray& sql, sqlite3_stmt*& stmt)
+    // Runs the first statement of the text with the values bound as text to placeholders 1, 2, ...
+    // A text of nothing but blanks or a comment runs nothing and succeeds.
+    bool Run(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values = {})
     {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->first == sql) {
-                // Most recently used last: the import's statements stay when others come and go.
-                std::rotate(it, it + 1, m_entries.end());
-                stmt = m_entries.back().second;
-                return SQLITE_OK;
-            }
-        }
-        stmt = nullptr;
-        const int rc = sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
         // A long text (a delete naming thousands of ids) is run once: not worth keeping.
-        if (rc != SQLITE_OK || !stmt || sql.size() > kMaxKeptText)
-            return rc;
-        if (m_entries.size() == kEntries) {
-            sqlite3_finalize(m_entries.front().second);
-            m_entries.erase(m_entries.begin());
+        const bool keep = sql.size() <= kMaxKeptText;
+        sqlite3_stmt* stmt = keep ? Find(sql) : nullptr;
+        if (!stmt) {
+            if (sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+                return false;
+            if (!stmt)
+                return true;
+            if (keep)
+                Add(sql, stmt);
         }
-        m_entries.emplace_back(sql, stmt);
-        return SQLITE_OK;
-    }
-
-    // Ends a run of a statement that Get returned.
-    void Release(sqlite3_stmt* stmt)
-    {
-        const bool kept
-            = std::any_of(m_entries.begin(), m_entries.end(), [stmt](const auto& entry) { return entry.second == stmt; });
-        if (!kept) {
+        BindValues(stmt, values);
+        int rc;
+        do {
+            rc = sqlite3_step(stmt);
+        } while (rc == SQLITE_ROW);
+        if (keep) {
+            sqlite3_reset(stmt);
+            // The values were bound without a copy and die with the caller.
+            sqlite3_clear_bindings(stmt);
+        } else {
             sqlite3_finalize(stmt);
-            return;
         }
-        sqlite3_reset(stmt);
-        // The values were bound without a copy and die with the caller.
-        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE;
     }
 
     ~StatementCache()
@@ -127,6 +118,26 @@ public:
     }
 
 private:
+    // Most recently used last: the import's statements stay when others come and go.
+    sqlite3_stmt* Find(const QByteArray& sql)
+    {
+        const auto it
+            = std::find_if(m_entries.begin(), m_entries.end(), [&sql](const auto& entry) { return entry.first == sql; });
+        if (it == m_entries.end())
+            return nullptr;
+        std::rotate(it, it + 1, m_entries.end());
+        return m_entries.back().second;
+    }
+
+    void Add(const QByteArray& sql, sqlite3_stmt* stmt)
+    {
+        if (m_entries.size() == kEntries) {
+            sqlite3_finalize(m_entries.front().second);
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.emplace_back(sql, stmt);
+    }
+
     static constexpr size_t kEntries = 8;
     static constexpr qsizetype kMaxKeptText = 1024;
     std::vector<std::pair<QByteArray, sqlite3_stmt*>> m_entries;
@@ -145,24 +156,6 @@ void DropCache(sqlite3* db)
 {
     const std::lock_guard lock(g_cachesMutex);
     g_caches.erase(db);
-}
-
-// Runs the first statement of the text with the values bound as text to placeholders 1, 2, ...
-// A text of nothing but blanks or a comment runs nothing and succeeds.
-bool RunCached(sqlite3* db, StatementCache& cache, const QByteArray& sql, const QList<QByteArray>& values = {})
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (cache.Get(db, sql, stmt) != SQLITE_OK)
-        return false;
-    if (!stmt)
-        return true;
-    BindValues(stmt, values);
-    int rc;
-    do {
-        rc = sqlite3_step(stmt);
-    } while (rc == SQLITE_ROW);
-    cache.Release(stmt);
-    return rc == SQLITE_DONE;
 }
 
 // WAL keeps writers from blocking the reader and makes a commit cheap. NORMAL synchronisation
@@ -226,11 +219,11 @@ bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values)
 
     ConnectionLock lock(db);
     StatementCache& cache = CacheOf(db);
-    if (!RunCached(db, cache, "BEGIN"))
+    if (!cache.Run(db, "BEGIN"))
         return false;
-    bool committed = values.isEmpty() ? Exec(db, sql.constData()) : RunCached(db, cache, sql, bound);
+    bool committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
     if (committed)
-        committed = RunCached(db, cache, "COMMIT");
+        committed = cache.Run(db, "COMMIT");
     // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
     // half done for the next caller to commit by accident.
     if (!committed && !sqlite3_get_autocommit(db))
