@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resource.h"
+
 #include <cstdint>
 #include <span>
 
@@ -67,11 +69,3 @@ struct DialogTemplate {
 
 // The template with this resource id (100, 102, 129, 130, 131), or nullptr.
 const DialogTemplate* FindDialogTemplate(int id);
-
-inline constexpr int IDD_ABOUTBOX = 100;
-inline constexpr int IDD_LEXIBELL_DIALOG = 102;
-inline constexpr int IDD_WORKWORD = 129;
-inline constexpr int IDD_PLAY = 130;
-inline constexpr int IDD_PROPERTIES = 131;
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;

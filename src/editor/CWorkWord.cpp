@@ -20,20 +20,6 @@
 
 namespace {
 
-constexpr int IDC_WORD = 1000;
-constexpr int IDC_MEANING = 1006;
-constexpr int IDC_ADD = 1007;
-constexpr int IDC_LIST = 1011;
-constexpr int IDC_DELETE = 1012;
-constexpr int IDC_SEARCH = 1013;
-constexpr int IDC_SELECT_ALL = 1014;
-constexpr int IDC_IMPORT = 1015;
-constexpr int IDC_SEARCH_TEXT = 1016;
-constexpr int IDC_BY_WORD = 1017;
-constexpr int IDC_BY_MEANING = 1018;
-constexpr int IDC_SEPARATOR = 1019;
-constexpr int IDC_BUSY = 1020;
-
 constexpr qsizetype kMaxWordText = 511;
 
 // (control id, UI text) in the order they are set.

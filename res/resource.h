@@ -1,0 +1,133 @@
+#pragma once
+
+// The program's resource ids: dialog templates, controls, commands, and the indices of the UI text
+// table. The numbers are the ones the templates, the windows and the language files use; a control
+// id repeats across dialogs (1030 is a label in the word editor and another in the settings dialog).
+
+// Dialog templates, the icon and the string of the About item.
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDS_ABOUTBOX = 101;
+inline constexpr int IDD_LEXIBELL_DIALOG = 102;
+inline constexpr int IDR_MAINFRAME = 128;
+inline constexpr int IDD_WORKWORD = 129;
+inline constexpr int IDD_PLAY = 130;
+inline constexpr int IDD_PROPERTIES = 131;
+
+// Commands every dialog knows.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+// The reminder window's own menu and the tray menu.
+inline constexpr int IDM_ABOUTBOX = 16;
+inline constexpr int ID_TRAINER = 103;
+inline constexpr int ID_ABOUT = 104;
+inline constexpr int ID_WORDEDITOR = 105;
+inline constexpr int ID_SETTINGS = 106;
+inline constexpr int ID_HELP = 57670;
+
+// Reminder window (template 102).
+inline constexpr int IDC_ANSWER1 = 1001;
+inline constexpr int IDC_ANSWER2 = 1002;
+inline constexpr int IDC_ANSWER3 = 1003;
+inline constexpr int IDC_QUESTION = 1008;
+inline constexpr int IDC_HIDE = 1009;
+inline constexpr int IDC_COUNTDOWN = 1010;
+
+// About box (template 100).
+inline constexpr int IDC_HOMEPAGE = 1038;
+
+// Trainer (template 130).
+inline constexpr int IDC_PLAY_ANSWER3 = 1004;
+inline constexpr int IDC_NEXT = 1021;
+inline constexpr int IDC_PLAY_QUESTION = 1022;
+inline constexpr int IDC_PLAY_ANSWER1 = 1023;
+inline constexpr int IDC_PLAY_ANSWER2 = 1024;
+
+// Word editor (template 129).
+inline constexpr int IDC_WORD = 1000;
+inline constexpr int IDC_MEANING = 1006;
+inline constexpr int IDC_ADD = 1007;
+inline constexpr int IDC_LIST = 1011;
+inline constexpr int IDC_DELETE = 1012;
+inline constexpr int IDC_SEARCH = 1013;
+inline constexpr int IDC_SELECT_ALL = 1014;
+inline constexpr int IDC_IMPORT = 1015;
+inline constexpr int IDC_SEARCH_TEXT = 1016;
+inline constexpr int IDC_BY_WORD = 1017;
+inline constexpr int IDC_BY_MEANING = 1018;
+inline constexpr int IDC_SEPARATOR = 1019;
+inline constexpr int IDC_BUSY = 1020;
+inline constexpr int IDC_WORD_LABEL = 1030;
+inline constexpr int IDC_MEANING_LABEL = 1031;
+inline constexpr int IDC_SEPARATOR_LABEL = 1032;
+inline constexpr int IDC_ADD_GROUP = 1033;
+inline constexpr int IDC_IMPORT_GROUP = 1034;
+inline constexpr int IDC_SEARCH_GROUP = 1035;
+
+// Settings dialog (template 131).
+inline constexpr int IDC_LANG = 1025;
+inline constexpr int IDC_TIMER_MIN = 1026;
+inline constexpr int IDC_TIMER_MAX = 1027;
+inline constexpr int IDC_AUTOCLOSE = 1028;
+inline constexpr int IDC_NOTSHOW = 1029;
+inline constexpr int IDC_LANG_LABEL = 1030;
+inline constexpr int IDC_FREQUENCY_LABEL = 1031;
+inline constexpr int IDC_MIN_LABEL = 1032;
+inline constexpr int IDC_MAX_LABEL = 1033;
+inline constexpr int IDC_AUTOCLOSE_LABEL = 1034;
+inline constexpr int IDC_NOTSHOW_LABEL = 1035;
+
+// Indices of the UI text table: entries 0 to 45 have built-in texts, 46 to 149 are free for texts
+// beyond them. Use as m_strTexts[UiText::Trainer].
+namespace UiText {
+enum : int {
+    Empty = 0,
+    ProgramName = 1,
+    Trainer = 2,
+    WordEditor = 3,
+    Settings = 4,
+    About = 5,
+    RightAnswer = 6,
+    WrongAnswer = 7,
+    Hide = 8,
+    Close = 9,
+    Next = 10,
+    AddWordsGroup = 11,
+    WordLabel = 12,
+    MeaningLabel = 13,
+    Add = 14,
+    ImportGroup = 15,
+    Import = 16,
+    Separator = 17,
+    SearchGroup = 18,
+    Search = 19,
+    SearchByWord = 20,
+    SearchByMeaning = 21,
+    SelectAll = 22,
+    UnselectAll = 23,
+    Delete = 24,
+    WordColumn = 25,
+    MeaningColumn = 26,
+    ScoreColumn = 27,
+    IdColumn = 28,
+    LanguageLabel = 29,
+    FrequencyLabel = 30,
+    MinLabel = 31,
+    MaxLabel = 32,
+    AutoCloseLabel = 33,
+    NotShowLabel = 34,
+    Apply = 35,
+    Cancel = 36,
+    FirstLanguage = 37,
+    SecondLanguage = 38,
+    TableNotCreated = 39,
+    NoWords = 40,
+    AllLearned = 41,
+    Help = 42,
+    HomePagePrefix = 43,
+    HomePage = 44,
+    AboutCaption = 45,
+    FirstFree = 46,
+    Count = 150,
+};
+} // namespace UiText
