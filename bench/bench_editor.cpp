@@ -70,8 +70,9 @@ struct WordMaker {
 };
 
 // Inserts the rows in one transaction with one prepared statement: the fastest SQLite does it.
-void InsertDirect(sqlite3* db, const std::vector<std::pair<QByteArray, QByteArray>>& rows)
+void InsertDirect(CDatabase* database, const std::vector<std::pair<QByteArray, QByteArray>>& rows)
 {
+    sqlite3* db = database->Handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')", -1, &insert, nullptr);
@@ -124,10 +125,10 @@ size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-sqlite3* OpenBase(const QString& folder)
+CDatabase* OpenBase(const QString& folder)
 {
     qputenv("LEXIBELL_HOME", folder.toUtf8());
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     if (!OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {})) {
         std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(folder));
         std::exit(1);
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
         texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
 
     QTemporaryDir searchDir;
-    sqlite3* db = OpenBase(searchDir.path());
+    CDatabase* db = OpenBase(searchDir.path());
     WordMaker maker;
     {
         std::vector<std::pair<QByteArray, QByteArray>> rows;
@@ -243,7 +244,7 @@ int main(int argc, char** argv)
     std::vector<double> imported, direct;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir runDir;
-        sqlite3* importDb = OpenBase(runDir.path());
+        CDatabase* importDb = OpenBase(runDir.path());
         {
             CWorkWord editor(nullptr, importDb, texts);
             editor.Create();
@@ -260,7 +261,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "import stored %s rows\n", qPrintable(count.value(0).value(0)));
             return 1;
         }
-        sqlite3_exec(importDb, "DELETE FROM table_words", nullptr, nullptr, nullptr);
+        sqlite3_exec(importDb->Handle(), "DELETE FROM table_words", nullptr, nullptr, nullptr);
         const auto start = Clock::now();
         InsertDirect(importDb, pairs);
         direct.push_back(importLines / Seconds(start));

@@ -22,13 +22,13 @@ namespace {
 
 double InsertSeconds(const QString& path, bool rollbackJournal, int inserts)
 {
-    sqlite3* db = OpenDatabase(path, { QString::fromLatin1(kWordTableSchema) });
+    CDatabase* db = OpenDatabase(path, { QString::fromLatin1(kWordTableSchema) });
     if (!db) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         std::exit(1);
     }
     if (rollbackJournal)
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db->Handle(), "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
     const QString insert = QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')");
     const auto start = std::chrono::steady_clock::now();

@@ -69,7 +69,7 @@ public:
     QFont m_fontQuestion;
     QFont m_fontAnswer;
     QFont m_fontEmphasis;
-    sqlite3* m_db = nullptr;
+    CDatabase* m_db = nullptr;
 
 protected:
     bool OnInitDialog() override;

@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-CWorkWord::CWorkWord(QWidget* owner, sqlite3* db, const CTextTable& texts)
+CWorkWord::CWorkWord(QWidget* owner, CDatabase* db, const CTextTable& texts)
     : platform::CDialog(IDD_WORKWORD, owner)
     , m_db(db)
     , m_texts(texts)
@@ -175,7 +175,7 @@ void CWorkWord::OnSearch()
     m_pModel->ShowNone();
     m_bLoading = true;
     BeginBusy();
-    sqlite3* db = m_db;
+    CDatabase* db = m_db;
     const bool started
         = m_rows.Load([db, mode, text](const CWordRowTable::RowSink& sink) { SearchWordRows(db, mode, text, sink); },
             [this] { PostToWindow([this] { OnSearchDone(); }); });
@@ -211,7 +211,7 @@ void CWorkWord::OnDelete()
     // words that are about to go.
     m_bDeleting = true;
     BeginBusy();
-    sqlite3* db = m_db;
+    CDatabase* db = m_db;
     const bool started = m_deleteWorker.Start([this, db, statement] {
         ExecSql(db, statement);
         PostToWindow([this] { OnDeleteDone(); });
@@ -268,7 +268,7 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
     const QByteArray bytes = file.readAll();
     file.close();
 
-    sqlite3* db = m_db;
+    CDatabase* db = m_db;
     const bool started = m_importWorker.Start([this, db, bytes, separator] {
         ImportCsv(db, bytes, separator);
         // Carry the new words from the write-ahead log into the file people copy.

@@ -10,7 +10,7 @@ class CTextTable;
 class QProgressBar;
 class QTableView;
 class WordListModel;
-struct sqlite3;
+class CDatabase;
 
 // The word editor: adds words, searches them by word or by meaning, deletes the ticked ones and
 // imports CSV word lists. It borrows the connection and never closes it. Searches, deletes and
@@ -19,7 +19,7 @@ struct sqlite3;
 // Closing hides the window; work under way runs to its end, and the destructor waits for it.
 class CWorkWord : public platform::CDialog {
 public:
-    CWorkWord(QWidget* owner, sqlite3* db, const CTextTable& texts);
+    CWorkWord(QWidget* owner, CDatabase* db, const CTextTable& texts);
     ~CWorkWord() override;
 
     // The next import's file dialog answers path at once, without being shown; an empty path
@@ -52,7 +52,7 @@ private:
     // Runs call on the user-interface thread later; safe from any thread while the editor lives.
     void PostToWindow(std::function<void()> call);
 
-    sqlite3* m_db;
+    CDatabase* m_db;
     const CTextTable& m_texts;
     int m_nSearchMode = 0;
     bool m_bSelectAll = false;

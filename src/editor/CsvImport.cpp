@@ -66,7 +66,7 @@ std::vector<WordPair> ParseCsv(QStringView text, QStringView separator)
     return pairs;
 }
 
-ImportCount ImportCsv(sqlite3* db, const QByteArray& fileBytes, const QString& separator)
+ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator)
 {
     const QString text = DecodeImportText(fileBytes);
     const QString statement = QString::fromLatin1(kInsertWordStatement);

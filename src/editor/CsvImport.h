@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-struct sqlite3;
+class CDatabase;
 
 inline constexpr char kInsertWordStatement[] = "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')";
 inline constexpr qsizetype kMaxSeparator = 9;
@@ -39,4 +39,4 @@ struct ImportCount {
 
 // Inserts every pair of the file's bytes, one transaction per line; a line that cannot be inserted
 // is passed over. Runs on the import worker.
-ImportCount ImportCsv(sqlite3* db, const QByteArray& fileBytes, const QString& separator);
+ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator);

@@ -22,14 +22,14 @@ QString SearchStatement(int mode)
     return QString::fromLatin1(mode == kSearchByMeaning ? kByMeaning : kByWord);
 }
 
-ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText)
+ResultTable SearchWords(CDatabase* db, int mode, const QString& searchText)
 {
     ResultTable table;
     QuerySql(db, SearchStatement(mode), 4, table, { SearchPattern(searchText) });
     return table;
 }
 
-void SearchWordRows(sqlite3* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow)
+void SearchWordRows(CDatabase* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow)
 {
     QueryRows(db, SearchStatement(mode), 4, onRow, { SearchPattern(searchText) });
 }

@@ -3,7 +3,7 @@
 #include "store/Database.h"
 #include "store/WordLike.h"
 
-struct sqlite3;
+class CDatabase;
 
 inline constexpr int kSearchByWord = 0;
 inline constexpr int kSearchByMeaning = 1;
@@ -16,6 +16,7 @@ QString SearchPattern(const QString& searchText);
 QString SearchStatement(int mode);
 // Runs the search on the connection: the rows found, each with word, meaning, score and id (NULL
 // columns left out); none when nothing matches or the query fails.
-ResultTable SearchWords(sqlite3* db, int mode, const QString& searchText);
+ResultTable SearchWords(CDatabase* db, int mode, const QString& searchText);
 // The same, handing each row to onRow as it comes (for results of any size).
-void SearchWordRows(sqlite3* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow);
+void SearchWordRows(
+    CDatabase* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow);

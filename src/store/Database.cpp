@@ -6,8 +6,6 @@
 #include <QList>
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,17 +52,6 @@ bool Exec(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Binds the values as text to placeholders 1, 2, ... The values must outlive the statement's run.
-void BindValues(sqlite3_stmt* stmt, const QList<QByteArray>& values)
-{
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        // A null pointer would bind NULL; an empty value must stay an empty text.
-        const QByteArray& value = values[i];
-        const char* text = value.isNull() ? "" : value.constData();
-        sqlite3_bind_text(stmt, static_cast<int>(i + 1), text, static_cast<int>(value.size()), SQLITE_STATIC);
-    }
-}
-
 // Prepares the whole text (anything after its first statement is ignored) and binds the values.
 int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values, sqlite3_stmt*& stmt)
 {
@@ -72,90 +59,8 @@ int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values,
     const int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     if (rc != SQLITE_OK || !stmt)
         return rc;
-    BindValues(stmt, values);
+    BindTextValues(stmt, values);
     return SQLITE_OK;
-}
-
-// The statements ExecSql runs, kept prepared for each connection. An import runs the same
-// BEGIN, INSERT and COMMIT once per line, and preparing them anew costs about a tenth of the
-// commit. Each connection's statements are used only under that connection's mutex.
-class StatementCache {
-public:
-    // Runs the first statement of the text with the values bound as text to placeholders 1, 2, ...
-    // A text of nothing but blanks or a comment runs nothing and succeeds.
-    bool Run(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values = {})
-    {
-        // A long text (a delete naming thousands of ids) is run once: not worth keeping.
-        const bool keep = sql.size() <= kMaxKeptText;
-        sqlite3_stmt* stmt = keep ? Find(sql) : nullptr;
-        if (!stmt) {
-            if (sqlite3_prepare_v3(db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-                return false;
-            if (!stmt)
-                return true;
-            if (keep)
-                Add(sql, stmt);
-        }
-        BindValues(stmt, values);
-        int rc;
-        do {
-            rc = sqlite3_step(stmt);
-        } while (rc == SQLITE_ROW);
-        if (keep) {
-            sqlite3_reset(stmt);
-            // The values were bound without a copy and die with the caller.
-            sqlite3_clear_bindings(stmt);
-        } else {
-            sqlite3_finalize(stmt);
-        }
-        return rc == SQLITE_DONE;
-    }
-
-    ~StatementCache()
-    {
-        for (const auto& entry : m_entries)
-            sqlite3_finalize(entry.second);
-    }
-
-private:
-    // Most recently used last: the import's statements stay when others come and go.
-    sqlite3_stmt* Find(const QByteArray& sql)
-    {
-        const auto it
-            = std::find_if(m_entries.begin(), m_entries.end(), [&sql](const auto& entry) { return entry.first == sql; });
-        if (it == m_entries.end())
-            return nullptr;
-        std::rotate(it, it + 1, m_entries.end());
-        return m_entries.back().second;
-    }
-
-    void Add(const QByteArray& sql, sqlite3_stmt* stmt)
-    {
-        if (m_entries.size() == kEntries) {
-            sqlite3_finalize(m_entries.front().second);
-            m_entries.erase(m_entries.begin());
-        }
-        m_entries.emplace_back(sql, stmt);
-    }
-
-    static constexpr size_t kEntries = 8;
-    static constexpr qsizetype kMaxKeptText = 1024;
-    std::vector<std::pair<QByteArray, sqlite3_stmt*>> m_entries;
-};
-
-std::mutex g_cachesMutex;
-std::unordered_map<sqlite3*, StatementCache> g_caches;
-
-StatementCache& CacheOf(sqlite3* db)
-{
-    const std::lock_guard lock(g_cachesMutex);
-    return g_caches[db]; // references into an unordered_map stay valid while others are added
-}
-
-void DropCache(sqlite3* db)
-{
-    const std::lock_guard lock(g_cachesMutex);
-    g_caches.erase(db);
 }
 
 // WAL keeps writers from blocking the reader and makes a commit cheap. NORMAL synchronisation
@@ -177,7 +82,19 @@ void UseWriteAheadLog(sqlite3* db)
 
 } // namespace
 
-sqlite3* OpenDatabase(
+CDatabase::CDatabase(sqlite3* handle)
+    : m_handle(handle)
+{
+}
+
+CDatabase::~CDatabase()
+{
+    // A connection with statements left open would not close.
+    m_statements.Clear();
+    sqlite3_close(m_handle);
+}
+
+CDatabase* OpenDatabase(
     const QString& path, const QStringList& startupStatements, const std::function<void()>& onStatementFailed)
 {
     // The connection is shared by two threads; a library built without mutexes cannot serialise them.
@@ -207,18 +124,19 @@ sqlite3* OpenDatabase(
         if (!Exec(db, platform::WideToAnsi(statement).constData()) && onStatementFailed)
             onStatementFailed();
     }
-    return db;
+    return new CDatabase(db);
 }
 
-bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values)
+bool ExecSql(CDatabase* database, const QString& statement, const QStringList& values)
 {
-    if (!db)
+    if (!database)
         return false;
+    sqlite3* db = database->Handle();
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
     ConnectionLock lock(db);
-    StatementCache& cache = CacheOf(db);
+    StatementCache& cache = database->Statements();
     if (!cache.Run(db, "BEGIN"))
         return false;
     bool committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
@@ -280,10 +198,11 @@ sqlite3_stmt* FirstRow(sqlite3* db, const QByteArray& sql, const QList<QByteArra
 
 } // namespace
 
-bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table, const QStringList& values)
+bool QuerySql(CDatabase* database, const QString& statement, int columns, ResultTable& table, const QStringList& values)
 {
-    if (!db)
+    if (!database)
         return false;
+    sqlite3* db = database->Handle();
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
@@ -311,11 +230,12 @@ bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& t
     }
 }
 
-bool QueryRows(sqlite3* db, const QString& statement, int columns, const std::function<bool(ResultRowView)>& onRow,
-    const QStringList& values)
+bool QueryRows(CDatabase* database, const QString& statement, int columns,
+    const std::function<bool(ResultRowView)>& onRow, const QStringList& values)
 {
-    if (!db)
+    if (!database)
         return false;
+    sqlite3* db = database->Handle();
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
@@ -330,10 +250,11 @@ bool QueryRows(sqlite3* db, const QString& statement, int columns, const std::fu
     return true;
 }
 
-bool CheckpointDatabase(sqlite3* db)
+bool CheckpointDatabase(CDatabase* database)
 {
-    if (!db)
+    if (!database)
         return false;
+    sqlite3* db = database->Handle();
     // TRUNCATE copies everything into the file and empties the log, so that a log left behind by a
     // program that dies (with the X server at logout, say) holds nothing to replay onto a file
     // someone has copied in its place. It waits for readers only through the busy handler, which
@@ -350,10 +271,7 @@ bool CheckpointDatabase(sqlite3* db)
     return rc == SQLITE_OK && logFrames == copiedFrames;
 }
 
-void CloseDatabase(sqlite3* db)
+void CloseDatabase(CDatabase* db)
 {
-    if (!db)
-        return;
-    DropCache(db); // a connection with statements left open would not close
-    sqlite3_close(db);
+    delete db;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatementCache.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,38 +11,58 @@
 
 struct sqlite3;
 
+// One open word file: the SQLite connection and the statements kept prepared on it. OpenDatabase
+// makes it and CloseDatabase deletes it; every store operation takes it.
+class CDatabase {
+public:
+    explicit CDatabase(sqlite3* handle);
+    // Finalizes the kept statements and closes the connection.
+    ~CDatabase();
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+
+    sqlite3* Handle() const { return m_handle; }
+    // Only while holding the connection's mutex.
+    StatementCache& Statements() { return m_statements; }
+
+private:
+    sqlite3* m_handle;
+    StatementCache m_statements;
+};
+
 // A query's rows: one string per non-NULL column value, numbers as decimal text.
 using ResultRow = QStringList;
 using ResultTable = QList<ResultRow>;
 
 // Opens (or creates) the database file, sets it up and runs the start-up statements in order.
 // onStatementFailed is called once for each start-up statement that fails; the rest still run.
-// Returns no connection (nullptr) when SQLite cannot open the file.
-sqlite3* OpenDatabase(
+// Returns no connection (nullptr) when SQLite cannot open the file; CloseDatabase deletes it.
+CDatabase* OpenDatabase(
     const QString& path, const QStringList& startupStatements, const std::function<void()>& onStatementFailed = {});
 
 // Runs one changing statement in a transaction of its own, with the values bound in order to
 // its "?" placeholders. Safe to call from several threads on one connection: the whole
 // BEGIN, statement, COMMIT sequence holds the connection's mutex. A failed statement or commit
 // is rolled back. Returns whether the change was committed; false also without a connection.
-bool ExecSql(sqlite3* db, const QString& statement, const QStringList& values = {});
+bool ExecSql(CDatabase* db, const QString& statement, const QStringList& values = {});
 
 // Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
 // replaces the table's content with all rows and returns true; otherwise returns false and
 // leaves the table as it was.
-bool QuerySql(sqlite3* db, const QString& statement, int columns, ResultTable& table, const QStringList& values = {});
+bool QuerySql(CDatabase* db, const QString& statement, int columns, ResultTable& table, const QStringList& values = {});
 
 // The strings of one row as views, valid only while the call that receives them runs.
 using ResultRowView = std::span<const QStringView>;
 
 // Runs a query like QuerySql but hands each row to onRow as it comes, without building a table,
 // for results of any size. onRow returns false to stop early. Returns whether any row came.
-bool QueryRows(sqlite3* db, const QString& statement, int columns, const std::function<bool(ResultRowView)>& onRow,
+bool QueryRows(CDatabase* db, const QString& statement, int columns, const std::function<bool(ResultRowView)>& onRow,
     const QStringList& values = {});
 
 // Copies what the write-ahead log holds into the database file, so that the file alone has it.
 // Never waits for another process. Returns whether every logged change reached the file.
-bool CheckpointDatabase(sqlite3* db);
+bool CheckpointDatabase(CDatabase* db);
 
-// Closes the connection (none is allowed); the last close also folds in and removes the log.
-void CloseDatabase(sqlite3* db);
+// Closes the connection and deletes it (none is allowed); the last close also folds in and
+// removes the log.
+void CloseDatabase(CDatabase* db);

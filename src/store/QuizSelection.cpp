@@ -28,7 +28,7 @@ Candidate ReadCandidate(const ResultRow& row)
 
 } // namespace
 
-bool SelectQuestion(sqlite3* db, CQuestionWindow& window, int questionTextId, int threshold, const CTextTable& texts)
+bool SelectQuestion(CDatabase* db, CQuestionWindow& window, int questionTextId, int threshold, const CTextTable& texts)
 {
     const QString query = threshold <= 0
         ? QStringLiteral("SELECT Word,Meaning,id FROM table_words ORDER BY RANDOM() LIMIT 3; ")

@@ -11,7 +11,7 @@ QString GetProgramFilePath(const QString& fileName)
     return platform::ProgramFilePath(fileName);
 }
 
-bool OpenWordBase(sqlite3*& db, const QString& fileName, const std::function<void()>& onSchemaFailed)
+bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed)
 {
     db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed);
     // Searches match words without regard to case in every alphabet, not only in the Latin one.
@@ -19,7 +19,7 @@ bool OpenWordBase(sqlite3*& db, const QString& fileName, const std::function<voi
     return db != nullptr;
 }
 
-int CountWords(ResultTable& result, sqlite3* db)
+int CountWords(ResultTable& result, CDatabase* db)
 {
     if (!QuerySql(db, QStringLiteral("SELECT count(*) FROM table_words"), 1, result))
         return 0;

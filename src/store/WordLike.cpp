@@ -1,5 +1,7 @@
 #include "WordLike.h"
 
+#include "Database.h"
+
 #include "platform/CodePage.h"
 
 #include <QChar>
@@ -172,7 +174,7 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 } // namespace
 
-bool RegisterWordSearch(sqlite3* db)
+bool RegisterWordSearchOn(sqlite3* db)
 {
     if (!db)
         return false;
@@ -184,4 +186,9 @@ bool RegisterWordSearch(sqlite3* db)
             == SQLITE_OK;
     sqlite3_mutex_leave(sqlite3_db_mutex(db));
     return ok;
+}
+
+bool RegisterWordSearch(CDatabase* db)
+{
+    return RegisterWordSearchOn(db ? db->Handle() : nullptr);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+class CDatabase;
 struct sqlite3;
 
 // Makes LIKE on the connection match without regard to case in every alphabet: like(pattern,
 // text[, escape]) decodes both texts from the code page and compares them case-folded, with "%"
 // and "_" as wildcards. Accents still count. Registering again replaces the same function, so the
 // call may be repeated; it holds the connection's mutex. False without a connection or on failure.
-bool RegisterWordSearch(sqlite3* db);
+bool RegisterWordSearch(CDatabase* db);
+// The same on a connection handle of the store's own.
+bool RegisterWordSearchOn(sqlite3* handle);

@@ -180,7 +180,7 @@ void TestEnglishTexts::cleanup()
 
 void TestEnglishTexts::AddWords(int score)
 {
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     QVERIFY(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] { QFAIL("table not created"); }));
     for (const Word& w : kWords)
         QVERIFY(ExecSql(db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,?)"),
@@ -277,7 +277,7 @@ void TestEnglishTexts::trayMenuIsEnglish()
 void TestEnglishTexts::trainerFits()
 {
     AddWords();
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     QVERIFY(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
     {
         // The reminder window is made but not started: the trainer needs only its connection.
@@ -304,7 +304,7 @@ void TestEnglishTexts::trainerFits()
 void TestEnglishTexts::wordEditorFits()
 {
     AddWords();
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     QVERIFY(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
     {
         CWorkWord editor(nullptr, db, m_texts);

@@ -190,7 +190,7 @@ void TestLexibellDlg::WriteSettings(const QString& timerMin, const QString& time
 
 void TestLexibellDlg::AddWords(const QList<Word>& words)
 {
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     QVERIFY(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] { QFAIL("table not created"); }));
     for (const Word& w : words)
         QVERIFY(ExecSql(db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,0)"),

@@ -135,7 +135,7 @@ TEST(ImportCsv, ConcurrentScoreUpdatesAndImportAllReachTheFile)
     EXPECT_EQ(failedUpdates, 0);
 
     base.Reopen();
-    sqlite3* reopened = base.db();
+    CDatabase* reopened = base.db();
     ASSERT_NE(reopened, nullptr);
     ResultTable table;
     ASSERT_TRUE(

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 // Every stored word as "word|meaning|score", in id order.
-inline QStringList StoredWordRows(sqlite3* db)
+inline QStringList StoredWordRows(CDatabase* db)
 {
     ResultTable table;
     QuerySql(db, QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id"), 3, table);
@@ -29,7 +29,7 @@ public:
     WordBaseFixture(const WordBaseFixture&) = delete;
     WordBaseFixture& operator=(const WordBaseFixture&) = delete;
 
-    sqlite3* db() const { return m_db; }
+    CDatabase* db() const { return m_db; }
 
     // Closes the connection and opens the file again, to read what reached it.
     void Reopen()
@@ -50,5 +50,5 @@ public:
     TempHome home;
 
 private:
-    sqlite3* m_db = nullptr;
+    CDatabase* m_db = nullptr;
 };

@@ -114,7 +114,7 @@ private:
 
     std::unique_ptr<TempHome> m_home;
     CTextTable m_texts;
-    sqlite3* m_db = nullptr;
+    CDatabase* m_db = nullptr;
 };
 
 void TestWorkWord::init()
@@ -401,7 +401,7 @@ void TestWorkWord::deleteRemovesRowsTwoAndFourWithOneStatement()
     AddWords({ { "w1", "m1" }, { "w2", "m2" }, { "w3", "m3" }, { "w4", "m4" }, { "w5", "m5" } });
     auto editor = OpenEditor();
     Search(editor.get(), QString());
-    StatementLog log(m_db);
+    StatementLog log(m_db->Handle());
     ClickCheckBox(editor.get(), 1);
     ClickCheckBox(editor.get(), 3);
     Click(editor.get(), kDelete);
@@ -567,9 +567,10 @@ void TestWorkWord::twoEditorsShareTheConnection()
 void TestWorkWord::eventLoopKeepsTurningDuringALargeLoad()
 {
     constexpr int kRows = 200000;
-    sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db->Handle(), "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(m_db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?1,?1,0)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(
+        m_db->Handle(), "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?1,?1,0)", -1, &insert, nullptr);
     for (int i = 0; i < kRows; ++i) {
         const QByteArray word = "word" + QByteArray::number(i);
         sqlite3_bind_text(insert, 1, word.constData(), static_cast<int>(word.size()), SQLITE_TRANSIENT);
@@ -577,7 +578,7 @@ void TestWorkWord::eventLoopKeepsTurningDuringALargeLoad()
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db->Handle(), "COMMIT", nullptr, nullptr, nullptr);
 
     AddWords({ { "before", "x" } });
     auto editor = OpenEditor(false);

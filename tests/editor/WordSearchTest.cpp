@@ -9,10 +9,10 @@
 namespace {
 
 // The value of a one-value query run directly, or nothing for NULL or an error.
-std::optional<int> Scalar(sqlite3* db, const char* sql)
+std::optional<int> Scalar(CDatabase* database, const char* sql)
 {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(database->Handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
         return std::nullopt;
     std::optional<int> value;
     if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)

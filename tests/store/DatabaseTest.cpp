@@ -36,7 +36,7 @@ TEST(DatabaseOpen, FileWithOtherPagesKeepsThemAndItsWords)
             "Meaning TEXT,CountRight INTEGER); INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a','b',3)"));
         sqlite3_close(db);
     }
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, {}));
     EXPECT_EQ(RawScalar(db, "PRAGMA page_size"), "4096");
     EXPECT_TRUE(ExecSql(db, kInsertWord, { "c", "d", "0" }));
@@ -56,7 +56,7 @@ TEST_F(DatabaseTest, ConnectionIsSerialized)
 {
     EXPECT_EQ(sqlite3_threadsafe(), 1);
     // Only a connection in serialized mode has a mutex of its own.
-    EXPECT_NE(sqlite3_db_mutex(m_db), nullptr);
+    EXPECT_NE(sqlite3_db_mutex(m_db->Handle()), nullptr);
 }
 
 TEST_F(DatabaseTest, ReopeningKeepsRowsAndIds)
@@ -76,7 +76,7 @@ TEST_F(DatabaseTest, ReopeningKeepsRowsAndIds)
 TEST_F(DatabaseTest, StartupStatementsReportEachFailureAndAllRun)
 {
     int failures = 0;
-    sqlite3* db = OpenDatabase(m_home.file("other.db"),
+    CDatabase* db = OpenDatabase(m_home.file("other.db"),
         { "CREATE TABLE a(x)", "CREATE TABLE oops(", "CREATE TABLE b(x)", "NOT SQL" }, [&] { ++failures; });
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(failures, 2);
@@ -94,7 +94,7 @@ TEST(DatabaseOpen, FileThatIsNoDatabaseGivesOneMessageAndIsLeftAlone)
         file.write(content);
     }
     int failures = 0;
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     EXPECT_TRUE(OpenWordBase(db, kWordBaseFileName, [&] { ++failures; }));
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(failures, 1);
@@ -121,7 +121,7 @@ TEST(DatabaseOpen, FolderWhereNoFileCanBeMadeGivesNoConnectionAndNoMessage)
         OpenDatabase(home.file("missing/folder/WordsBase.dtb"), { kWordTableSchema }, [&] { ++failures; }), nullptr);
 
     qputenv("LEXIBELL_HOME", home.file("missing").toUtf8());
-    sqlite3* db = reinterpret_cast<sqlite3*>(&failures); // must be overwritten
+    auto* db = reinterpret_cast<CDatabase*>(&failures); // must be overwritten
     EXPECT_FALSE(OpenWordBase(db, kWordBaseFileName, [&] { ++failures; }));
     EXPECT_EQ(db, nullptr);
     EXPECT_EQ(failures, 0);
@@ -135,7 +135,7 @@ TEST(DatabaseOpen, PathWithCyrillicFolder)
     qputenv("LEXIBELL_HOME", folder.toUtf8());
     EXPECT_EQ(GetProgramFilePath(kWordBaseFileName), folder + "/WordsBase.dtb");
 
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, [] { FAIL() << "schema failed"; }));
     EXPECT_TRUE(ExecSql(db, kInsertWord, { "a", "b", "0" }));
     CloseDatabase(db);
@@ -258,7 +258,7 @@ TEST(DatabaseCodePage, Cp1251BytesInTheFileAndBack)
 {
     TempHome home;
     ScopedCodePage cp1251("CP1251");
-    sqlite3* db = nullptr;
+    CDatabase* db = nullptr;
     ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, {}));
 
     ASSERT_TRUE(ExecSql(db, kInsertWord, { "слово", "значение", "0" }));
@@ -286,7 +286,7 @@ TEST_F(DatabaseTest, ExecSqlReportsFailureAndLeavesNoTransactionOpen)
     EXPECT_FALSE(ExecSql(m_db, "INSERT INTO table_words(Word) VALUES('half'); INSERT INTO nosuch VALUES(1)"));
     // A nested BEGIN fails and is rolled back together with the outer one.
     EXPECT_FALSE(ExecSql(m_db, "BEGIN"));
-    EXPECT_NE(sqlite3_get_autocommit(m_db), 0);
+    EXPECT_NE(sqlite3_get_autocommit(m_db->Handle()), 0);
     EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_words"), "0");
 
     EXPECT_TRUE(ExecSql(m_db, "UPDATE table_words SET CountRight = CountRight+1 WHERE id = '7'"));
@@ -333,7 +333,7 @@ TEST_F(DatabaseTest, FailedCommitIsRolledBack)
         "PRAGMA foreign_keys = ON; CREATE TABLE parent(id INTEGER PRIMARY KEY);"
         "CREATE TABLE child(p REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
     EXPECT_FALSE(ExecSql(m_db, "INSERT INTO child VALUES(?)", { "42" }));
-    EXPECT_NE(sqlite3_get_autocommit(m_db), 0);
+    EXPECT_NE(sqlite3_get_autocommit(m_db->Handle()), 0);
     EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM child"), "0");
     // The next change is committed on its own, not with the failed one.
     EXPECT_TRUE(AddWord("w", "m"));
@@ -360,7 +360,7 @@ TEST_F(DatabaseTest, TwoThreadsOnOneConnectionEachGetTheirOwnTransactions)
     b.join();
 
     EXPECT_EQ(failed.load(), 0);
-    EXPECT_NE(sqlite3_get_autocommit(m_db), 0);
+    EXPECT_NE(sqlite3_get_autocommit(m_db->Handle()), 0);
     EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_words"), QByteArray::number(2 * kPerThread));
     EXPECT_EQ(RawScalar(m_db, "SELECT count(DISTINCT Word) FROM table_words"), QByteArray::number(2 * kPerThread));
 }
@@ -405,7 +405,7 @@ TEST_F(DatabaseTest, WriteWaitsForAnotherProcessHoldingTheLock)
     sqlite3_close(other);
 
     EXPECT_TRUE(committed);
-    EXPECT_NE(sqlite3_get_autocommit(m_db), 0);
+    EXPECT_NE(sqlite3_get_autocommit(m_db->Handle()), 0);
     EXPECT_EQ(RawScalar(m_db, "SELECT group_concat(Word) FROM (SELECT Word FROM table_words ORDER BY id)"), "o,mine");
 }
 

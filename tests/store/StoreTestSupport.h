@@ -25,9 +25,19 @@ inline QByteArray RawScalar(sqlite3* db, const char* sql)
     return value;
 }
 
+inline QByteArray RawScalar(CDatabase* db, const char* sql)
+{
+    return RawScalar(db->Handle(), sql);
+}
+
 inline bool RawExec(sqlite3* db, const char* sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+inline bool RawExec(CDatabase* db, const char* sql)
+{
+    return RawExec(db->Handle(), sql);
 }
 
 inline const QString kInsertWord = QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,?)");
@@ -57,6 +67,6 @@ protected:
     }
 
     TempHome m_home;
-    sqlite3* m_db = nullptr;
+    CDatabase* m_db = nullptr;
     int m_failures = 0;
 };

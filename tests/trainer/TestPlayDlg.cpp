@@ -64,7 +64,7 @@ private:
     CTextTable m_texts;
     std::unique_ptr<platform::ManualTimerHost> m_timers;
     std::unique_ptr<CLexibellDlg> m_main;
-    sqlite3* m_db = nullptr;
+    CDatabase* m_db = nullptr;
 };
 
 void TestPlayDlg::init()
