@@ -73,8 +73,8 @@ QString LanguageFilePath(const QString& folder, const QString& language)
     if (QFileInfo::exists(exact))
         return exact;
     // The settings dialog matches the stored name without regard to case, so a name written as
-    // "english" must find English.lng on a file system that tells the two apart. Name order makes
-    // the choice among several such files the same every time.
+    // "english" must find English.lng on a file system that tells the two apart. Sorted by code
+    // point, several such files give the same choice on every system.
     QStringList files = QDir(langFolder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     files.sort(Qt::CaseSensitive);
     for (const QString& file : files) {
