@@ -3,6 +3,8 @@
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <iterator>
@@ -63,14 +65,32 @@ bool IsWebAddress(const QString& address)
         || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
+QString LanguageFilePath(const QString& folder, const QString& language)
+{
+    const QString langFolder = folder + QStringLiteral("/Lang");
+    const QString fileName = language + QStringLiteral(".lng");
+    const QString exact = langFolder + u'/' + fileName;
+    if (QFileInfo::exists(exact))
+        return exact;
+    // The settings dialog matches the stored name without regard to case, so a name written as
+    // "english" must find English.lng on a file system that tells the two apart. Sorted by code
+    // point, several such files give the same choice on every system.
+    QStringList files = QDir(langFolder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    files.sort(Qt::CaseSensitive);
+    for (const QString& file : files) {
+        if (file.compare(fileName, Qt::CaseInsensitive) == 0)
+            return langFolder + u'/' + file;
+    }
+    return exact;
+}
+
 void CTextTable::LoadLanguage()
 {
     const QString folder = platform::ProgramFolder();
     // A key present with an empty value names the language "" (the file Lang/.lng), not the default.
     const QString language = platform::GetPrivateProfileString(QStringLiteral("Properties"), QStringLiteral("Lang"),
         QStringLiteral("Русский"), kLangChars, folder + QStringLiteral("/properties.ini"));
-    const platform::ProfileSection translations(
-        QStringLiteral("Translations"), folder + QStringLiteral("/Lang/") + language + QStringLiteral(".lng"));
+    const platform::ProfileSection translations(QStringLiteral("Translations"), LanguageFilePath(folder, language));
     for (int i = 0; i < kSize; ++i) {
         const QString text = translations.Value(QString::number(i), BuiltInText(i), kTextChars);
         m_strTexts[static_cast<size_t>(i)] = ExpandLanguageEscapes(text);

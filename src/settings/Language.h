@@ -21,6 +21,11 @@ public:
 // The built-in text of an entry (empty for 46 to 149).
 QString BuiltInText(int index);
 
+// The language file of a language name in the program folder: Lang/<name>.lng when it exists, else
+// the first file of Lang, in code point order, whose name is that one regardless of case; the exact
+// path when there is none.
+QString LanguageFilePath(const QString& folder, const QString& language);
+
 // Replaces backslash-t by a tab, then backslash-n by a line break, left to right.
 QString ExpandLanguageEscapes(const QString& value);
 

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +121,7 @@ private slots:
     void roadOfOneReminder();
     void trayMenuFollowsTheLanguage();
     void settingsCancelledChangeNothing();
+    void settingsConfirmedScheduleFromTheNewValues();
     void menuOpensOneMoreWindowEachTime();
     void aboutBox_data();
     void aboutBox();
@@ -823,6 +825,38 @@ void TestLexibellDlg::settingsCancelledChangeNothing()
     QCOMPARE(m_timers->Period(kReminder), 5 * 60000);
     QCOMPARE(m_dlg->m_nTimerMin, 5);
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
+}
+
+void TestLexibellDlg::settingsConfirmedScheduleFromTheNewValues()
+{
+    WriteSettings("5", "5", "10");
+    Start();
+    QCOMPARE(m_timers->Period(kReminder), 5 * 60000);
+
+    Command(ID_SETTINGS);
+    CPropertiesDlg* settings = ChildOf<CPropertiesDlg>(m_dlg.get());
+    QVERIFY(settings);
+    QTRY_VERIFY(settings->isVisible());
+    const std::pair<int, QString> choices[]
+        = { { IDC_TIMER_MIN, QStringLiteral("10") }, { IDC_TIMER_MAX, QStringLiteral("30") } };
+    for (const auto& [id, text] : choices) {
+        auto* combo = settings->Item<QComboBox>(id);
+        QVERIFY(combo);
+        const int index = combo->findText(text);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+    }
+    QTest::mouseClick(settings->GetDlgItem(IDOK), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CPropertiesDlg>(m_dlg.get()));
+
+    QCOMPARE(m_dlg->m_nTimerMin, 10);
+    QCOMPARE(m_dlg->m_nTimerMax, 30);
+    // The reminder restarted once more, with a delay drawn from 10 to 30 minutes, not from 5 to 5.
+    QCOMPARE(m_timers->StartCount(kReminder), 2);
+    QVERIFY(m_timers->IsRunning(kReminder));
+    const qint64 period = m_timers->Period(kReminder);
+    QVERIFY2(period >= 10 * 60000 && period <= 29 * 60000, qPrintable(QString::number(period)));
+    QVERIFY(period % 60000 == 0);
 }
 
 void TestLexibellDlg::menuOpensOneMoreWindowEachTime()

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -147,6 +148,51 @@ TEST_F(LanguageFiles, ReadsUtf16AndEightBitFiles)
     Load();
     EXPECT_EQ(m_texts[1], QStringLiteral("Словарь"));
 }
+
+// The language named in properties.ini, the language files in Lang, and the one whose entry 1 the
+// table should hold (empty: none, the built-in texts stay).
+struct LookupCase {
+    const char* lang;
+    std::vector<const char*> files;
+    const char* used;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << '"' << c.lang << '"';
+    for (const char* file : c.files)
+        *os << ' ' << file;
+}
+
+class LanguageLookup : public LanguageFiles, public testing::WithParamInterface<LookupCase> { };
+
+TEST_P(LanguageLookup, ExactNameFirstThenRegardlessOfCase)
+{
+    const LookupCase& c = GetParam();
+    WriteProperties("[Properties]\nLang=" + QByteArray(c.lang) + "\n");
+    for (const char* file : c.files) {
+        const QString name = QString::fromUtf8(file);
+        ASSERT_TRUE(
+            WriteBytes(m_home.file(QStringLiteral("Lang/") + name), "[Translations]\n1=" + name.toUtf8() + "\n"));
+    }
+    Load();
+    if (*c.used == '\0') {
+        ExpectBuiltInExcept({});
+    } else {
+        EXPECT_EQ(m_texts[1], QString::fromUtf8(c.used));
+        ExpectBuiltInExcept({ 1 });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, LanguageLookup,
+    testing::Values(LookupCase { "english", { "English.lng" }, "English.lng" },
+        LookupCase { "ENGLISH", { "English.lng" }, "English.lng" },
+        LookupCase { "English", { "ENGLISH.LNG" }, "ENGLISH.LNG" },
+        LookupCase { "English", { "ENGLISH.lng", "English.lng", "english.lng" }, "English.lng" },
+        LookupCase { "english", { "ENGLISH.lng", "English.lng", "english.lng" }, "english.lng" },
+        LookupCase { "eNGLISH", { "english.lng", "English.lng", "ENGLISH.lng" }, "ENGLISH.lng" },
+        LookupCase { "русский", { "Русский.lng" }, "Русский.lng" }, LookupCase { "englis", { "English.lng" }, "" },
+        LookupCase { "english", { "English.lng.bak", "English" }, "" }, LookupCase { "", { "English.lng" }, "" }));
 
 struct EscapeCase {
     QString in;
