@@ -44,10 +44,14 @@ struct Document {
 
 constexpr char kBom[] = "\xFF\xFE";
 
-Document Parse(const QByteArray& bytes)
+Document Parse(QByteArray bytes)
 {
     Document doc;
     doc.utf16 = bytes.startsWith(QByteArray(kBom, 2));
+    // A stray last byte of a UTF-16 file is half a character: it is dropped, and a write leaves it out.
+    // Kept, it would sit before the line end a write appends and shift every later line by one byte.
+    if (doc.utf16 && bytes.size() % 2 != 0)
+        bytes.chop(1);
     const qsizetype unit = doc.utf16 ? 2 : 1;
     const QByteArray lf = doc.utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
     const QByteArray cr = doc.utf16 ? QByteArray("\r\0", 2) : QByteArray("\r");
