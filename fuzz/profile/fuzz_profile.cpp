@@ -104,10 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (names[i].first.toCaseFolded() == sectionName && names[i].second.toCaseFolded() == keyName)
             continue;
-        // A last line that ends in a lone CR gets a line end when a line is added after it, and the CR
-        // becomes part of that CR LF: the value loses a CR nobody can see.
-        const QString after = ReadValue(names[i].first, names[i].second, file);
-        FuzzCheck(after == valuesBefore[i] || after + u'\r' == valuesBefore[i], "another entry changed");
+        FuzzCheck(ReadValue(names[i].first, names[i].second, file) == valuesBefore[i], "another entry changed");
     }
 
     const QByteArray written = ReadWholeFile(file);

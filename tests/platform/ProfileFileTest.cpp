@@ -226,6 +226,18 @@ INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileOddUtf16,
         "[B]\nk=v\n[A]\nx=", // an empty value at the end, LF lines
         "[B]\r\nk=v\r\n")); // no section A yet
 
+// A CR at the very end of the file ends the last line; it is no part of that line's value, before a
+// write or after one that adds a line behind it.
+TEST_F(ProfileWrite, LoneCrAtTheEndIsALineEnd)
+{
+    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\nx=1\r\n[B]\r\nlast= 'q' \r"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("last")), QStringLiteral("q"));
+    ASSERT_TRUE(Write("A", "y", QStringLiteral("2")));
+    ASSERT_TRUE(Write("B", "k", QStringLiteral("v")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\ny=2\r\n[B]\r\nlast= 'q' \r\nk=v\r\n"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("last")), QStringLiteral("q"));
+}
+
 TEST_F(ProfileWrite, UntouchedLinesKeepTheirBytes)
 {
     ScopedCodePage codePage("CP1251");
