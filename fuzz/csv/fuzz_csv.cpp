@@ -20,6 +20,15 @@ sqlite3* WordTable()
     return db;
 }
 
+// A stored text as the editor's search reads it back.
+QString ReadBack(const QString& text)
+{
+    const QByteArray stored = platform::WideToAnsi(text);
+    QString back;
+    platform::AppendAnsiToWide(stored.constData(), stored.size(), back);
+    return back;
+}
+
 // The pairs must be the importable lines, in order, each put together again from word, separator and meaning.
 void CheckPairsAreTheLines(const QString& text, const QString& separator, const std::vector<WordPair>& pairs)
 {
@@ -60,14 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(count.pairs == static_cast<int>(pairs.size()), "the import found other pairs than the parser");
     FuzzCheck(count.inserted == count.pairs, "a pair was not stored");
 
-    // Stored words come back as the code page carries them.
+    // Stored words come back as the code page carries them, read as the editor's search reads them.
     size_t row = 0;
     QueryRows(db, QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id"), 3,
         [&](ResultRowView values) {
             FuzzCheck(row < pairs.size(), "more rows than pairs");
             FuzzCheck(values.size() == 3, "a column came back NULL");
-            FuzzCheck(values[0] == CodePageTrip(pairs[row].word), "the word came back changed");
-            FuzzCheck(values[1] == CodePageTrip(pairs[row].meaning), "the meaning came back changed");
+            FuzzCheck(values[0] == ReadBack(pairs[row].word), "the word came back changed");
+            FuzzCheck(values[1] == ReadBack(pairs[row].meaning), "the meaning came back changed");
             FuzzCheck(values[2] == u"0", "a new word's score is not 0");
             ++row;
             return true;
