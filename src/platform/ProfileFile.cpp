@@ -17,7 +17,7 @@ namespace {
 // so a byte the code page cannot decode survives a write elsewhere in the file.
 struct Line {
     QByteArray raw; // the line's bytes, without its line end
-    QByteArray end; // "\r\n", "\n" or, for a last line without one, nothing (in the file's encoding)
+    QByteArray end; // "\r\n", "\n" or, for a last line without one, "\r" or nothing (in the file's encoding)
     QString text;
 };
 
@@ -44,10 +44,14 @@ struct Document {
 
 constexpr char kBom[] = "\xFF\xFE";
 
-Document Parse(const QByteArray& bytes)
+Document Parse(QByteArray bytes)
 {
     Document doc;
     doc.utf16 = bytes.startsWith(QByteArray(kBom, 2));
+    // A stray last byte of a UTF-16 file is half a character: it is dropped, and a write leaves it out.
+    // Kept, it would sit before the line end a write appends and shift every later line by one byte.
+    if (doc.utf16 && bytes.size() % 2 != 0)
+        bytes.chop(1);
     const qsizetype unit = doc.utf16 ? 2 : 1;
     const QByteArray lf = doc.utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
     const QByteArray cr = doc.utf16 ? QByteArray("\r\0", 2) : QByteArray("\r");
@@ -63,12 +67,13 @@ Document Parse(const QByteArray& bytes)
             lineEnd += unit;
         Line line;
         line.raw = bytes.mid(start, lineEnd - start);
-        if (lineEnd < bytes.size()) {
+        if (lineEnd < bytes.size())
             line.end = lf;
-            if (line.raw.endsWith(cr)) {
-                line.raw.chop(unit);
-                line.end.prepend(cr);
-            }
+        // A CR before the LF, or at the very end of the file, is part of the line end, never of a value:
+        // a line added after the last one must not turn a value's CR into a CR LF.
+        if (line.raw.endsWith(cr)) {
+            line.raw.chop(unit);
+            line.end.prepend(cr);
         }
         line.text = doc.Decode(line.raw);
         doc.lines.append(line);
@@ -236,15 +241,16 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     Document doc = Parse(bytes);
 
     // New lines end like the file's lines do; a new file gets CR LF.
+    const QByteArray lf = doc.utf16 ? QByteArray("\n\0", 2) : QByteArray("\n");
     QByteArray eol = doc.utf16 ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n");
     for (const Line& line : doc.lines) {
-        if (!line.end.isEmpty()) {
+        if (line.end.endsWith(lf)) {
             eol = line.end;
             break;
         }
     }
     auto insert = [&](int at, const QString& text) {
-        if (at > 0 && doc.lines[at - 1].end.isEmpty())
+        if (at > 0 && !doc.lines[at - 1].end.endsWith(lf))
             doc.lines[at - 1].end = eol;
         doc.lines.insert(at, Line { doc.Encode(text), eol, text });
     };

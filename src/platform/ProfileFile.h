@@ -12,7 +12,8 @@ namespace platform {
 //  - a value longer than bufferChars - 1 characters is cut to that many;
 //  - writing replaces a value in its line, appends a missing key at the end of its section,
 //    a missing section at the end of the file, and creates a missing file (in an existing folder);
-//  - a file that begins with the UTF-16LE byte-order mark is read and written as UTF-16LE,
+//  - a file that begins with the UTF-16LE byte-order mark is read and written as UTF-16LE (a stray
+//    last byte, half a character, is ignored and not written back),
 //    any other file in the 8-bit code page (CodePage.h); a new file is 8-bit.
 // The file is opened, read or rewritten, and closed on every call.
 

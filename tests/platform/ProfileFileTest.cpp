@@ -198,6 +198,46 @@ TEST_F(ProfileWrite, Utf16FileStaysUtf16)
     EXPECT_EQ(Read(m_file, QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("Ωmega"));
 }
 
+// A UTF-16LE file with an odd number of bytes: the stray last byte is no character. Writes must still
+// read back, and writing the same values again must leave the file as it is (it grew on every write).
+class ProfileOddUtf16 : public ProfileWrite, public testing::WithParamInterface<const char*> { };
+
+TEST_P(ProfileOddUtf16, WritesReadBackAndTheStrayByteGoes)
+{
+    const QByteArray before = Utf16File(QString::fromUtf8(GetParam())) + 'Z';
+    ASSERT_TRUE(WriteBytes(m_file, before));
+    ASSERT_TRUE(Write("A", "y", QStringLiteral("Ωmega")));
+    ASSERT_TRUE(Write("A", "x", QStringLiteral("3")));
+    const QByteArray after = ReadBytes(m_file);
+    EXPECT_TRUE(after.startsWith("\xFF\xFE"));
+    EXPECT_EQ(after.size() % 2, 0);
+    EXPECT_EQ(Read(m_file, QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("Ωmega"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("3"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("k")), QStringLiteral("v")) << "the other section";
+
+    ASSERT_TRUE(Write("A", "y", QStringLiteral("Ωmega")));
+    ASSERT_TRUE(Write("A", "x", QStringLiteral("3")));
+    EXPECT_EQ(ReadBytes(m_file), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileOddUtf16,
+    testing::Values("[B]\r\nk=v\r\n[A]\r\nx=1\r\n", // the stray byte after the last line end
+        "[B]\r\nk=v\r\n[A]\r\nx=1", // after a last line without line end
+        "[B]\nk=v\n[A]\nx=", // an empty value at the end, LF lines
+        "[B]\r\nk=v\r\n")); // no section A yet
+
+// A CR at the very end of the file ends the last line; it is no part of that line's value, before a
+// write or after one that adds a line behind it.
+TEST_F(ProfileWrite, LoneCrAtTheEndIsALineEnd)
+{
+    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\nx=1\r\n[B]\r\nlast= 'q' \r"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("last")), QStringLiteral("q"));
+    ASSERT_TRUE(Write("A", "y", QStringLiteral("2")));
+    ASSERT_TRUE(Write("B", "k", QStringLiteral("v")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\ny=2\r\n[B]\r\nlast= 'q' \r\nk=v\r\n"));
+    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("last")), QStringLiteral("q"));
+}
+
 TEST_F(ProfileWrite, UntouchedLinesKeepTheirBytes)
 {
     ScopedCodePage codePage("CP1251");

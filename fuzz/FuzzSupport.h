@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/CodePage.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+// Helpers shared by the fuzz targets. A failed check aborts, which both libFuzzer and the seed
+// replay report as a fault, with the input that caused it.
+
+inline void FuzzCheck(bool ok, const char* what)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+// The input taken apart front to back: a byte, then lines up to LF, then the rest. Past the end
+// everything is empty, so every input is a valid one.
+class FuzzInput {
+public:
+    FuzzInput(const uint8_t* data, size_t size)
+        : m_rest(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
+    {
+    }
+
+    uint8_t Byte()
+    {
+        if (m_rest.isEmpty())
+            return 0;
+        const auto byte = static_cast<uint8_t>(m_rest.front());
+        m_rest = m_rest.sliced(1);
+        return byte;
+    }
+
+    QByteArrayView Line()
+    {
+        const qsizetype lf = m_rest.indexOf('\n');
+        const QByteArrayView line = lf < 0 ? m_rest : m_rest.first(lf);
+        m_rest = lf < 0 ? QByteArrayView() : m_rest.sliced(lf + 1);
+        return line;
+    }
+
+    bool AtEnd() const { return m_rest.isEmpty(); }
+    QByteArrayView Rest() const { return m_rest; }
+
+private:
+    QByteArrayView m_rest;
+};
+
+// A program folder of the fuzz run's own (in memory where /dev/shm exists), so no target touches
+// the user's files; LEXIBELL_HOME points at it from the first call on.
+inline const QTemporaryDir& FuzzHome()
+{
+    static const QTemporaryDir home = [] {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        return QTemporaryDir(base + QStringLiteral("/lexibell-fuzz-XXXXXX"));
+    }();
+    static const bool set = qputenv("LEXIBELL_HOME", home.path().toUtf8());
+    FuzzCheck(home.isValid() && set, "temporary program folder");
+    return home;
+}
+
+inline bool WriteWholeFile(const QString& path, QByteArrayView bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+inline QByteArray ReadWholeFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Chooses the 8-bit code page ("UTF-8" or "CP1251"), choosing anew only when it changes.
+inline void UseCodePage(const char* name)
+{
+    if (qgetenv("LEXIBELL_CODEPAGE") == name)
+        return;
+    qputenv("LEXIBELL_CODEPAGE", name);
+    platform::ResetCodePage();
+}
+
+// What a text becomes after a trip through the code page and back.
+inline QString CodePageTrip(const QString& text)
+{
+    return platform::AnsiToWide(platform::WideToAnsi(text));
+}
