@@ -13,9 +13,9 @@ namespace {
 
 constexpr size_t kMaxInput = 64 * 1024;
 
-sqlite3* WordTable()
+CDatabase* WordTable()
 {
-    static sqlite3* const db = OpenDatabase(QStringLiteral(":memory:"), { QString::fromLatin1(kWordTableSchema) });
+    static CDatabase* const db = OpenDatabase(QStringLiteral(":memory:"), { QString::fromLatin1(kWordTableSchema) });
     FuzzCheck(db != nullptr, "opening the in-memory word table");
     return db;
 }
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<WordPair> pairs = ParseCsv(text, separator);
     CheckPairsAreTheLines(text, separator, pairs);
 
-    sqlite3* db = WordTable();
+    CDatabase* db = WordTable();
     FuzzCheck(ExecSql(db, QStringLiteral("DELETE FROM table_words")), "emptying the word table");
     const ImportCount count = ImportCsv(db, bytes, separator);
     FuzzCheck(count.pairs == static_cast<int>(pairs.size()), "the import found other pairs than the parser");
