@@ -30,10 +30,9 @@ double InsertSeconds(const QString& path, bool rollbackJournal, int inserts)
     if (rollbackJournal)
         sqlite3_exec(db->Handle(), "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
-    const QString insert = QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')");
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < inserts; ++i) {
-        if (!ExecSql(db, insert, { QStringLiteral("word %1").arg(i), QStringLiteral("значение %1").arg(i) })) {
+        if (!AddWord(db, QStringLiteral("word %1").arg(i), QStringLiteral("значение %1").arg(i))) {
             std::fprintf(stderr, "insert %d failed\n", i);
             std::exit(1);
         }

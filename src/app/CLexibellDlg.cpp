@@ -267,10 +267,10 @@ void CLexibellDlg::OnAnswer(int index)
     if (m_bAnswered)
         return;
     const bool right = ShowVerdict(index, kQuestionText);
-    const QString statement = right
-        ? QStringLiteral("UPDATE table_words SET CountRight = CountRight+1 WHERE id = '%s'")
-        : QStringLiteral("UPDATE table_words SET CountRight = CountRight-1 WHERE id = '%s'");
-    ExecSql(m_db, QString(statement).replace(QLatin1String("%s"), m_strWordId));
+    if (right)
+        ScoreRight(m_db, m_strWordId);
+    else
+        ScoreWrong(m_db, m_strWordId);
     StartCountdown();
 }
 
@@ -389,7 +389,7 @@ void CLexibellDlg::ShowUnfocused()
 
 void CLexibellDlg::PutUpQuestion()
 {
-    if (SelectQuestion(m_db, *this, kQuestionText, m_nNotShow, m_texts))
+    if (SelectQuestion(m_db, *this, kQuestionText, m_nNotShow, m_texts[UiText::NoWords], m_texts[UiText::AllLearned]))
         return;
     EnableAnswerButtons(false);
     StartCountdown();

@@ -6,7 +6,7 @@
 #include "WordSearch.h"
 #include "DialogTemplate.h"
 #include "settings/Language.h"
-#include "store/Database.h"
+#include "store/WordTable.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -162,7 +162,7 @@ void CWorkWord::OnAddWord()
     const QString meaning = CutText(GetDlgItemText(IDC_MEANING), kMaxWordText);
     if (word.isEmpty() || meaning.isEmpty())
         return;
-    ExecSql(m_db, QString::fromLatin1(kInsertWordStatement), { word, meaning });
+    AddWord(m_db, word, meaning);
 }
 
 void CWorkWord::OnSearch()
@@ -206,18 +206,18 @@ void CWorkWord::OnDelete()
 {
     if (m_bLoading || m_bDeleting)
         return;
-    const QString statement = QStringLiteral("DELETE FROM table_words WHERE id in (%1)").arg(m_pModel->RemoveTicked());
+    const QString ids = m_pModel->RemoveTicked();
     // A long list of ids takes SQLite a while; the search waits for it so that it cannot show
     // words that are about to go.
     m_bDeleting = true;
     BeginBusy();
     CDatabase* db = m_db;
-    const bool started = m_deleteWorker.Start([this, db, statement] {
-        ExecSql(db, statement);
+    const bool started = m_deleteWorker.Start([this, db, ids] {
+        DeleteWords(db, ids);
         PostToWindow([this] { OnDeleteDone(); });
     });
     if (!started) {
-        ExecSql(db, statement);
+        DeleteWords(db, ids);
         OnDeleteDone();
     }
 }

@@ -2,7 +2,7 @@
 
 #include "EditorText.h"
 #include "platform/CodePage.h"
-#include "store/Database.h"
+#include "store/WordTable.h"
 
 #include <QStringDecoder>
 
@@ -69,11 +69,10 @@ std::vector<WordPair> ParseCsv(QStringView text, QStringView separator)
 ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator)
 {
     const QString text = DecodeImportText(fileBytes);
-    const QString statement = QString::fromLatin1(kInsertWordStatement);
     ImportCount count;
     ForEachCsvPair(text, separator, [&](QStringView word, QStringView meaning) {
         ++count.pairs;
-        if (ExecSql(db, statement, { word.toString(), meaning.toString() }))
+        if (AddWord(db, word.toString(), meaning.toString()))
             ++count.inserted;
     });
     return count;

@@ -8,7 +8,6 @@
 
 class CDatabase;
 
-inline constexpr char kInsertWordStatement[] = "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')";
 inline constexpr qsizetype kMaxSeparator = 9;
 
 // The text of an import file: UTF-8 or UTF-16 (either byte order) when the file begins with that

@@ -4,8 +4,10 @@
 
 namespace {
 
-constexpr char kByWord[] = "SELECT Word,Meaning,CountRight,id FROM table_words WHERE Word LIKE ?";
-constexpr char kByMeaning[] = "SELECT Word,Meaning,CountRight,id FROM table_words WHERE Meaning LIKE ?";
+WordField FieldOf(int mode)
+{
+    return mode == kSearchByMeaning ? WordField::Meaning : WordField::Word;
+}
 
 } // namespace
 
@@ -17,19 +19,14 @@ QString SearchPattern(const QString& searchText)
     return u'%' + text + u'%';
 }
 
-QString SearchStatement(int mode)
-{
-    return QString::fromLatin1(mode == kSearchByMeaning ? kByMeaning : kByWord);
-}
-
 ResultTable SearchWords(CDatabase* db, int mode, const QString& searchText)
 {
     ResultTable table;
-    QuerySql(db, SearchStatement(mode), 4, table, { SearchPattern(searchText) });
+    SearchWords(db, FieldOf(mode), SearchPattern(searchText), table);
     return table;
 }
 
 void SearchWordRows(CDatabase* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow)
 {
-    QueryRows(db, SearchStatement(mode), 4, onRow, { SearchPattern(searchText) });
+    SearchWords(db, FieldOf(mode), SearchPattern(searchText), onRow);
 }

@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/WordLike.h"
+#include "store/WordTable.h"
 
 class CDatabase;
 
@@ -12,8 +13,6 @@ inline constexpr qsizetype kMaxSearchText = 511;
 // The LIKE pattern of a search text: "%" for an empty text, else the text (its first 511
 // characters) between two "%". Percent signs and underscores in the text keep their meaning.
 QString SearchPattern(const QString& searchText);
-// The query of a search mode, with the pattern as its one bound value.
-QString SearchStatement(int mode);
 // Runs the search on the connection: the rows found, each with word, meaning, score and id (NULL
 // columns left out); none when nothing matches or the query fails.
 ResultTable SearchWords(CDatabase* db, int mode, const QString& searchText);

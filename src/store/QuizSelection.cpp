@@ -2,13 +2,9 @@
 
 #include "QuestionWindow.h"
 #include "Random.h"
-#include "WordBase.h"
-#include "settings/Language.h"
+#include "WordTable.h"
 
 namespace {
-
-constexpr int kTextNoWords = 40;
-constexpr int kTextAllLearned = 41;
 
 // A candidate row holds Word, Meaning and id. A NULL value (only another program writes one)
 // makes the row shorter, and then nobody can tell which value is missing: such a row shows
@@ -28,16 +24,12 @@ Candidate ReadCandidate(const ResultRow& row)
 
 } // namespace
 
-bool SelectQuestion(CDatabase* db, CQuestionWindow& window, int questionTextId, int threshold, const CTextTable& texts)
+bool SelectQuestion(CDatabase* db, CQuestionWindow& window, int questionTextId, int threshold,
+    const QString& noWordsText, const QString& allLearnedText)
 {
-    const QString query = threshold <= 0
-        ? QStringLiteral("SELECT Word,Meaning,id FROM table_words ORDER BY RANDOM() LIMIT 3; ")
-        : QString::asprintf(
-            "SELECT Word,Meaning,id FROM table_words WHERE CountRight < '%d'ORDER BY RANDOM() LIMIT 3; ", threshold);
-
-    if (!QuerySql(db, query, 3, window.m_result)) {
+    if (!DrawQuestionRows(db, threshold, window.m_result)) {
         const int count = CountWords(window.m_result, db);
-        window.SetDlgItemText(questionTextId, texts[count != 0 ? kTextAllLearned : kTextNoWords]);
+        window.SetDlgItemText(questionTextId, count != 0 ? allLearnedText : noWordsText);
         return false;
     }
 

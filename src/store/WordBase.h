@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "WordTable.h"
 
 inline constexpr const char* kWordBaseFileName = "WordsBase.dtb";
 inline constexpr const char* kWordTableSchema
@@ -13,6 +14,3 @@ QString GetProgramFilePath(const QString& fileName);
 // Opens or creates the word database in the program folder and creates its table.
 // onSchemaFailed shows the message of UI text 39. The connection (or none) goes to db.
 bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed);
-
-// Number of rows in table_words, read through the window's result table; 0 when the query fails.
-int CountWords(ResultTable& result, CDatabase* db);

@@ -99,7 +99,8 @@ void CPlayDlg::OnNext()
 
 void CPlayDlg::PutUpQuestion()
 {
-    if (!SelectQuestion(m_pMainDlg->m_db, *this, kQuestionText, kNoThreshold, Texts()))
+    if (!SelectQuestion(m_pMainDlg->m_db, *this, kQuestionText, kNoThreshold, Texts()[UiText::NoWords],
+            Texts()[UiText::AllLearned]))
         EnableAnswerButtons(false);
 }
 

@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/WordBaseFixture.h"
 #include "support/TextFit.h"
 
 #include "DialogTemplate.h"
@@ -183,8 +184,7 @@ void TestEnglishTexts::AddWords(int score)
     CDatabase* db = nullptr;
     QVERIFY(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] { QFAIL("table not created"); }));
     for (const Word& w : kWords)
-        QVERIFY(ExecSql(db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,?)"),
-            { QString::fromUtf8(w.word), QString::fromUtf8(w.meaning), QString::number(score) }));
+        QVERIFY(AddTestWord(db, QString::fromUtf8(w.word), QString::fromUtf8(w.meaning), score));
     CloseDatabase(db);
 }
 

@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/WordBaseFixture.h"
 
 #include "DialogTemplate.h"
 #include "app/CAboutDlg.h"
@@ -195,8 +196,7 @@ void TestLexibellDlg::AddWords(const QList<Word>& words)
     CDatabase* db = nullptr;
     QVERIFY(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] { QFAIL("table not created"); }));
     for (const Word& w : words)
-        QVERIFY(ExecSql(db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,0)"),
-            { w.word, w.meaning }));
+        QVERIFY(AddTestWord(db, w.word, w.meaning));
     CloseDatabase(db);
 }
 

@@ -112,24 +112,24 @@ private:
     QString WriteFile(const QString& name, const QByteArray& bytes) const;
     void Import(CWorkWord* editor, const QString& path, const QString& separator);
 
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<WordBaseFixture> m_base;
     CTextTable m_texts;
-    CDatabase* m_db = nullptr;
+    CDatabase* m_db = nullptr; // m_base's
 };
 
 void TestWorkWord::init()
 {
-    m_home = std::make_unique<TempHome>();
     for (int i = 0; i < CTextTable::kSize; ++i)
         m_texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
-    QVERIFY(OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [] {}));
+    m_base = std::make_unique<WordBaseFixture>();
+    m_db = m_base->db();
+    QVERIFY(m_db);
 }
 
 void TestWorkWord::cleanup()
 {
-    CloseDatabase(m_db);
     m_db = nullptr;
-    m_home.reset();
+    m_base.reset();
 }
 
 std::unique_ptr<CWorkWord> TestWorkWord::OpenEditor(bool testModel)
@@ -146,8 +146,7 @@ std::unique_ptr<CWorkWord> TestWorkWord::OpenEditor(bool testModel)
 void TestWorkWord::AddWords(const QList<std::pair<QString, QString>>& words)
 {
     for (const auto& [word, meaning] : words)
-        QVERIFY(ExecSql(m_db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')"),
-            { word, meaning }));
+        QVERIFY(AddTestWord(m_db, word, meaning));
 }
 
 QStringList TestWorkWord::StoredRows() const
@@ -186,7 +185,7 @@ void TestWorkWord::ClickCheckBox(CWorkWord* editor, int row)
 
 QString TestWorkWord::WriteFile(const QString& name, const QByteArray& bytes) const
 {
-    const QString path = m_home->file(name);
+    const QString path = m_base->m_home.file(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return QString();
@@ -479,7 +478,7 @@ void TestWorkWord::importCancelledDoesNothing()
     QVERIFY(!editor->IsBusy());
     QVERIFY(editor->IsDlgItemEnabled(kImport));
     // A file that cannot be opened: no busy indicator either.
-    Import(editor.get(), m_home->file(QStringLiteral("missing.csv")), QStringLiteral(","));
+    Import(editor.get(), m_base->m_home.file(QStringLiteral("missing.csv")), QStringLiteral(","));
     QVERIFY(!editor->IsBusy());
     QVERIFY(!Moving(editor.get()));
     QCOMPARE(StoredRows(), QStringList {});

@@ -10,7 +10,7 @@
 
 namespace {
 
-class DatabaseTest : public WordBaseFixture { };
+class DatabaseTest : public WordBaseTest { };
 
 TEST_F(DatabaseTest, NewFileGetsTheWordTableFullAutoVacuumAndWal)
 {

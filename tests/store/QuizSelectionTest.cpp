@@ -1,6 +1,5 @@
 #include "StoreTestSupport.h"
 
-#include "settings/Language.h"
 #include "store/QuestionWindow.h"
 #include "store/QuizSelection.h"
 #include "store/Random.h"
@@ -40,23 +39,25 @@ std::int64_t FixedClock()
     return 1000000000; // the first draw after seeding with it is 18686
 }
 
-class QuizSelectionTest : public WordBaseFixture {
+class QuizSelectionTest : public WordBaseTest {
 protected:
     void SetUp() override
     {
-        WordBaseFixture::SetUp();
+        WordBaseTest::SetUp();
         lexrand::SetClockForTesting(&FixedClock);
-        m_texts.m_strTexts[40] = QStringLiteral("В базе нет слов.");
-        m_texts.m_strTexts[41] = QStringLiteral("Все слова изучены!");
     }
     void TearDown() override
     {
         lexrand::SetClockForTesting(nullptr);
-        WordBaseFixture::TearDown();
+        WordBaseTest::TearDown();
     }
-    bool Select(int threshold) { return SelectQuestion(m_db, m_window, kQuestionText, threshold, m_texts); }
+    bool Select(int threshold)
+    {
+        return SelectQuestion(m_db, m_window, kQuestionText, threshold, kNoWordsText, kAllLearnedText);
+    }
 
-    CTextTable m_texts;
+    const QString kNoWordsText = QStringLiteral("В базе нет слов.");
+    const QString kAllLearnedText = QStringLiteral("Все слова изучены!");
     FakeWindow m_window;
 };
 
@@ -83,7 +84,7 @@ TEST_F(QuizSelectionTest, NothingToAskLeavesTheQuestionAsItWas)
 
 TEST_F(QuizSelectionTest, NoConnectionSaysThereAreNoWords)
 {
-    EXPECT_FALSE(SelectQuestion(nullptr, m_window, kQuestionText, 0, m_texts));
+    EXPECT_FALSE(SelectQuestion(nullptr, m_window, kQuestionText, 0, kNoWordsText, kAllLearnedText));
     EXPECT_EQ(m_window.Text(kQuestionText), "В базе нет слов.");
 }
 

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/WordBase.h"
 #include "support/TempHome.h"
+#include "support/WordBaseFixture.h"
 
 #include <QByteArray>
 
@@ -42,31 +43,26 @@ inline bool RawExec(CDatabase* db, const char* sql)
 
 inline const QString kInsertWord = QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,?)");
 
-// A word store in a temporary program folder, opened as the program opens it.
-class WordBaseFixture : public ::testing::Test {
+// The shared word store as a GoogleTest fixture: each test gets a file of its own.
+class WordBaseTest : public ::testing::Test, public WordBaseFixture {
 protected:
-    void SetUp() override { Open(); }
-    void TearDown() override { CloseDatabase(m_db); }
+    void SetUp() override { CheckOpen(); }
 
     void Open()
     {
-        m_failures = 0;
-        ASSERT_TRUE(OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [this] { ++m_failures; }));
-        ASSERT_EQ(m_failures, 0);
+        ASSERT_TRUE(WordBaseFixture::Open());
+        CheckOpen();
     }
     void Reopen()
     {
-        CloseDatabase(m_db);
-        m_db = nullptr;
-        Open();
-    }
-    QString DatabasePath() const { return m_home.file(QString::fromLatin1(kWordBaseFileName)); }
-    bool AddWord(const QString& word, const QString& meaning, int score = 0)
-    {
-        return ExecSql(m_db, kInsertWord, { word, meaning, QString::number(score) });
+        ASSERT_TRUE(WordBaseFixture::Reopen());
+        CheckOpen();
     }
 
-    TempHome m_home;
-    CDatabase* m_db = nullptr;
-    int m_failures = 0;
+private:
+    void CheckOpen()
+    {
+        ASSERT_NE(m_db, nullptr);
+        ASSERT_EQ(m_failures, 0);
+    }
 };

@@ -1,4 +1,5 @@
 #include "support/TempHome.h"
+#include "support/WordBaseFixture.h"
 #include "support/TextFit.h"
 
 #include "DialogTemplate.h"
@@ -92,8 +93,7 @@ void TestPlayDlg::MakeStore(const QList<Word>& words)
 {
     QVERIFY(OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [] { QFAIL("schema failed"); }));
     for (const Word& w : words)
-        QVERIFY(ExecSql(m_db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,?)"),
-            { w.word, w.meaning, QString::number(w.score) }));
+        QVERIFY(AddTestWord(m_db, w.word, w.meaning, w.score));
     m_main->m_db = m_db;
 }
 

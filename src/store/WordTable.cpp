@@ -1,0 +1,77 @@
+#include "WordTable.h"
+
+#include <climits>
+
+namespace {
+
+QString WithId(const char* statement, const QString& wordId)
+{
+    return QString::fromLatin1(statement).replace(QLatin1String("%s"), wordId);
+}
+
+QString SearchStatement(WordField field)
+{
+    return field == WordField::Meaning
+        ? QStringLiteral("SELECT Word,Meaning,CountRight,id FROM table_words WHERE Meaning LIKE ?")
+        : QStringLiteral("SELECT Word,Meaning,CountRight,id FROM table_words WHERE Word LIKE ?");
+}
+
+} // namespace
+
+bool AddWord(CDatabase* db, const QString& word, const QString& meaning)
+{
+    return ExecSql(
+        db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')"), { word, meaning });
+}
+
+bool ScoreRight(CDatabase* db, const QString& wordId)
+{
+    return ExecSql(db, WithId("UPDATE table_words SET CountRight = CountRight+1 WHERE id = '%s'", wordId));
+}
+
+bool ScoreWrong(CDatabase* db, const QString& wordId)
+{
+    return ExecSql(db, WithId("UPDATE table_words SET CountRight = CountRight-1 WHERE id = '%s'", wordId));
+}
+
+bool DeleteWords(CDatabase* db, const QString& ids)
+{
+    return ExecSql(db, QStringLiteral("DELETE FROM table_words WHERE id in (%1)").arg(ids));
+}
+
+bool SearchWords(
+    CDatabase* db, WordField field, const QString& pattern, const std::function<bool(ResultRowView)>& onRow)
+{
+    return QueryRows(db, SearchStatement(field), 4, onRow, { pattern });
+}
+
+bool SearchWords(CDatabase* db, WordField field, const QString& pattern, ResultTable& rows)
+{
+    return QuerySql(db, SearchStatement(field), 4, rows, { pattern });
+}
+
+bool DrawQuestionRows(CDatabase* db, int threshold, ResultTable& rows)
+{
+    const QString query = threshold <= 0
+        ? QStringLiteral("SELECT Word,Meaning,id FROM table_words ORDER BY RANDOM() LIMIT 3; ")
+        : QString::asprintf(
+            "SELECT Word,Meaning,id FROM table_words WHERE CountRight < '%d'ORDER BY RANDOM() LIMIT 3; ", threshold);
+    return QuerySql(db, query, 3, rows);
+}
+
+int CountWords(ResultTable& result, CDatabase* db)
+{
+    if (!QuerySql(db, QStringLiteral("SELECT count(*) FROM table_words"), 1, result))
+        return 0;
+    if (result.isEmpty() || result.first().isEmpty())
+        return 0;
+    // The leading digits of the first value; more rows than an int holds read as the largest int.
+    int count = 0;
+    for (const QChar c : result.first().first()) {
+        if (c < u'0' || c > u'9')
+            break;
+        const int digit = c.unicode() - u'0';
+        count = count > (INT_MAX - digit) / 10 ? INT_MAX : count * 10 + digit;
+    }
+    return count;
+}

@@ -1,0 +1,86 @@
+#include "StoreTestSupport.h"
+
+#include "store/WordTable.h"
+
+namespace {
+
+class WordTableTest : public WordBaseTest { };
+
+TEST_F(WordTableTest, AddedWordStartsAtScoreZeroAndAnswersMoveItByOne)
+{
+    ASSERT_TRUE(::AddWord(m_db, "cat", "кошка"));
+    ASSERT_TRUE(::AddWord(m_db, "dog", "собака"));
+    EXPECT_EQ(RawScalar(m_db, "SELECT typeof(CountRight) || CountRight FROM table_words WHERE id = 1"), "integer0");
+
+    EXPECT_TRUE(ScoreRight(m_db, "2"));
+    EXPECT_TRUE(ScoreRight(m_db, "2"));
+    EXPECT_TRUE(ScoreWrong(m_db, "1"));
+    EXPECT_EQ(Rows(), (QStringList { "cat|кошка|-1", "dog|собака|2" }));
+
+    // An id that names no word changes nothing.
+    EXPECT_TRUE(ScoreRight(m_db, "99"));
+    EXPECT_EQ(Rows(), (QStringList { "cat|кошка|-1", "dog|собака|2" }));
+}
+
+TEST_F(WordTableTest, DeleteTakesExactlyTheListedIds)
+{
+    for (const char* word : { "a", "b", "c", "d", "e" })
+        ASSERT_TRUE(::AddWord(m_db, word, "m"));
+    EXPECT_TRUE(DeleteWords(m_db, QString()));
+    EXPECT_EQ(Rows().size(), 5);
+    EXPECT_TRUE(DeleteWords(m_db, "2,4"));
+    EXPECT_EQ(Rows(), (QStringList { "a|m|0", "c|m|0", "e|m|0" }));
+    // Ids are never reused: the next word comes after the highest ever given.
+    EXPECT_TRUE(DeleteWords(m_db, "5"));
+    ASSERT_TRUE(::AddWord(m_db, "f", "m"));
+    EXPECT_EQ(RawScalar(m_db, "SELECT max(id) FROM table_words"), "6");
+}
+
+TEST_F(WordTableTest, SearchByWordOrMeaningGivesWordMeaningScoreAndId)
+{
+    ASSERT_TRUE(::AddWord(m_db, "apple", "pomme"));
+    ASSERT_TRUE(::AddWord(m_db, "pear", "apple-like"));
+    ResultTable rows;
+    ASSERT_TRUE(SearchWords(m_db, WordField::Word, "%ppl%", rows));
+    EXPECT_EQ(rows, (ResultTable { { "apple", "pomme", "0", "1" } }));
+    ASSERT_TRUE(SearchWords(m_db, WordField::Meaning, "%ppl%", rows));
+    EXPECT_EQ(rows, (ResultTable { { "pear", "apple-like", "0", "2" } }));
+
+    QStringList streamed;
+    EXPECT_TRUE(SearchWords(m_db, WordField::Word, "%", [&streamed](ResultRowView row) {
+        streamed << row[0].toString();
+        return true;
+    }));
+    EXPECT_EQ(streamed, (QStringList { "apple", "pear" }));
+    EXPECT_FALSE(SearchWords(m_db, WordField::Word, "%zz%", rows));
+}
+
+TEST_F(WordTableTest, DrawTakesOnlyWordsBelowAPositiveThreshold)
+{
+    ASSERT_TRUE(AddWord("low", "m", 2));
+    ASSERT_TRUE(AddWord("high", "m", 3));
+    for (int i = 0; i < 20; ++i) {
+        ResultTable rows;
+        ASSERT_TRUE(DrawQuestionRows(m_db, 3, rows));
+        EXPECT_EQ(rows, (ResultTable { { "low", "m", "1" } }));
+    }
+    ResultTable rows { { "kept" } };
+    EXPECT_FALSE(DrawQuestionRows(m_db, 2, rows));
+    EXPECT_EQ(rows, ResultTable { { "kept" } });
+    ASSERT_TRUE(DrawQuestionRows(m_db, 0, rows));
+    EXPECT_EQ(rows.size(), 2);
+}
+
+TEST(WordTableNoConnection, EveryOperationDoesNothing)
+{
+    ResultTable rows { { "kept" } };
+    EXPECT_FALSE(::AddWord(nullptr, "a", "b"));
+    EXPECT_FALSE(ScoreRight(nullptr, "1"));
+    EXPECT_FALSE(ScoreWrong(nullptr, "1"));
+    EXPECT_FALSE(DeleteWords(nullptr, "1"));
+    EXPECT_FALSE(SearchWords(nullptr, WordField::Word, "%", rows));
+    EXPECT_FALSE(DrawQuestionRows(nullptr, 0, rows));
+    EXPECT_EQ(rows, ResultTable { { "kept" } });
+}
+
+} // namespace

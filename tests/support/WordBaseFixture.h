@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/WordBase.h"
+#include "support/TempHome.h"
+
+#include <QStringList>
+
+// Adds a word as the word editor does, then gives it another score when one is asked for.
+inline bool AddTestWord(CDatabase* db, const QString& word, const QString& meaning, int score = 0)
+{
+    if (!AddWord(db, word, meaning))
+        return false;
+    return score == 0
+        || ExecSql(db,
+            QStringLiteral("UPDATE table_words SET CountRight = ? WHERE id = (SELECT max(id) FROM table_words)"),
+            { QString::number(score) });
+}
+
+// Every stored word as "word|meaning|score", in id order.
+inline QStringList StoredWordRows(CDatabase* db)
+{
+    ResultTable table;
+    QuerySql(db, QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id"), 3, table);
+    QStringList rows;
+    for (const ResultRow& row : table)
+        rows << row.join(u'|');
+    return rows;
+}
+
+// A word store of its own in a temporary program folder, opened as the program opens it.
+class WordBaseFixture {
+public:
+    WordBaseFixture() { Open(); }
+    ~WordBaseFixture() { CloseDatabase(m_db); }
+    WordBaseFixture(const WordBaseFixture&) = delete;
+    WordBaseFixture& operator=(const WordBaseFixture&) = delete;
+
+    // Opens the file; m_failures counts the start-up statements that failed.
+    bool Open()
+    {
+        m_failures = 0;
+        return OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [this] { ++m_failures; });
+    }
+    // Closes the connection and opens the file again, to read what reached it.
+    bool Reopen()
+    {
+        CloseDatabase(m_db);
+        m_db = nullptr;
+        return Open();
+    }
+
+    CDatabase* db() const { return m_db; }
+    QString DatabasePath() const { return m_home.file(QString::fromLatin1(kWordBaseFileName)); }
+    bool AddWord(const QString& word, const QString& meaning, int score = 0)
+    {
+        return AddTestWord(m_db, word, meaning, score);
+    }
+    QStringList Rows() const { return StoredWordRows(m_db); }
+
+    TempHome m_home; // first: the file is opened in it
+    CDatabase* m_db = nullptr;
+    int m_failures = 0;
+};
