@@ -34,11 +34,13 @@ QString ImportSeparator(const QString& typed)
     return separator.isEmpty() ? QStringLiteral(",") : separator;
 }
 
-void ForEachCsvPair(
-    QStringView text, QStringView separator, const std::function<void(QStringView word, QStringView meaning)>& pair)
+void ForEachCsvPair(QStringView text, QStringView separator,
+    const std::function<void(QStringView word, QStringView meaning)>& pair, const std::atomic<bool>* stop)
 {
     qsizetype pos = 0;
     while (pos < text.size()) {
+        if (stop && *stop)
+            return;
         qsizetype end = text.indexOf(u'\n', pos);
         const qsizetype next = end < 0 ? text.size() : end + 1;
         if (end < 0)
@@ -66,15 +68,18 @@ std::vector<WordPair> ParseCsv(QStringView text, QStringView separator)
     return pairs;
 }
 
-ImportCount ImportCsv(sqlite3* db, const QByteArray& fileBytes, const QString& separator)
+ImportCount ImportCsv(sqlite3* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
 {
     const QString text = DecodeImportText(fileBytes);
     const QString statement = QString::fromLatin1(kInsertWordStatement);
     ImportCount count;
-    ForEachCsvPair(text, separator, [&](QStringView word, QStringView meaning) {
-        ++count.pairs;
-        if (ExecSql(db, statement, { word.toString(), meaning.toString() }))
-            ++count.inserted;
-    });
+    ForEachCsvPair(
+        text, separator,
+        [&](QStringView word, QStringView meaning) {
+            ++count.pairs;
+            if (ExecSql(db, statement, { word.toString(), meaning.toString() }))
+                ++count.inserted;
+        },
+        stop);
     return count;
 }
