@@ -5,6 +5,8 @@
 #include "Version.h"
 #include "platform/Termination.h"
 
+#include <QEvent>
+
 CLexibellApp::CLexibellApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
@@ -16,6 +18,19 @@ CLexibellApp::CLexibellApp(int& argc, char** argv)
     // Ended from outside (at logout, or by a signal), the program still closes the word file, which
     // leaves no write-ahead log beside it.
     platform::QuitOnTerminationSignals(this);
+}
+
+bool CLexibellApp::event(QEvent* event)
+{
+    // The program has no quit command, so a quit request comes from outside: the session ending
+    // (its manager's "die") or the platform. Qt would first ask every window to close, and the
+    // reminder window refuses, so the request would be dropped and the session kept waiting; the
+    // program ends at once instead, as it does on a signal.
+    if (event->type() == QEvent::Quit) {
+        exit(0);
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 bool CLexibellApp::InitInstance()

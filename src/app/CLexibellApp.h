@@ -14,4 +14,7 @@ public:
     bool InitInstance();
 
     CTextTable m_strTexts;
+
+protected:
+    bool event(QEvent* event) override;
 };

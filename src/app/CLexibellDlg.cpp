@@ -72,6 +72,11 @@ CLexibellDlg::~CLexibellDlg()
     // The windows opened from here go first: an editor's workers may still write through the
     // connection until its destructor has waited for them.
     const QList<QDialog*> windows = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+    // The program is ending: an import stops between two lines rather than run to its end.
+    for (QDialog* window : windows) {
+        if (auto* editor = dynamic_cast<CWorkWord*>(window))
+            editor->StopWork();
+    }
     qDeleteAll(windows);
     if (m_bOwnsDb && m_db)
         CloseDatabase(m_db);

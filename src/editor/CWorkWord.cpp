@@ -70,6 +70,12 @@ CWorkWord::~CWorkWord()
     m_importWorker.Join();
 }
 
+void CWorkWord::StopWork()
+{
+    m_bStopImport = true;
+    m_rows.Stop();
+}
+
 void CWorkWord::SetNextOpenFileName(const QString& path)
 {
     g_nextOpenFileName = path;
@@ -270,7 +276,7 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
 
     CDatabase* db = m_db;
     const bool started = m_importWorker.Start([this, db, bytes, separator] {
-        ImportCsv(db, bytes, separator);
+        ImportCsv(db, bytes, separator, &m_bStopImport);
         // Carry the new words from the write-ahead log into the file people copy.
         CheckpointDatabase(db);
         PostToWindow([this] { OnImportDone(); });

@@ -4,6 +4,7 @@
 #include "WorkerThread.h"
 #include "platform/Dialog.h"
 
+#include <atomic>
 #include <functional>
 
 class CTextTable;
@@ -25,6 +26,10 @@ public:
     // The next import's file dialog answers path at once, without being shown; an empty path
     // answers as a cancelled dialog. For tests.
     static void SetNextOpenFileName(const QString& path);
+
+    // For the end of the program: a running search adds no more rows and a running import ends
+    // between two lines, so that the destructor's wait is short. Every line imported so far stays.
+    void StopWork();
 
     // Is a search, delete or import under way?
     bool IsBusy() const { return m_nBusy > 0; }
@@ -66,6 +71,8 @@ private:
     bool m_bLoading = false;
     bool m_bDeleting = false;
     bool m_bImporting = false; // from the file dialog to the end of the worker
+    // Raised by StopWork: a running import ends between two lines.
+    std::atomic<bool> m_bStopImport = false;
     CWorkerThread m_deleteWorker;
     CWorkerThread m_importWorker;
 };

@@ -34,11 +34,13 @@ QString ImportSeparator(const QString& typed)
     return separator.isEmpty() ? QStringLiteral(",") : separator;
 }
 
-void ForEachCsvPair(
-    QStringView text, QStringView separator, const std::function<void(QStringView word, QStringView meaning)>& pair)
+void ForEachCsvPair(QStringView text, QStringView separator,
+    const std::function<void(QStringView word, QStringView meaning)>& pair, const std::atomic<bool>* stop)
 {
     qsizetype pos = 0;
     while (pos < text.size()) {
+        if (stop && *stop)
+            return;
         qsizetype end = text.indexOf(u'\n', pos);
         const qsizetype next = end < 0 ? text.size() : end + 1;
         if (end < 0)
@@ -66,14 +68,17 @@ std::vector<WordPair> ParseCsv(QStringView text, QStringView separator)
     return pairs;
 }
 
-ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator)
+ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
 {
     const QString text = DecodeImportText(fileBytes);
     ImportCount count;
-    ForEachCsvPair(text, separator, [&](QStringView word, QStringView meaning) {
-        ++count.pairs;
-        if (AddWord(db, word.toString(), meaning.toString()))
-            ++count.inserted;
-    });
+    ForEachCsvPair(
+        text, separator,
+        [&](QStringView word, QStringView meaning) {
+            ++count.pairs;
+            if (AddWord(db, word.toString(), meaning.toString()))
+                ++count.inserted;
+        },
+        stop);
     return count;
 }

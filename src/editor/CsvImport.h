@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -26,9 +27,10 @@ struct WordPair {
 // Calls pair(word, meaning) for each importable line of the text, in order. A line ends at LF, a
 // CR right before the LF is dropped, and a last line without LF counts as well. The first separator
 // divides; later ones belong to the meaning. Nothing is trimmed or unquoted. Lines without the
-// separator, with an empty word or with an empty meaning are passed over.
-void ForEachCsvPair(
-    QStringView text, QStringView separator, const std::function<void(QStringView word, QStringView meaning)>& pair);
+// separator, with an empty word or with an empty meaning are passed over. A raised stop (nullptr:
+// never) ends the walk before the next line.
+void ForEachCsvPair(QStringView text, QStringView separator,
+    const std::function<void(QStringView word, QStringView meaning)>& pair, const std::atomic<bool>* stop = nullptr);
 std::vector<WordPair> ParseCsv(QStringView text, QStringView separator);
 
 struct ImportCount {
@@ -37,5 +39,7 @@ struct ImportCount {
 };
 
 // Inserts every pair of the file's bytes, one transaction per line; a line that cannot be inserted
-// is passed over. Runs on the import worker.
-ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator);
+// is passed over. Runs on the import worker. A raised stop ends the import between two lines, so
+// every line inserted so far stays and no line is half inserted.
+ImportCount ImportCsv(
+    CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop = nullptr);

@@ -45,7 +45,7 @@ void QuitOnTerminationSignals(QObject* context)
     QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
         unsigned char byte = 0;
         while (::read(g_signalPipe[0], &byte, 1) > 0) { }
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
 }
 

@@ -100,6 +100,49 @@ TEST(ImportCsv, StoresEveryPairOncePerImport)
             "кот|chat|0", "end|fin|0" }));
 }
 
+// A stop raised while the import runs ends it between two lines: the lines committed until then
+// are all there, in file order, each whole, and no later line follows.
+class ImportCsvStop : public testing::TestWithParam<int> { };
+
+TEST_P(ImportCsvStop, EndsAtALineBoundaryAndKeepsEveryCommittedLine)
+{
+    const int stopAfter = GetParam();
+    WordBaseFixture base;
+    constexpr int kLines = 50;
+    QByteArray file;
+    for (int i = 0; i < kLines; ++i)
+        file += "word" + QByteArray::number(i) + ",meaning " + QByteArray::number(i) + "\r\n";
+
+    struct Commits {
+        int count = 0;
+        int stopAfter = 0;
+        std::atomic<bool> stop { false };
+    } commits;
+    commits.stopAfter = stopAfter;
+    commits.stop = stopAfter == 0;
+    // Raised from inside the import's own commits, so it comes exactly after a given line.
+    sqlite3_commit_hook(
+        base.db(),
+        [](void* data) {
+            auto* c = static_cast<Commits*>(data);
+            if (++c->count == c->stopAfter)
+                c->stop = true;
+            return 0;
+        },
+        &commits);
+    const ImportCount count = ImportCsv(base.db(), file, QStringLiteral(","), &commits.stop);
+    sqlite3_commit_hook(base.db(), nullptr, nullptr);
+
+    EXPECT_EQ(count.inserted, stopAfter);
+    base.Reopen();
+    QStringList expected;
+    for (int i = 0; i < stopAfter; ++i)
+        expected << QStringLiteral("word%1|meaning %1|0").arg(i);
+    EXPECT_EQ(base.Rows(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportCsv, ImportCsvStop, testing::Values(0, 1, 17, 49));
+
 // The import worker and the user-interface thread write through the one connection at once;
 // neither may lose the other's changes.
 TEST(ImportCsv, ConcurrentScoreUpdatesAndImportAllReachTheFile)

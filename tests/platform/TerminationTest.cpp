@@ -1,6 +1,7 @@
 #include "platform/Termination.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,14 @@
 #include <memory>
 
 namespace {
+
+class RefuseQuit : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::Quit || QObject::eventFilter(watched, event);
+    }
+};
 
 // Each signal that ends a session or a run ends the event loop, so the program goes through its
 // normal end; a loop that does not end is stopped by the guard with another code.
@@ -24,6 +33,10 @@ TEST_P(TerminationTest, SignalEndsTheEventLoop)
         own = std::make_unique<QCoreApplication>(argc, argv);
     QObject context;
     platform::QuitOnTerminationSignals(&context);
+    // A quit request is refused here, as a window that will not close refuses it: the signal
+    // must end the loop without asking.
+    RefuseQuit refuse;
+    QCoreApplication::instance()->installEventFilter(&refuse);
 
     const int signal = GetParam();
     QTimer::singleShot(0, &context, [signal] { std::raise(signal); });

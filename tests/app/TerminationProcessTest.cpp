@@ -1,0 +1,265 @@
+#include "support/FileBytes.h"
+#include "support/TempHome.h"
+
+#include "store/Database.h"
+#include "store/WordBase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <initializer_list>
+#include <iostream>
+#include <memory>
+#include <ostream>
+
+// The built program (with a driver that puts it into a state, see LexibellProbe.cpp) is ended from
+// outside in each of its states, by a signal or by the session's quit request. It must end on its
+// own with status 0, close the word file (no -wal or -shm file left) and keep what it had written.
+namespace {
+
+constexpr int kMillion = 1000000;
+constexpr int kImportLines = 200000;
+// Ending takes well under a second; a program still running after this long is one that does not
+// end at all (it stays in its event loop until killed hard).
+constexpr int kHangMs = 15000;
+constexpr int kReadyMs = 60000;
+
+const QByteArray kNotAWordFile = "This file is in the word file's place but is not a database of any kind.\n";
+
+enum class Store {
+    ThreeWords, // a small store
+    Empty, // no words: every reminder shows the message and counts down
+    NotADatabase, // the store cannot be made: the start-up message box
+    Million, // a million words, made once per test run
+};
+
+struct EndCase {
+    const char* state; // the probe's state
+    const char* settings; // TimerMin, TimerMax, TAutoClose
+    Store store;
+    int signal; // 0: the session's quit request instead of a signal
+};
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.state
+        << (c.signal == 0                ? " session end"
+                   : c.signal == SIGTERM ? " SIGTERM"
+                   : c.signal == SIGINT  ? " SIGINT"
+                                         : " SIGHUP");
+}
+
+// Runs a statement on a file through a connection of the test's own; the first column of the first
+// row as text.
+QString Scalar(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QString value;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+class TerminationProcess : public testing::TestWithParam<EndCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_termination";
+            static char* argv[] = { name, nullptr };
+            s_app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        s_million.reset();
+        s_app.reset();
+    }
+
+    // A word file with a million words, made as the program makes its file and filled by one
+    // statement; the cases that need it copy it.
+    static QString MillionWordFile()
+    {
+        if (s_million)
+            return s_million->file(QString::fromLatin1(kWordBaseFileName));
+        s_million = std::make_unique<TempHome>();
+        sqlite3* db = nullptr;
+        EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
+        const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + QByteArray::number(kMillion - 1)
+            + ") INSERT INTO table_words(Word,Meaning,CountRight) SELECT 'w' || i, 'm' || i, 0 FROM n";
+        EXPECT_EQ(sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        CloseDatabase(db);
+        return s_million->file(QString::fromLatin1(kWordBaseFileName));
+    }
+
+    void Prepare(const EndCase& c)
+    {
+        const QStringList values = QString::fromLatin1(c.settings).split(u' ');
+        ASSERT_EQ(values.size(), 3);
+        ASSERT_TRUE(WriteBytes(m_home.filePath(QStringLiteral("properties.ini")),
+            QStringLiteral("[Properties]\nTimerMin=%1\nTimerMax=%2\nTAutoClose=%3\nNotShow=0\n")
+                .arg(values[0], values[1], values[2])
+                .toUtf8()));
+        switch (c.store) {
+        case Store::ThreeWords:
+            MakeStore({ "cat,chat", "dog,chien", "house,maison" });
+            break;
+        case Store::Empty:
+            MakeStore({});
+            break;
+        case Store::NotADatabase:
+            ASSERT_TRUE(WriteBytes(WordFile(), kNotAWordFile));
+            break;
+        case Store::Million:
+            ASSERT_TRUE(QFile::copy(MillionWordFile(), WordFile()));
+            break;
+        }
+        if (QLatin1String(c.state) == QLatin1String("import")) {
+            QByteArray csv;
+            for (int i = 0; i < kImportLines; ++i)
+                csv += "word" + QByteArray::number(i) + ",meaning " + QByteArray::number(i) + "\r\n";
+            ASSERT_TRUE(WriteBytes(ImportFile(), csv));
+        }
+    }
+
+    void MakeStore(std::initializer_list<const char*> pairs)
+    {
+        const QByteArray old = qgetenv("LEXIBELL_HOME");
+        qputenv("LEXIBELL_HOME", m_home.path().toUtf8());
+        sqlite3* db = nullptr;
+        EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
+        for (const char* pair : pairs) {
+            const QStringList parts = QString::fromLatin1(pair).split(u',');
+            EXPECT_TRUE(ExecSql(db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,0)"),
+                { parts[0], parts[1] }));
+        }
+        CloseDatabase(db);
+        qputenv("LEXIBELL_HOME", old);
+    }
+
+    QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
+    QString ImportFile() const { return m_home.filePath(QStringLiteral("words.csv")); }
+
+    QTemporaryDir m_home;
+    static inline std::unique_ptr<QCoreApplication> s_app;
+    static inline std::unique_ptr<TempHome> s_million;
+};
+
+TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
+{
+    const EndCase& c = GetParam();
+    ASSERT_TRUE(m_home.isValid());
+    Prepare(c);
+    if (HasFatalFailure())
+        return;
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    QStringList args { QString::fromLatin1(c.state) };
+    if (QLatin1String(c.state) == QLatin1String("import"))
+        args << ImportFile();
+    if (c.signal == 0)
+        args << QStringLiteral("--session-end");
+    program.start(QStringLiteral(LEXIBELL_PROBE), args);
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The program says when it is in the state.
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    while (!out.contains("ready\n") && program.state() == QProcess::Running && clock.elapsed() < kReadyMs) {
+        program.waitForReadyRead(100);
+        out += program.readAllStandardOutput();
+    }
+    if (!out.contains("ready\n")) {
+        program.kill();
+        program.waitForFinished();
+        FAIL() << "never reached the state; stderr:\n" << program.readAllStandardError().toStdString();
+    }
+
+    clock.restart();
+    if (c.signal != 0) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+    }
+    const bool ended = program.waitForFinished(kHangMs);
+    const qint64 ms = clock.elapsed();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+        FAIL() << "still running " << kHangMs << " ms after being asked to end";
+    }
+    std::cout << "[  FIGURE  ] " << testing::PrintToString(c) << ": ended " << ms << " ms after the request\n";
+    RecordProperty("end_ms", static_cast<int>(ms));
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-shm")));
+
+    switch (c.store) {
+    case Store::NotADatabase:
+        EXPECT_EQ(ReadBytes(WordFile()), kNotAWordFile);
+        return;
+    case Store::ThreeWords:
+        EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("3"));
+        break;
+    case Store::Million:
+        EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QString::number(kMillion));
+        break;
+    case Store::Empty:
+        if (QLatin1String(c.state) == QLatin1String("import")) {
+            // Stopped between two lines: the lines that are there are the file's first ones, each
+            // whole and in order, and the import did not run to its end.
+            const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
+            EXPECT_GE(count, 1000);
+            EXPECT_LT(count, kImportLines);
+            EXPECT_EQ(Scalar(WordFile(),
+                          "SELECT count(*) FROM table_words WHERE Word = 'word' || (id - 1) "
+                          "AND Meaning = 'meaning ' || (id - 1) AND CountRight = 0"),
+                QString::number(count));
+            EXPECT_EQ(Scalar(WordFile(), "SELECT max(id) FROM table_words"), QString::number(count));
+            std::cout << "[  FIGURE  ] import stopped after " << count << " of " << kImportLines << " lines\n";
+        } else {
+            EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
+        }
+        break;
+    }
+    EXPECT_EQ(Scalar(WordFile(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// Every state once, the three signals spread over them, the asking window (which refuses to close)
+// with each signal, and the session's end where a window is up.
+INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
+    testing::Values(EndCase { "hidden", "30 30 30", Store::ThreeWords, SIGTERM },
+        EndCase { "asking", "0 0 30", Store::ThreeWords, SIGTERM },
+        EndCase { "asking", "0 0 30", Store::ThreeWords, SIGINT },
+        EndCase { "asking", "0 0 30", Store::ThreeWords, SIGHUP },
+        EndCase { "counting", "0 0 60", Store::Empty, SIGHUP },
+        EndCase { "message", "30 30 30", Store::NotADatabase, SIGTERM },
+        EndCase { "trainer", "30 30 30", Store::ThreeWords, SIGINT },
+        EndCase { "settings", "30 30 30", Store::ThreeWords, SIGTERM },
+        EndCase { "about", "30 30 30", Store::ThreeWords, SIGHUP },
+        EndCase { "editor", "30 30 30", Store::ThreeWords, SIGINT },
+        EndCase { "search", "30 30 30", Store::Million, SIGTERM },
+        EndCase { "import", "30 30 30", Store::Empty, SIGHUP }, EndCase { "asking", "0 0 30", Store::ThreeWords, 0 },
+        EndCase { "settings", "30 30 30", Store::ThreeWords, 0 }, EndCase { "counting", "0 0 60", Store::Empty, 0 }));
+
+} // namespace
