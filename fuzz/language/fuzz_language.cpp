@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.h"
 
+#include "platform/ProfileFile.h"
 #include "settings/Language.h"
 
 namespace {
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CTextTable table;
     table.LoadLanguage();
+    const QString file = FuzzHome().filePath(QStringLiteral("Lang/Fuzz.lng"));
     // Without an "=" (in either encoding) the file has no entry, and every text is the built-in one.
     const bool noEntry = !bytes.contains('=');
     for (int i = 0; i < CTextTable::kSize; ++i) {
@@ -35,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzCheck(!text.contains(QStringLiteral("\\t")) && !text.contains(QStringLiteral("\\n")),
             "an escape left in an entry");
         FuzzCheck(!noEntry || text == BuiltInText(i), "a text changed by a file without entries");
+        // The loader reads the section once; asked key by key, the file must give the same texts.
+        const QString one = platform::GetPrivateProfileString(
+            QStringLiteral("Translations"), QString::number(i), BuiltInText(i), kMaxEntry + 1, file);
+        FuzzCheck(text == ExpandLanguageEscapes(one), "the loader and a single read disagree");
     }
     return 0;
 }

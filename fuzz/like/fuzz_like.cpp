@@ -105,12 +105,9 @@ bool SqliteCanJudge(QByteArrayView text)
     return true;
 }
 
-QList<uint> Folded(QByteArrayView bytes)
+QList<uint> CodePoints(QByteArrayView bytes)
 {
-    QList<uint> folded = platform::AnsiToWide(bytes.data(), bytes.size()).toUcs4();
-    for (uint& c : folded)
-        c = QChar::toCaseFolded(c);
-    return folded;
+    return platform::AnsiToWide(bytes.data(), bytes.size()).toUcs4();
 }
 
 // Mended in the word store separately and kept out of the comparison meanwhile: a pattern of only "%"
@@ -119,12 +116,13 @@ bool RunsThenLoneEscape(QByteArrayView pattern, const std::optional<QByteArrayVi
 {
     if (!escape)
         return false;
-    const QList<uint> folded = Folded(pattern);
-    const QList<uint> escapeFolded = Folded(*escape);
-    if (escapeFolded.size() != 1 || escapeFolded[0] == u'%' || folded.size() < 2 || folded.back() != escapeFolded[0])
+    const QList<uint> written = CodePoints(pattern);
+    const QList<uint> escapeWritten = CodePoints(*escape);
+    if (escapeWritten.size() != 1 || escapeWritten[0] == u'%' || written.size() < 2
+        || written.back() != escapeWritten[0])
         return false;
-    for (qsizetype i = 0; i + 1 < folded.size(); ++i) {
-        if (folded[i] != u'%')
+    for (qsizetype i = 0; i + 1 < written.size(); ++i) {
+        if (written[i] != u'%')
             return false;
     }
     return true;

@@ -250,8 +250,11 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         }
     }
     auto insert = [&](int at, const QString& text) {
-        if (at > 0 && !doc.lines[at - 1].end.endsWith(lf))
-            doc.lines[at - 1].end = eol;
+        // The last line gets a line end; a lone CR it ended with stays and takes an LF.
+        if (at > 0 && !doc.lines[at - 1].end.endsWith(lf)) {
+            QByteArray& end = doc.lines[at - 1].end;
+            end = end.isEmpty() ? eol : end + lf;
+        }
         doc.lines.insert(at, Line { doc.Encode(text), eol, text });
     };
 

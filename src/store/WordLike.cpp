@@ -14,8 +14,8 @@
 
 namespace {
 
-// Appends the case-folded code points of a code-page text to out.
-void FoldInto(const unsigned char* bytes, int len, std::u32string& out)
+// Puts the code points of a code-page text, case-folded unless told otherwise, into out.
+void FoldInto(const unsigned char* bytes, int len, std::u32string& out, bool fold = true)
 {
     out.clear();
     bool ascii = true;
@@ -25,7 +25,7 @@ void FoldInto(const unsigned char* bytes, int len, std::u32string& out)
         out.resize(static_cast<size_t>(len));
         for (int i = 0; i < len; ++i) {
             const unsigned char c = bytes[i];
-            out[static_cast<size_t>(i)] = (c >= 'A' && c <= 'Z') ? char32_t(c + ('a' - 'A')) : char32_t(c);
+            out[static_cast<size_t>(i)] = (fold && c >= 'A' && c <= 'Z') ? char32_t(c + ('a' - 'A')) : char32_t(c);
         }
         return;
     }
@@ -37,7 +37,7 @@ void FoldInto(const unsigned char* bytes, int len, std::u32string& out)
             c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
             ++i;
         }
-        out.push_back(QChar::toCaseFolded(c));
+        out.push_back(fold ? QChar::toCaseFolded(c) : c);
     }
 }
 
@@ -88,26 +88,28 @@ void DeletePattern(void* pattern)
     delete static_cast<LikePattern*>(pattern);
 }
 
+// The escape character is matched as written, as SQLite's LIKE does: with ESCAPE 'A', "a" is a letter.
 LikePattern* MakePattern(const unsigned char* bytes, int len, char32_t escape)
 {
-    std::u32string folded;
-    FoldInto(bytes, len, folded);
+    std::u32string written;
+    FoldInto(bytes, len, written, false);
     auto* pattern = new LikePattern;
     pattern->escape = escape;
-    pattern->items.reserve(folded.size());
+    pattern->items.reserve(written.size());
     bool onlyRuns = true;
-    for (size_t i = 0; i < folded.size(); ++i) {
-        char32_t c = folded[i];
+    for (size_t i = 0; i < written.size(); ++i) {
+        char32_t c = written[i];
         // An ESCAPE character that is itself "%" or "_" stops being a wildcard.
         if (escape != 0 && c == escape) {
-            if (i + 1 == folded.size()) {
+            if (i + 1 == written.size()) {
                 pattern->matchesNothing = true;
                 break;
             }
-            pattern->items.push_back(folded[++i]);
+            pattern->items.push_back(QChar::toCaseFolded(written[++i]));
             onlyRuns = false;
             continue;
         }
+        c = QChar::toCaseFolded(c);
         if (c == U'%')
             c = LikePattern::kAnyRun;
         else if (c == U'_')
@@ -137,13 +139,13 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         const unsigned char* escapeBytes = sqlite3_value_text(argv[2]);
         if (!escapeBytes)
             return;
-        std::u32string folded;
-        FoldInto(escapeBytes, sqlite3_value_bytes(argv[2]), folded);
-        if (folded.size() != 1) {
+        std::u32string written;
+        FoldInto(escapeBytes, sqlite3_value_bytes(argv[2]), written, false);
+        if (written.size() != 1) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        escape = folded[0];
+        escape = written[0];
     }
     if (!patternBytes || !textBytes)
         return; // NULL, as the built-in LIKE gives

@@ -228,15 +228,34 @@ INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileOddUtf16,
 
 // A CR at the very end of the file ends the last line; it is no part of that line's value, before a
 // write or after one that adds a line behind it.
-TEST_F(ProfileWrite, LoneCrAtTheEndIsALineEnd)
+struct LastCrCase {
+    const char* before;
+    QString last; // the value of [B] last, before and after
+    const char* after; // once [B] k=v is written
+};
+
+void PrintTo(const LastCrCase& c, std::ostream* os)
 {
-    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\nx=1\r\n[B]\r\nlast= 'q' \r"));
-    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("last")), QStringLiteral("q"));
-    ASSERT_TRUE(Write("A", "y", QStringLiteral("2")));
-    ASSERT_TRUE(Write("B", "k", QStringLiteral("v")));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\ny=2\r\n[B]\r\nlast= 'q' \r\nk=v\r\n"));
-    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("last")), QStringLiteral("q"));
+    *os << c.before;
 }
+
+class ProfileLastCr : public ProfileWrite, public testing::WithParamInterface<LastCrCase> { };
+
+TEST_P(ProfileLastCr, StaysOutOfTheValue)
+{
+    const LastCrCase& c = GetParam();
+    ASSERT_TRUE(WriteBytes(m_file, c.before));
+    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("last")), c.last);
+    ASSERT_TRUE(Write("B", "k", QStringLiteral("v")));
+    EXPECT_EQ(ReadBytes(m_file), QByteArray(c.after));
+    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("last")), c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileLastCr,
+    testing::Values(LastCrCase { "[A]\r\nx=1\r\n[B]\r\nlast= 'q' \r", QStringLiteral("q"),
+                        "[A]\r\nx=1\r\n[B]\r\nlast= 'q' \r\nk=v\r\n" },
+        // Of two CRs only the last ends the line.
+        LastCrCase { "[B]\nlast=v\r\r", QStringLiteral("v\r"), "[B]\nlast=v\r\r\nk=v\n" }));
 
 TEST_F(ProfileWrite, UntouchedLinesKeepTheirBytes)
 {

@@ -52,6 +52,15 @@ TEST_F(DatabaseTest, LikeOfTheWordStoreFoldsCaseInEveryAlphabet)
     EXPECT_EQ(RawScalar(m_db, "SELECT 'café' LIKE 'cafe'"), "0");
 }
 
+// The ESCAPE character counts only as written; other letters of the pattern still match in either case.
+TEST_F(DatabaseTest, LikeEscapeCharacterIsTakenAsWritten)
+{
+    EXPECT_EQ(RawScalar(m_db, "SELECT 'ab' LIKE 'a%' ESCAPE 'A'"), "1"); // "a" is a letter, "%" a wildcard
+    EXPECT_EQ(RawScalar(m_db, "SELECT '%' LIKE 'A%' ESCAPE 'A'"), "1"); // "A" makes "%" a plain character
+    EXPECT_EQ(RawScalar(m_db, "SELECT 'ab' LIKE 'A%' ESCAPE 'A'"), "0");
+    EXPECT_EQ(RawScalar(m_db, "SELECT 'Жx' LIKE 'ж_' ESCAPE 'Ж'"), "1");
+}
+
 TEST_F(DatabaseTest, ConnectionIsSerialized)
 {
     EXPECT_EQ(sqlite3_threadsafe(), 1);
