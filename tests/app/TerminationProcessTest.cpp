@@ -1,5 +1,6 @@
 #include "support/FileBytes.h"
 #include "support/TempHome.h"
+#include "support/WordBaseFixture.h"
 
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -97,12 +98,12 @@ protected:
         if (s_million)
             return s_million->file(QString::fromLatin1(kWordBaseFileName));
         s_million = std::make_unique<TempHome>();
-        sqlite3* db = nullptr;
+        CDatabase* db = nullptr;
         EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
         const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
             + QByteArray::number(kMillion - 1)
             + ") INSERT INTO table_words(Word,Meaning,CountRight) SELECT 'w' || i, 'm' || i, 0 FROM n";
-        EXPECT_EQ(sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db->Handle(), fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         CloseDatabase(db);
         return s_million->file(QString::fromLatin1(kWordBaseFileName));
     }
@@ -141,12 +142,11 @@ protected:
     {
         const QByteArray old = qgetenv("LEXIBELL_HOME");
         qputenv("LEXIBELL_HOME", m_home.path().toUtf8());
-        sqlite3* db = nullptr;
+        CDatabase* db = nullptr;
         EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
         for (const char* pair : pairs) {
             const QStringList parts = QString::fromLatin1(pair).split(u',');
-            EXPECT_TRUE(ExecSql(db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,0)"),
-                { parts[0], parts[1] }));
+            EXPECT_TRUE(AddTestWord(db, parts[0], parts[1]));
         }
         CloseDatabase(db);
         qputenv("LEXIBELL_HOME", old);

@@ -122,7 +122,7 @@ TEST_P(ImportCsvStop, EndsAtALineBoundaryAndKeepsEveryCommittedLine)
     commits.stop = stopAfter == 0;
     // Raised from inside the import's own commits, so it comes exactly after a given line.
     sqlite3_commit_hook(
-        base.db(),
+        base.db()->Handle(),
         [](void* data) {
             auto* c = static_cast<Commits*>(data);
             if (++c->count == c->stopAfter)
@@ -131,7 +131,7 @@ TEST_P(ImportCsvStop, EndsAtALineBoundaryAndKeepsEveryCommittedLine)
         },
         &commits);
     const ImportCount count = ImportCsv(base.db(), file, QStringLiteral(","), &commits.stop);
-    sqlite3_commit_hook(base.db(), nullptr, nullptr);
+    sqlite3_commit_hook(base.db()->Handle(), nullptr, nullptr);
 
     EXPECT_EQ(count.inserted, stopAfter);
     base.Reopen();
