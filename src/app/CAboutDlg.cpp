@@ -2,11 +2,8 @@
 
 #include "DialogTemplate.h"
 #include "platform/ShellOpen.h"
+#include "resource.h"
 #include "settings/Language.h"
-
-namespace {
-constexpr int kHomePageButton = 1038;
-}
 
 CAboutDlg::CAboutDlg(const CTextTable& texts, QWidget* parent)
     : platform::CDialog(IDD_ABOUTBOX, parent)
@@ -17,20 +14,20 @@ CAboutDlg::CAboutDlg(const CTextTable& texts, QWidget* parent)
 bool CAboutDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
-    SetWindowText(m_texts[45]);
-    SetDlgItemText(kHomePageButton, m_texts[43] + m_texts[44]);
+    SetWindowText(m_texts[UiText::AboutCaption]);
+    SetDlgItemText(IDC_HOMEPAGE, m_texts[UiText::HomePagePrefix] + m_texts[UiText::HomePage]);
     return true;
 }
 
 void CAboutDlg::OnCommand(int id)
 {
-    if (id != kHomePageButton) {
+    if (id != IDC_HOMEPAGE) {
         platform::CDialog::OnCommand(id);
         return;
     }
     // The address comes from a language file that anybody can write: hand only a web address
     // to the desktop, never a file or program.
-    const QString address = m_texts[44];
+    const QString address = m_texts[UiText::HomePage];
     if (IsWebAddress(address))
         platform::ShellOpen(address);
 }
