@@ -22,7 +22,9 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QMenu>
+#include <QScreen>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
@@ -276,13 +278,32 @@ void CLexibellDlg::EnableAnswerButtons(bool enable)
 
 QFont CLexibellDlg::MakeQuizFont(int height, bool bold)
 {
-    // The face is the desktop's default, the height in pixels.
     QFont font(QGuiApplication::font().family());
     font.setStyleHint(QFont::SansSerif);
     // The thin weight is asked for as regular: hardly any desktop face has a thin cut, and
     // where one exists it is too faint to read at this size.
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setPixelSize(height);
+
+    // The height is the line's (ascent plus descent), in pixels at 96 dpi, growing with the
+    // screen's dpi as the dialog font does. A face's line is some 15 to 20 % taller than its
+    // size, so the size is the largest, in quarter pixels, whose line is not taller.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const int line = qMax(1, qRound(height * dpi / 96.0));
+    auto lineAt = [&font, dpi](int quarterPixels) {
+        font.setPointSizeF(quarterPixels / 4.0 * 72.0 / dpi);
+        return QFontMetrics(font).height();
+    };
+    int low = 1;
+    int high = 4 * line;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (lineAt(mid) <= line)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    lineAt(low);
     return font;
 }
 

@@ -80,7 +80,8 @@ protected:
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);
-    // The quiz fonts: the application's default face at a pixel height.
+    // The quiz fonts: the application's default face with a line height (ascent plus descent)
+    // of height pixels at 96 dpi.
     static QFont MakeQuizFont(int height, bool bold);
 
     void paintEvent(QPaintEvent* event) override;

@@ -142,6 +142,8 @@ private slots:
 
     void everyEntryHasAnEnglishText();
     void reminderWindowFits();
+    void questionMessagesFitOnOneLine_data();
+    void questionMessagesFitOnOneLine();
     void trayMenuIsEnglish();
     void trainerFits();
     void wordEditorFits();
@@ -257,6 +259,35 @@ void TestEnglishTexts::reminderWindowFits()
     Shot(*dlg, "reminder-wrong");
     QCOMPARE(AllCutTexts(*dlg).join(u','), QString());
     CheckQuestionField(*dlg, IDC_QUESTION);
+}
+
+// The messages of a question that cannot be drawn stand on one line of the reminder's question text,
+// in the built-in Russian and in English.
+void TestEnglishTexts::questionMessagesFitOnOneLine_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("entry");
+    for (bool english : { false, true }) {
+        for (int entry : { UiText::NoWords, UiText::AllLearned })
+            QTest::addRow("%s %d", english ? "English" : "Russian", entry) << english << entry;
+    }
+}
+
+void TestEnglishTexts::questionMessagesFitOnOneLine()
+{
+    QFETCH(bool, english);
+    QFETCH(int, entry);
+
+    std::unique_ptr<CLexibellDlg> dlg = StartReminderWindow();
+    const QString text = english ? m_texts[entry] : BuiltInText(entry);
+    QVERIFY(english != HasCyrillic(text));
+    auto* question = dlg->Item<QLabel>(IDC_QUESTION);
+    QVERIFY(question);
+    QVERIFY2(FitsOnOneLine(*question, text),
+        qPrintable(QStringLiteral("%1: %2 px in %3 px")
+                       .arg(text)
+                       .arg(question->fontMetrics().horizontalAdvance(text))
+                       .arg(question->contentsRect().width())));
 }
 
 void TestEnglishTexts::trayMenuIsEnglish()

@@ -1,5 +1,6 @@
 #include "ScheduleTransitions.h"
 #include "support/TempHome.h"
+#include "support/TextFit.h"
 
 #include "DialogTemplate.h"
 #include "app/CAboutDlg.h"
@@ -462,7 +463,7 @@ void TestLexibellDlg::transitions()
         QVERIFY(!m_dlg->m_bAnswered);
         for (int id : kAnswerIds) {
             QVERIFY(m_dlg->IsDlgItemEnabled(id));
-            QCOMPARE(m_dlg->GetDlgItem(id)->font().pixelSize(), 14);
+            QCOMPARE(LineHeight(m_dlg->GetDlgItem(id)->font()), 14);
             QVERIFY(!m_dlg->GetDlgItem(id)->font().bold());
         }
     }
@@ -506,10 +507,10 @@ void TestLexibellDlg::startUp()
 
     const QFont question = m_dlg->GetDlgItem(IDC_QUESTION)->font();
     QVERIFY(question.bold());
-    QCOMPARE(question.pixelSize(), 20);
-    QCOMPARE(m_dlg->GetDlgItem(IDC_COUNTDOWN)->font().pixelSize(), 20);
+    QCOMPARE(LineHeight(question), 20);
+    QCOMPARE(LineHeight(m_dlg->GetDlgItem(IDC_COUNTDOWN)->font()), 20);
     for (int id : kAnswerIds) {
-        QCOMPARE(m_dlg->GetDlgItem(id)->font().pixelSize(), 14);
+        QCOMPARE(LineHeight(m_dlg->GetDlgItem(id)->font()), 14);
         QVERIFY(!m_dlg->GetDlgItem(id)->font().bold());
     }
 }
@@ -633,7 +634,7 @@ void TestLexibellDlg::answerOutcome()
         QCOMPARE(m_dlg->IsDlgItemEnabled(kAnswerIds[i]), enabled);
         const QFont font = m_dlg->GetDlgItem(kAnswerIds[i])->font();
         QCOMPARE(font.bold(), enabled);
-        QCOMPARE(font.pixelSize(), enabled ? 18 : 14);
+        QCOMPARE(LineHeight(font), enabled ? 18 : 14);
     }
     QCOMPARE(m_dlg->m_bAnswered, clicked != right);
     QVERIFY(m_timers->IsRunning(kCountdown));

@@ -129,11 +129,11 @@ void TestPlayDlg::opensWithTextsFontsAndAQuestion()
 
     const QFont question = dlg->GetDlgItem(IDC_PLAY_QUESTION)->font();
     QVERIFY(question.bold());
-    QCOMPARE(question.pixelSize(), 20);
+    QCOMPARE(LineHeight(question), 20);
     for (int id : kAnswerIds) {
         QVERIFY(dlg->IsDlgItemEnabled(id));
         QVERIFY(!dlg->GetDlgItem(id)->font().bold());
-        QCOMPARE(dlg->GetDlgItem(id)->font().pixelSize(), 14);
+        QCOMPARE(LineHeight(dlg->GetDlgItem(id)->font()), 14);
     }
     QVERIFY(!dlg->IsDlgItemEnabled(IDC_NEXT));
     QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
@@ -204,7 +204,7 @@ void TestPlayDlg::answerOutcome()
             QCOMPARE(dlg->IsDlgItemEnabled(kAnswerIds[i]), i == right);
             const QFont font = dlg->GetDlgItem(kAnswerIds[i])->font();
             QCOMPARE(font.bold(), i == right);
-            QCOMPARE(font.pixelSize(), i == right ? 18 : 14);
+            QCOMPARE(LineHeight(font), i == right ? 18 : 14);
         }
     }
 }
@@ -223,7 +223,7 @@ void TestPlayDlg::clickOnRightButtonAfterWrongAnswerChangesNothing()
     QVERIFY(!dlg->IsDlgItemEnabled(kAnswerIds[0]));
     QVERIFY(dlg->IsDlgItemEnabled(kAnswerIds[1]));
     QVERIFY(!dlg->IsDlgItemEnabled(kAnswerIds[2]));
-    QCOMPARE(dlg->GetDlgItem(kAnswerIds[1])->font().pixelSize(), 18);
+    QCOMPARE(LineHeight(dlg->GetDlgItem(kAnswerIds[1])->font()), 18);
     QCOMPARE(Scores(), (QList<int> { 1, 2, 3 }));
 }
 
@@ -246,7 +246,7 @@ void TestPlayDlg::nextWaitsForAClickAndAsksAgain()
     for (int id : kAnswerIds) {
         QVERIFY(dlg->IsDlgItemEnabled(id));
         QVERIFY(!dlg->GetDlgItem(id)->font().bold());
-        QCOMPARE(dlg->GetDlgItem(id)->font().pixelSize(), 14);
+        QCOMPARE(LineHeight(dlg->GetDlgItem(id)->font()), 14);
     }
 
     // A right answer enables Next as well.
