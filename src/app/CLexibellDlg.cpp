@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -156,8 +157,28 @@ bool CLexibellDlg::OnInitDialog()
     m_texts.LoadLanguage();
 
     m_bOwnsDb = true;
-    const bool connected = OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName),
-        [this] { platform::MessageBoxOk(this, m_texts[UiText::TableNotCreated]); });
+    bool schemaFailed = false;
+    const bool connected
+        = OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [&schemaFailed] { schemaFailed = true; });
+    // The window never takes the keyboard from the program in use when it appears; a click
+    // activates it as usual.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!schemaFailed) {
+        FinishStartUp(connected);
+        return true;
+    }
+    // Start-up goes on once the message has been read: a reminder due at once would otherwise
+    // come up under the box.
+    QPointer<CLexibellDlg> self(this);
+    platform::MessageBoxOk(this, m_texts[UiText::TableNotCreated], [self, connected] {
+        if (self)
+            self->FinishStartUp(connected);
+    });
+    return true;
+}
+
+void CLexibellDlg::FinishStartUp(bool connected)
+{
     m_schedule->Start(connected);
 
     m_nRightIndex = -1;
@@ -169,10 +190,6 @@ bool CLexibellDlg::OnInitDialog()
     ResetAnswerFont();
 
     ApplyWindowTexts();
-    // The window never takes the keyboard from the program in use when it appears; a click
-    // activates it as usual.
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    return true;
 }
 
 void CLexibellDlg::showEvent(QShowEvent* event)

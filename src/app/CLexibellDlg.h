@@ -91,6 +91,8 @@ protected:
 private:
     class ScheduleView;
 
+    // The start-up steps after the word store is open: schedule, question members, fonts, texts.
+    void FinishStartUp(bool connected);
     void ShowUnfocused();
     void ApplyWindowTexts();
     void HideNow();

@@ -110,6 +110,8 @@ private slots:
     void startUp_data();
     void startUp();
     void startUpLoadsTheLanguageBeforeTheStore();
+    void startUpGoesOnAfterTheMessageIsAnswered_data();
+    void startUpGoesOnAfterTheMessageIsAnswered();
     void startUpPlacesTheWindowAndHidesIt();
     void transitions_data();
     void transitions();
@@ -152,7 +154,6 @@ private:
 
 void TestLexibellDlg::initTestCase()
 {
-    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
     platform::SetShellOpenInterceptor([this](const QString& target) { m_opened << target; });
 }
 
@@ -169,6 +170,7 @@ void TestLexibellDlg::init()
     m_timers = std::make_unique<platform::ManualTimerHost>();
     m_messages.clear();
     m_opened.clear();
+    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
 }
 
 void TestLexibellDlg::cleanup()
@@ -529,6 +531,46 @@ void TestLexibellDlg::startUpLoadsTheLanguageBeforeTheStore()
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexi DE"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Weg"));
     QCOMPARE(m_dlg->m_nTimerMin, 5);
+}
+
+void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered_data()
+{
+    QTest::addColumn<bool>("windowGoesFirst");
+    QTest::newRow("answered") << false;
+    QTest::newRow("the window goes before the answer") << true;
+}
+
+void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered()
+{
+    QFETCH(bool, windowGoesFirst);
+
+    // With 0 minutes the first reminder is due at once: it must not come up under the box.
+    WriteSettings("0", "0", "0");
+    WriteFile(WordFile(), QByteArray(4096, 'x'));
+    std::function<void()> answer;
+    platform::SetMessageBoxAnswerer([this, &answer](const QString& text, std::function<void()> finish) {
+        m_messages << text;
+        answer = std::move(finish);
+    });
+    Start();
+    QCOMPARE(m_messages, QStringList { BuiltInText(UiText::TableNotCreated) });
+    QVERIFY(answer);
+    QVERIFY(m_dlg->m_db);
+    QCOMPARE(m_timers->StartCount(kReminder), 0);
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexibell")); // the template's, not yet UI text 1
+
+    if (windowGoesFirst) {
+        m_dlg.reset();
+        answer(); // nothing left to go on with
+        return;
+    }
+    answer();
+    QVERIFY(m_timers->IsRunning(kReminder));
+    QCOMPARE(m_timers->Period(kReminder), 10);
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
+    QCOMPARE(LineHeight(m_dlg->GetDlgItem(IDC_QUESTION)->font()), 20);
+    QCOMPARE(m_dlg->Schedule()->Countdown(), -1);
+    QCOMPARE(m_dlg->Schedule()->GetState(), ReminderSchedule::Waiting);
 }
 
 void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
