@@ -1,6 +1,7 @@
 #include "CAboutDlg.h"
 
 #include "DialogTemplate.h"
+#include "FramePlacement.h"
 #include "platform/ShellOpen.h"
 #include "resource.h"
 #include "settings/Language.h"
@@ -11,9 +12,13 @@ CAboutDlg::CAboutDlg(const CTextTable& texts, QWidget* parent)
 {
 }
 
+CAboutDlg::~CAboutDlg() = default;
+
 bool CAboutDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
+    m_placement = std::make_unique<FramePlacement>(*this, FramePlacement::Where::Centre);
+    m_placement->Place();
     SetWindowText(m_texts[UiText::AboutCaption]);
     SetDlgItemText(IDC_HOMEPAGE, m_texts[UiText::HomePagePrefix] + m_texts[UiText::HomePage]);
     return true;
@@ -30,4 +35,11 @@ void CAboutDlg::OnCommand(int id)
     const QString address = m_texts[UiText::HomePage];
     if (IsWebAddress(address))
         platform::ShellOpen(address);
+}
+
+void CAboutDlg::showEvent(QShowEvent* event)
+{
+    platform::CDialog::showEvent(event);
+    if (m_placement)
+        m_placement->Shown();
 }

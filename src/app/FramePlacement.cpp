@@ -37,5 +37,8 @@ void FramePlacement::MoveFrame()
     const QPoint topLeft = m_where == Where::BottomRight
         ? m_area.bottomRight() - QPoint(frame.width() - 1, frame.height() - 1)
         : m_area.topLeft() + QPoint((m_area.width() - frame.width()) / 2, (m_area.height() - frame.height()) / 2);
-    m_window.move(m_window.pos() + topLeft - frame.topLeft());
+    // The frame's place set through the inner geometry: a move() of a window that was moved
+    // before it had a frame can still be taken for the inner area's place.
+    const QPoint inset = m_window.geometry().topLeft() - frame.topLeft();
+    m_window.setGeometry(QRect(topLeft + inset, m_window.size()));
 }

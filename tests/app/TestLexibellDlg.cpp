@@ -128,6 +128,7 @@ private slots:
     void aboutBox_data();
     void aboutBox();
     void aboutOpensFromTheMenuAndTheRightClick();
+    void aboutBoxFrameIsCentredInTheWorkArea();
     void helpOpensChmOrHtml();
 
 private:
@@ -938,6 +939,22 @@ void TestLexibellDlg::aboutOpensFromTheMenuAndTheRightClick()
     QVERIFY(modal->windowModality() != Qt::NonModal);
     QTest::mouseClick(modal->GetDlgItem(IDOK), Qt::LeftButton);
     QTRY_VERIFY(!ChildOf<CAboutDlg>(m_dlg.get()));
+}
+
+void TestLexibellDlg::aboutBoxFrameIsCentredInTheWorkArea()
+{
+    WriteSettings("5", "5", "10");
+    Start();
+    Command(ID_ABOUT);
+    CAboutDlg* about = ChildOf<CAboutDlg>(m_dlg.get());
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = about->frameGeometry();
+    QVERIFY2(frame != about->geometry(), "the platform gives the window no frame");
+    // Centred to the pixel: the space left and right, and above and below, differ by one at most.
+    QVERIFY(qAbs((frame.left() - area.left()) - (area.right() - frame.right())) <= 1);
+    QVERIFY(qAbs((frame.top() - area.top()) - (area.bottom() - frame.bottom())) <= 1);
 }
 
 void TestLexibellDlg::helpOpensChmOrHtml()
