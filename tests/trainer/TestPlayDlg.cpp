@@ -139,6 +139,10 @@ void TestPlayDlg::opensWithTextsFontsAndAQuestion()
     QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
     // Opening a trainer leaves the reminder timer stopped.
     QVERIFY(!m_timers->IsRunning(ReminderSchedule::kReminderTimerId));
+    // A trainer runs no schedule of its own, and has no tray icon or window menu.
+    QVERIFY(!dlg->Schedule());
+    QVERIFY(!dlg->Tray());
+    QVERIFY(!dlg->SystemMenu());
 }
 
 void TestPlayDlg::asksWordsAtOrAboveTheThreshold()
