@@ -146,13 +146,7 @@ bool CLexibellDlg::OnInitDialog()
     setWindowIcon(m_hIcon);
     m_bHidden = true;
 
-    m_pTray = new TrayIcon(m_texts, m_hIcon, this);
-    connect(m_pTray, &TrayIcon::trainerRequested, this, &CLexibellDlg::OpenTrainer);
-    connect(m_pTray, &TrayIcon::wordEditorRequested, this, &CLexibellDlg::OpenWordEditor);
-    connect(m_pTray, &TrayIcon::settingsRequested, this, &CLexibellDlg::OpenSettings);
-    connect(m_pTray, &TrayIcon::helpRequested, this, &CLexibellDlg::OpenHelp);
-    connect(m_pTray, &TrayIcon::aboutRequested, this, &CLexibellDlg::OpenAbout);
-
+    AddTrayIcon();
     LoadSettings();
     m_texts.LoadLanguage();
 
@@ -175,6 +169,16 @@ bool CLexibellDlg::OnInitDialog()
             self->FinishStartUp(connected);
     });
     return true;
+}
+
+void CLexibellDlg::AddTrayIcon()
+{
+    m_pTray = new TrayIcon(m_texts, m_hIcon, this);
+    connect(m_pTray, &TrayIcon::trainerRequested, this, &CLexibellDlg::OpenTrainer);
+    connect(m_pTray, &TrayIcon::wordEditorRequested, this, &CLexibellDlg::OpenWordEditor);
+    connect(m_pTray, &TrayIcon::settingsRequested, this, &CLexibellDlg::OpenSettings);
+    connect(m_pTray, &TrayIcon::helpRequested, this, &CLexibellDlg::OpenHelp);
+    connect(m_pTray, &TrayIcon::aboutRequested, this, &CLexibellDlg::OpenAbout);
 }
 
 void CLexibellDlg::FinishStartUp(bool connected)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DialogTemplate.h"
 #include "platform/Dialog.h"
 #include "settings/Settings.h"
 #include "store/QuestionWindow.h"
@@ -91,6 +90,7 @@ protected:
 private:
     class ScheduleView;
 
+    void AddTrayIcon();
     // The start-up steps after the word store is open: schedule, question members, fonts, texts.
     void FinishStartUp(bool connected);
     void ShowUnfocused();
