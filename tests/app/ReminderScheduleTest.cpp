@@ -240,6 +240,29 @@ INSTANTIATE_TEST_SUITE_P(Table, ReminderScheduleTest,
             false, 2, 2 }),
     [](const ::testing::TestParamInfo<Transition>& row) { return std::string(row.param.name); });
 
+TEST(ReminderScheduleSettings, EachStartReadsTheSettingsOfThatMoment)
+{
+    lexrand::SetClockForTesting(&FixedClock); // the first draw is 18686
+    CSettingsRecord settings;
+    platform::ManualTimerHost timers;
+    FakeView view;
+    ReminderSchedule schedule(view, timers, settings);
+    settings.m_nTimerMin = 10;
+    settings.m_nTimerMax = 30;
+    schedule.Start(true);
+    EXPECT_EQ(timers.Period(kReminder), (10 + 18686 % 20) * 60000);
+
+    // Settings applied: the next start draws from the new range and counts down by the new time.
+    settings.m_nTimerMin = 5;
+    settings.m_nTimerMax = 5;
+    settings.m_nTAutoClose = 60;
+    schedule.StartReminderTimer();
+    EXPECT_EQ(timers.Period(kReminder), 5 * 60000);
+    schedule.StartCountdown();
+    EXPECT_EQ(timers.Period(kCountdown), 6000);
+    lexrand::SetClockForTesting(nullptr);
+}
+
 TEST(ReminderScheduleLifetime, GoingStopsBothTimersAndLeavesTheHost)
 {
     CSettingsRecord settings;
