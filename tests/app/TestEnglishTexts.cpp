@@ -99,8 +99,8 @@ QStringList MoreCutTexts(const platform::CDialog& dialog)
     return cut;
 }
 
-// A label of digits alone (the reminder's countdown, in the 20-pixel question font) whose ink
-// fits: its line is a pixel taller than the label, but digits have no descenders.
+// A label of digits alone (the reminder's countdown, in the question font) whose ink fits, also
+// where a face's line is taller than the label: digits have no descenders.
 bool DigitsFit(const platform::CDialog& dialog, const QString& objectName)
 {
     auto* label = dialog.findChild<QLabel*>(objectName, Qt::FindDirectChildrenOnly);
