@@ -1,12 +1,10 @@
 #include "CAboutDlg.h"
 
 #include "DialogTemplate.h"
+#include "FramePlacement.h"
 #include "platform/ShellOpen.h"
+#include "resource.h"
 #include "settings/Language.h"
-
-namespace {
-constexpr int kHomePageButton = 1038;
-}
 
 CAboutDlg::CAboutDlg(const CTextTable& texts, QWidget* parent)
     : platform::CDialog(IDD_ABOUTBOX, parent)
@@ -14,23 +12,34 @@ CAboutDlg::CAboutDlg(const CTextTable& texts, QWidget* parent)
 {
 }
 
+CAboutDlg::~CAboutDlg() = default;
+
 bool CAboutDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
-    SetWindowText(m_texts[45]);
-    SetDlgItemText(kHomePageButton, m_texts[43] + m_texts[44]);
+    m_placement = std::make_unique<FramePlacement>(*this, FramePlacement::Where::Centre);
+    m_placement->Place();
+    SetWindowText(m_texts[UiText::AboutCaption]);
+    SetDlgItemText(IDC_HOMEPAGE, m_texts[UiText::HomePagePrefix] + m_texts[UiText::HomePage]);
     return true;
 }
 
 void CAboutDlg::OnCommand(int id)
 {
-    if (id != kHomePageButton) {
+    if (id != IDC_HOMEPAGE) {
         platform::CDialog::OnCommand(id);
         return;
     }
     // The address comes from a language file that anybody can write: hand only a web address
     // to the desktop, never a file or program.
-    const QString address = m_texts[44];
+    const QString address = m_texts[UiText::HomePage];
     if (IsWebAddress(address))
         platform::ShellOpen(address);
+}
+
+void CAboutDlg::showEvent(QShowEvent* event)
+{
+    platform::CDialog::showEvent(event);
+    if (m_placement)
+        m_placement->Shown();
 }

@@ -2,73 +2,109 @@
 
 #include "AppIcon.h"
 #include "CAboutDlg.h"
-#include "Schedule.h"
+#include "FramePlacement.h"
+#include "ReminderSchedule.h"
+#include "TrayIcon.h"
 #include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
 #include "platform/TimerHost.h"
+#include "resource.h"
 #include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
 #include "store/QuizSelection.h"
 #include "store/WordBase.h"
+#include "store/WordTable.h"
 #include "trainer/CPlayDlg.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
-#include <QSystemTrayIcon>
-#include <QTimer>
 
 namespace {
+const char* const kAboutItemText = "&About Lexibell...";
+}
 
-constexpr int kQuestionText = 1008;
-constexpr int kAnswer0 = 1001;
-constexpr int kAnswer2 = 1003;
-constexpr int kHideButton = 1009;
-constexpr int kCountdownLabel = 1010;
+// What the schedule decides, shown on the window's controls.
+class CLexibellDlg::ScheduleView : public ReminderView {
+public:
+    explicit ScheduleView(CLexibellDlg& dlg)
+        : m_dlg(dlg)
+    {
+    }
 
-constexpr int kCmdTrainer = 103;
-constexpr int kCmdAbout = 104;
-constexpr int kCmdWordEditor = 105;
-constexpr int kCmdSettings = 106;
-constexpr int kCmdHelp = 57670;
+    void ShowReminder() override
+    {
+        m_dlg.m_bHidden = false;
+        m_dlg.ShowUnfocused();
+    }
 
-// Tray menu: command id and UI text, in menu order.
-constexpr std::pair<int, int> kTrayItems[] = {
-    { kCmdTrainer, 2 },
-    { kCmdWordEditor, 3 },
-    { kCmdSettings, 4 },
-    { kCmdHelp, 42 },
-    { kCmdAbout, 5 },
+    bool PutUpQuestion() override
+    {
+        return SelectQuestion(m_dlg.m_db, m_dlg, IDC_QUESTION, m_dlg.m_nNotShow, m_dlg.m_texts[UiText::NoWords],
+            m_dlg.m_texts[UiText::AllLearned]);
+    }
+
+    void ShowNoQuestion() override
+    {
+        m_dlg.EnableAnswerButtons(false);
+        if (QWidget* question = m_dlg.GetDlgItem(IDC_QUESTION))
+            question->setFocus(Qt::OtherFocusReason);
+    }
+
+    void ShowCountdown(int value) override
+    {
+        m_dlg.ShowDlgItem(IDC_HIDE, true);
+        m_dlg.ShowDlgItem(IDC_COUNTDOWN, true);
+        SetCountdown(value);
+    }
+
+    void SetCountdown(int value) override { m_dlg.SetDlgItemInt(IDC_COUNTDOWN, value); }
+
+    void EndQuiz() override
+    {
+        m_dlg.ShowDlgItem(IDC_HIDE, false);
+        m_dlg.ShowDlgItem(IDC_COUNTDOWN, false);
+        m_dlg.m_bHidden = true;
+        m_dlg.m_bAnswered = false;
+        m_dlg.EnableAnswerButtons(true);
+        m_dlg.ResetAnswerFont();
+        // The paint that hides the window.
+        m_dlg.update();
+    }
+
+private:
+    CLexibellDlg& m_dlg;
 };
 
-const char* const kAboutItemText = "&About Lexibell...";
+CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
+    : CLexibellDlg(texts, nullptr, IDD_LEXIBELL_DIALOG)
+{
+    if (!timers) {
+        m_ownTimers = std::make_unique<platform::QtTimerHost>();
+        timers = m_ownTimers.get();
+    }
+    m_view = std::make_unique<ScheduleView>(*this);
+    m_schedule = std::make_unique<ReminderSchedule>(*m_view, *timers, *this);
+}
 
-} // namespace
-
-CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers, QWidget* parent, int templateId)
+CLexibellDlg::CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId)
     : platform::CDialog(templateId, parent)
     , m_texts(texts)
-    , m_timers(timers)
 {
-    if (!m_timers) {
-        m_ownTimers = std::make_unique<platform::QtTimerHost>();
-        m_timers = m_ownTimers.get();
-    }
-    m_timers->SetHandler([this](int id) { OnTimer(id); });
     m_hIcon = AppIcon();
 }
 
 CLexibellDlg::~CLexibellDlg()
 {
     // The timers must not call back into a window that is going.
-    m_timers->SetHandler({});
-    m_timers->KillTimer(kReminderTimerId);
-    m_timers->KillTimer(kCountdownTimerId);
+    m_schedule.reset();
     // The windows opened from here go first: an editor's workers may still write through the
     // connection until its destructor has waited for them.
     const QList<QDialog*> windows = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
@@ -87,11 +123,11 @@ int CLexibellDlg::GetAnswerButtonId(int index) const
 {
     switch (index) {
     case 0:
-        return 1001;
+        return IDC_ANSWER1;
     case 1:
-        return 1002;
+        return IDC_ANSWER2;
     case 2:
-        return 1003;
+        return IDC_ANSWER3;
     default:
         return index;
     }
@@ -101,14 +137,8 @@ bool CLexibellDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
 
-    // Bottom-right corner of the available area of the primary screen, size kept; decided once.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        m_placedCorner = area.bottomRight();
-        create(); // the frame, where the platform knows it before the window shows
-        PlaceFrameCorner();
-        m_bCornerPending = frameGeometry() == geometry();
-    }
+    m_placement = std::make_unique<FramePlacement>(*this, FramePlacement::Where::BottomRight);
+    m_placement->Place();
 
     // The window menus of Linux desktops take no items, so the About item lives in a menu of
     // its own that a right click on the window opens.
@@ -116,138 +146,96 @@ bool CLexibellDlg::OnInitDialog()
     if (!aboutText.isEmpty()) {
         m_pSystemMenu = new QMenu(this);
         QAction* about = m_pSystemMenu->addAction(aboutText);
-        connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommandId); });
+        connect(about, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
     }
 
     setWindowIcon(m_hIcon);
     m_bHidden = true;
+
     AddTrayIcon();
     LoadSettings();
     m_texts.LoadLanguage();
 
     m_bOwnsDb = true;
-    if (OpenWordBase(
-            m_db, QString::fromLatin1(kWordBaseFileName), [this] { platform::MessageBoxOk(this, m_texts[39]); }))
-        StartReminderTimer();
-
-    m_nRightIndex = -1;
-    m_nCountdown = -1;
-    m_bAnswered = false;
-
-    m_fontQuestion = MakeQuizFont(20, true);
-    GetDlgItem(kQuestionText)->setFont(m_fontQuestion);
-    GetDlgItem(kCountdownLabel)->setFont(m_fontQuestion);
-    ResetAnswerFont();
-
-    ApplyWindowTexts();
+    bool schemaFailed = false;
+    const bool connected
+        = OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [&schemaFailed] { schemaFailed = true; });
     // The window never takes the keyboard from the program in use when it appears; a click
     // activates it as usual.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!schemaFailed) {
+        FinishStartUp(connected);
+        return true;
+    }
+    // Start-up goes on once the message has been read: a reminder due at once would otherwise
+    // come up under the box.
+    QPointer<CLexibellDlg> self(this);
+    platform::MessageBoxOk(this, m_texts[UiText::TableNotCreated], [self, connected] {
+        if (self)
+            self->FinishStartUp(connected);
+    });
     return true;
 }
 
-void CLexibellDlg::PlaceFrameCorner()
+void CLexibellDlg::AddTrayIcon()
 {
-    const QRect frame = frameGeometry();
-    move(pos() + m_placedCorner - frame.bottomRight());
+    m_pTray = new TrayIcon(m_texts, m_hIcon, this);
+    connect(m_pTray, &TrayIcon::trainerRequested, this, &CLexibellDlg::OpenTrainer);
+    connect(m_pTray, &TrayIcon::wordEditorRequested, this, &CLexibellDlg::OpenWordEditor);
+    connect(m_pTray, &TrayIcon::settingsRequested, this, &CLexibellDlg::OpenSettings);
+    connect(m_pTray, &TrayIcon::helpRequested, this, &CLexibellDlg::OpenHelp);
+    connect(m_pTray, &TrayIcon::aboutRequested, this, &CLexibellDlg::OpenAbout);
+}
+
+void CLexibellDlg::FinishStartUp(bool connected)
+{
+    m_schedule->Start(connected);
+
+    m_nRightIndex = -1;
+    m_bAnswered = false;
+
+    m_fontQuestion = MakeQuizFont(20, true);
+    GetDlgItem(IDC_QUESTION)->setFont(m_fontQuestion);
+    GetDlgItem(IDC_COUNTDOWN)->setFont(m_fontQuestion);
+    ResetAnswerFont();
+
+    ApplyWindowTexts();
 }
 
 void CLexibellDlg::showEvent(QShowEvent* event)
 {
     platform::CDialog::showEvent(event);
-    // A window manager adds its frame only after the window has shown: once the frame is
-    // known, its corner goes to the place decided at start-up. Later the window stays where
-    // it is, also where the user has moved it.
-    if (m_bCornerPending && frameGeometry() != geometry()) {
-        m_bCornerPending = false;
-        PlaceFrameCorner();
-    }
+    if (m_placement)
+        m_placement->Shown();
 }
 
 void CLexibellDlg::ApplyWindowTexts()
 {
-    SetDlgItemText(kHideButton, m_texts[8]);
-    SetWindowText(m_texts[1]);
+    SetDlgItemText(IDC_HIDE, m_texts[UiText::Hide]);
+    SetWindowText(m_texts[UiText::ProgramName]);
     // Menus that are exported to the desktop may show without asking first.
-    RebuildTrayMenu();
-}
-
-void CLexibellDlg::AddTrayIcon()
-{
-    // The menu exists even without a tray, so its texts can be checked anywhere.
-    m_pTrayMenu = new QMenu(this);
-    connect(m_pTrayMenu, &QMenu::aboutToShow, this, &CLexibellDlg::RebuildTrayMenu);
-    RebuildTrayMenu();
-    ShowTrayIcon();
-}
-
-void CLexibellDlg::ShowTrayIcon()
-{
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Started at login, the program may come up before the desktop's panel: look again for
-        // two minutes before running on without a tray.
-        constexpr int kLooks = 60;
-        constexpr int kLookIntervalMs = 2000;
-        if (++m_nTrayLooks < kLooks)
-            QTimer::singleShot(kLookIntervalMs, this, &CLexibellDlg::ShowTrayIcon);
-        return;
-    }
-    m_pTrayIcon = new QSystemTrayIcon(m_hIcon, this);
-    m_pTrayIcon->setToolTip(QStringLiteral("Lexicoach"));
-    m_pTrayIcon->setContextMenu(m_pTrayMenu);
-    m_pTrayIcon->show();
-}
-
-void CLexibellDlg::RebuildTrayMenu()
-{
-    if (!m_pTrayMenu)
-        return;
-    m_pTrayMenu->clear();
-    for (const auto& [command, text] : kTrayItems) {
-        QAction* action = m_pTrayMenu->addAction(m_texts[text]);
-        action->setData(command);
-        connect(action, &QAction::triggered, this, [this, id = command] { OnCommand(id); });
-    }
+    if (m_pTray)
+        m_pTray->RebuildMenu();
 }
 
 void CLexibellDlg::OnCommand(int id)
 {
-    switch (id) {
-    case IDOK:
-    case IDCANCEL:
-        // The reminder window cannot be closed: not by Enter, Esc or a close request.
-        return;
-    case 1001:
-    case 1002:
-    case 1003:
-        OnAnswer(id - kAnswer0);
-        return;
-    case kHideButton:
+    for (int i = 0; i < 3; ++i) {
+        if (id == GetAnswerButtonId(i)) {
+            OnAnswer(i);
+            return;
+        }
+    }
+    if (id == IDC_HIDE && m_schedule) {
         ResetQuiz();
         return;
-    case kCmdTrainer:
-        OpenTrainer();
-        return;
-    case kCmdWordEditor:
-        OpenWordEditor();
-        return;
-    case kCmdSettings:
-        OpenSettings();
-        return;
-    case kCmdHelp:
-        OpenHelp();
-        return;
-    case kCmdAbout:
-        OpenAbout();
-        return;
-    default:
-        platform::CDialog::OnCommand(id);
     }
+    platform::CDialog::OnCommand(id);
 }
 
 void CLexibellDlg::OnSysCommand(int id)
 {
-    if ((id & ~0xF) != kAboutCommandId)
+    if ((id & ~0xF) != IDM_ABOUTBOX)
         return;
     auto* about = new CAboutDlg(m_texts, this);
     about->setAttribute(Qt::WA_DeleteOnClose);
@@ -271,7 +259,7 @@ void CLexibellDlg::OnAnswer(int index)
 {
     if (m_bAnswered)
         return;
-    const bool right = ShowVerdict(index, kQuestionText);
+    const bool right = ShowVerdict(index, IDC_QUESTION);
     if (right)
         ScoreRight(m_db, m_strWordId);
     else
@@ -282,12 +270,11 @@ void CLexibellDlg::OnAnswer(int index)
 bool CLexibellDlg::ShowVerdict(int index, int questionTextId)
 {
     if (index == m_nRightIndex) {
-        SetDlgItemText(questionTextId, m_texts[6]);
-        for (int i = 0; i < 3; ++i)
-            EnableDlgItem(GetAnswerButtonId(i), false);
+        SetDlgItemText(questionTextId, m_texts[UiText::RightAnswer]);
+        EnableAnswerButtons(false);
         return true;
     }
-    SetDlgItemText(questionTextId, m_texts[7]);
+    SetDlgItemText(questionTextId, m_texts[UiText::WrongAnswer]);
     // Every button but the right one: the clicked one and the third.
     for (int i = 0; i < 3; ++i) {
         if (i != m_nRightIndex)
@@ -321,91 +308,75 @@ void CLexibellDlg::EnableAnswerButtons(bool enable)
 
 QFont CLexibellDlg::MakeQuizFont(int height, bool bold)
 {
-    // The face is the desktop's default, the height in pixels.
     QFont font(QGuiApplication::font().family());
     font.setStyleHint(QFont::SansSerif);
     // The thin weight is asked for as regular: hardly any desktop face has a thin cut, and
     // where one exists it is too faint to read at this size.
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setPixelSize(height);
+
+    // The height is the line's (ascent plus descent), in pixels at 96 dpi, growing with the
+    // screen's dpi as the dialog font does. A face's line is some 15 to 20 % taller than its
+    // size, so the size is the largest, in quarter pixels, whose line is not taller.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const int line = qMax(1, qRound(height * dpi / 96.0));
+    auto lineAt = [&font, dpi](int quarterPixels) {
+        font.setPointSizeF(quarterPixels / 4.0 * 72.0 / dpi);
+        return QFontMetrics(font).height();
+    };
+    int low = 1;
+    int high = 4 * line;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (lineAt(mid) <= line)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    lineAt(low);
     return font;
 }
 
 void CLexibellDlg::StartReminderTimer()
 {
-    m_timers->SetTimer(kReminderTimerId, ReminderPeriodMs(NextReminderDelay(m_nTimerMin, m_nTimerMax)));
+    if (m_schedule)
+        m_schedule->StartReminderTimer();
 }
 
 void CLexibellDlg::StopReminderTimer()
 {
-    m_timers->KillTimer(kReminderTimerId);
+    if (m_schedule)
+        m_schedule->StopReminderTimer();
 }
 
 void CLexibellDlg::StartCountdown()
 {
-    ShowDlgItem(kHideButton, true);
-    ShowDlgItem(kCountdownLabel, true);
-    m_nCountdown = 10;
-    SetDlgItemInt(kCountdownLabel, m_nCountdown);
-    m_timers->SetTimer(kCountdownTimerId, CountdownPeriodMs(m_nTAutoClose));
+    if (m_schedule)
+        m_schedule->StartCountdown();
 }
 
 void CLexibellDlg::ResetQuiz()
 {
-    m_timers->KillTimer(kCountdownTimerId);
-    ShowDlgItem(kHideButton, false);
-    ShowDlgItem(kCountdownLabel, false);
-    StartReminderTimer();
-    m_bHidden = true;
-    m_bAnswered = false;
-    EnableAnswerButtons(true);
-    ResetAnswerFont();
-    // The paint that hides the window.
-    update();
-}
-
-void CLexibellDlg::OnTimer(int id)
-{
-    if (id == kCountdownTimerId) {
-        --m_nCountdown;
-        SetDlgItemInt(kCountdownLabel, m_nCountdown);
-        if (m_nCountdown == 0)
-            ResetQuiz();
-        return;
-    }
-    if (id != kReminderTimerId)
-        return;
-    m_bHidden = false;
-    ShowUnfocused();
-    StopReminderTimer();
-    PutUpQuestion();
+    if (m_schedule)
+        m_schedule->ResetQuiz();
 }
 
 void CLexibellDlg::ShowUnfocused()
 {
     // Even where a window manager hands the new window the keyboard, a key typed for another
     // program lands on the question text, not on an answer.
-    if (QWidget* question = GetDlgItem(kQuestionText); question && !isVisible())
+    if (QWidget* question = GetDlgItem(IDC_QUESTION); question && !isVisible())
         question->setFocus(Qt::OtherFocusReason);
     setAttribute(Qt::WA_ShowWithoutActivating);
     show();
     raise();
 }
 
-void CLexibellDlg::PutUpQuestion()
-{
-    if (SelectQuestion(m_db, *this, kQuestionText, m_nNotShow, m_texts[UiText::NoWords], m_texts[UiText::AllLearned]))
-        return;
-    EnableAnswerButtons(false);
-    StartCountdown();
-    if (QWidget* question = GetDlgItem(kQuestionText))
-        question->setFocus(Qt::OtherFocusReason);
-}
-
 void CLexibellDlg::paintEvent(QPaintEvent* event)
 {
     platform::CDialog::paintEvent(event);
-    if (m_bHidden && !m_bHidePending) {
+    // A window without a schedule (a trainer) shows until it is closed.
+    if (m_schedule && m_bHidden && !m_bHidePending) {
         // Hiding inside a paint is not allowed; it follows right after.
         m_bHidePending = true;
         QMetaObject::invokeMethod(this, &CLexibellDlg::HideNow, Qt::QueuedConnection);

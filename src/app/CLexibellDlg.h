@@ -1,38 +1,33 @@
 #pragma once
 
-#include "DialogTemplate.h"
 #include "platform/Dialog.h"
 #include "settings/Settings.h"
 #include "store/QuestionWindow.h"
 
 #include <QFont>
 #include <QIcon>
-#include <QPoint>
 
 #include <memory>
 
 class CTextTable;
+class FramePlacement;
 class QMenu;
-class QSystemTrayIcon;
+class ReminderSchedule;
+class TrayIcon;
 namespace platform {
 class TimerHost;
 }
 
 // The reminder window: the program's hub. It holds the word store connection, the settings
-// record and the current quiz question, owns the tray icon and the two timers of the reminder
-// schedule (1: next reminder, 2: countdown after an answer), and opens every other window.
-// The trainer derives from it for the question members, the font helpers and the two virtual
-// operations, and replaces the reminder window's handlers with the plain dialog's.
+// record and the current quiz question, shows what its ReminderSchedule decides, and owns the
+// tray icon, whose requests open every other window.
+// The trainer derives from it for the question members, the answer and font helpers and the two
+// virtual operations; a trainer has no schedule, tray, placement or own menu.
 class CLexibellDlg : public platform::CDialog, public CQuestionWindow, public CSettingsRecord {
 public:
-    static constexpr int kReminderTimerId = 1;
-    static constexpr int kCountdownTimerId = 2;
-    static constexpr int kAboutCommandId = 16;
-
-    // timers: the host the window's timers run on; the window sets itself as its handler, so a
-    // host serves one window. nullptr gives the window a Qt timer host of its own.
-    explicit CLexibellDlg(CTextTable& texts, platform::TimerHost* timers = nullptr, QWidget* parent = nullptr,
-        int templateId = IDD_LEXIBELL_DIALOG);
+    // timers: the host the schedule's timers run on; the schedule takes its handler, so a host
+    // serves one window. nullptr gives the window a Qt timer host of its own.
+    explicit CLexibellDlg(CTextTable& texts, platform::TimerHost* timers = nullptr);
     ~CLexibellDlg() override;
     CLexibellDlg(const CLexibellDlg&) = delete;
     CLexibellDlg& operator=(const CLexibellDlg&) = delete;
@@ -41,30 +36,21 @@ public:
     virtual void ResetQuiz();
     void SetDlgItemText(int id, const QString& text) override { platform::CDialog::SetDlgItemText(id, text); }
 
-    // Reminder timer (id 1), with a fresh NextReminderDelay of m_nTimerMin and m_nTimerMax;
-    // starting replaces a running one.
     void StartReminderTimer();
     void StopReminderTimer();
-    platform::TimerHost& Timers() const { return *m_timers; }
-    CTextTable& Texts() const { return m_texts; }
-
     void StartCountdown();
-    // Expiry of timer id (the schedule's WM_TIMER).
-    void OnTimer(int id);
     // Settings confirmed in the settings dialog: timer restarted, settings and texts reloaded.
     void ApplySettings();
 
-    // The tray icon (nullptr where the desktop has no tray) and its menu, rebuilt from the
-    // current UI texts each time it opens.
-    QSystemTrayIcon* TrayIcon() const { return m_pTrayIcon; }
-    QMenu* TrayMenu() const { return m_pTrayMenu; }
-    void RebuildTrayMenu();
+    CTextTable& Texts() const { return m_texts; }
+    ReminderSchedule* Schedule() const { return m_schedule.get(); }
+    // nullptr before start-up.
+    TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
     QMenu* SystemMenu() const { return m_pSystemMenu; }
 
     QIcon m_hIcon;
     bool m_bHidden = false;
-    int m_nCountdown = -1;
     bool m_bAnswered = false;
     QFont m_fontQuestion;
     QFont m_fontAnswer;
@@ -72,11 +58,18 @@ public:
     CDatabase* m_db = nullptr;
 
 protected:
+    // A window that asks questions of its own accord: no schedule, no timer host, no tray.
+    CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId);
+
     bool OnInitDialog() override;
+    // Answer buttons by GetAnswerButtonId, Hide, then the plain dialog's handling.
     void OnCommand(int id) override;
+    // The reminder window cannot be closed: not by Enter, Esc or a close request.
+    void OnOK() override { }
+    void OnCancel() override { }
     // Answer click on the button at position index (0 to 2).
     virtual void OnAnswer(int index);
-    // A command of the window's own menu (kAboutCommandId: the About box, modal).
+    // A command of the window's own menu (IDM_ABOUTBOX: the About box, modal).
     void OnSysCommand(int id);
 
     // Shows the verdict of an answer at position index in the text control questionTextId:
@@ -86,7 +79,8 @@ protected:
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);
-    // The quiz fonts: the application's default face at a pixel height.
+    // The quiz fonts: the application's default face with a line height (ascent plus descent)
+    // of height pixels at 96 dpi.
     static QFont MakeQuizFont(int height, bool bold);
 
     void paintEvent(QPaintEvent* event) override;
@@ -94,11 +88,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    class ScheduleView;
+
     void AddTrayIcon();
-    void ShowTrayIcon();
-    void PutUpQuestion();
+    // The start-up steps after the word store is open: schedule, question members, fonts, texts.
+    void FinishStartUp(bool connected);
     void ShowUnfocused();
-    void PlaceFrameCorner();
     void ApplyWindowTexts();
     void HideNow();
     void OpenTrainer();
@@ -109,13 +104,11 @@ private:
 
     CTextTable& m_texts;
     std::unique_ptr<platform::TimerHost> m_ownTimers;
-    platform::TimerHost* m_timers;
-    QSystemTrayIcon* m_pTrayIcon = nullptr;
-    QMenu* m_pTrayMenu = nullptr;
-    int m_nTrayLooks = 0; // how often the tray was looked for while the desktop had none
+    std::unique_ptr<ScheduleView> m_view;
+    std::unique_ptr<ReminderSchedule> m_schedule;
+    std::unique_ptr<FramePlacement> m_placement;
+    TrayIcon* m_pTray = nullptr;
     QMenu* m_pSystemMenu = nullptr;
-    QPoint m_placedCorner;
-    bool m_bCornerPending = false;
     bool m_bOwnsDb = false;
     bool m_bHidePending = false;
 };

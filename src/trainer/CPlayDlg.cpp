@@ -1,24 +1,10 @@
 #include "CPlayDlg.h"
 
+#include "resource.h"
 #include "settings/Language.h"
 #include "store/QuizSelection.h"
 
-#include <QContextMenuEvent>
-#include <QPaintEvent>
-#include <QShowEvent>
-
-#include <array>
-
 namespace {
-
-constexpr int kCloseButton = IDCANCEL;
-constexpr int kNextButton = 1021;
-constexpr int kQuestionText = 1022;
-constexpr std::array<int, 3> kAnswerButtons { 1023, 1024, 1004 };
-
-constexpr int kCaptionText = 2;
-constexpr int kCloseText = 9;
-constexpr int kNextText = 10;
 
 // Every word may be asked, whatever its score.
 constexpr int kNoThreshold = -1;
@@ -26,7 +12,7 @@ constexpr int kNoThreshold = -1;
 } // namespace
 
 CPlayDlg::CPlayDlg(CLexibellDlg* pMainDlg)
-    : CLexibellDlg(pMainDlg->Texts(), nullptr, pMainDlg, IDD_PLAY)
+    : CLexibellDlg(pMainDlg->Texts(), pMainDlg, IDD_PLAY)
     , m_pMainDlg(pMainDlg)
 {
 }
@@ -35,15 +21,22 @@ CPlayDlg::~CPlayDlg() = default;
 
 int CPlayDlg::GetAnswerButtonId(int index) const
 {
-    if (index >= 0 && index < static_cast<int>(kAnswerButtons.size()))
-        return kAnswerButtons[static_cast<size_t>(index)];
-    return index;
+    switch (index) {
+    case 0:
+        return IDC_PLAY_ANSWER1;
+    case 1:
+        return IDC_PLAY_ANSWER2;
+    case 2:
+        return IDC_PLAY_ANSWER3;
+    default:
+        return index;
+    }
 }
 
 void CPlayDlg::ResetQuiz()
 {
     m_bAnswered = false;
-    EnableDlgItem(kNextButton, false);
+    EnableDlgItem(IDC_NEXT, false);
     EnableAnswerButtons(true);
     ResetAnswerFont();
 }
@@ -52,15 +45,13 @@ bool CPlayDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
 
-    SetDlgItemText(kCloseButton, Texts()[kCloseText]);
-    SetDlgItemText(kNextButton, Texts()[kNextText]);
-    SetWindowText(Texts()[kCaptionText]);
+    SetDlgItemText(IDCANCEL, Texts()[UiText::Close]);
+    SetDlgItemText(IDC_NEXT, Texts()[UiText::Next]);
+    SetWindowText(Texts()[UiText::Trainer]);
 
     m_fontQuestion = MakeQuizFont(20, true);
-    GetDlgItem(kQuestionText)->setFont(m_fontQuestion);
-    m_fontAnswer = MakeQuizFont(14, false);
-    for (int id : kAnswerButtons)
-        GetDlgItem(id)->setFont(m_fontAnswer);
+    GetDlgItem(IDC_PLAY_QUESTION)->setFont(m_fontQuestion);
+    ResetAnswerFont();
 
     m_bAnswered = false;
     ResetQuiz();
@@ -70,25 +61,19 @@ bool CPlayDlg::OnInitDialog()
 
 void CPlayDlg::OnCommand(int id)
 {
-    for (size_t i = 0; i < kAnswerButtons.size(); ++i) {
-        if (id == kAnswerButtons[i]) {
-            OnAnswer(static_cast<int>(i));
-            return;
-        }
-    }
-    if (id == kNextButton)
+    if (id == IDC_NEXT)
         OnNext();
     else
-        platform::CDialog::OnCommand(id);
+        CLexibellDlg::OnCommand(id);
 }
 
 void CPlayDlg::OnAnswer(int index)
 {
     // Next comes alive with any click, also one that is ignored below.
-    EnableDlgItem(kNextButton, true);
+    EnableDlgItem(IDC_NEXT, true);
     if (m_bAnswered)
         return;
-    ShowVerdict(index, kQuestionText);
+    ShowVerdict(index, IDC_PLAY_QUESTION);
 }
 
 void CPlayDlg::OnNext()
@@ -99,7 +84,7 @@ void CPlayDlg::OnNext()
 
 void CPlayDlg::PutUpQuestion()
 {
-    if (!SelectQuestion(m_pMainDlg->m_db, *this, kQuestionText, kNoThreshold, Texts()[UiText::NoWords],
+    if (!SelectQuestion(m_pMainDlg->m_db, *this, IDC_PLAY_QUESTION, kNoThreshold, Texts()[UiText::NoWords],
             Texts()[UiText::AllLearned]))
         EnableAnswerButtons(false);
 }
@@ -121,19 +106,4 @@ void CPlayDlg::Close(int result)
     m_pMainDlg->StartReminderTimer();
     EndDialog(result);
     deleteLater();
-}
-
-void CPlayDlg::paintEvent(QPaintEvent* event)
-{
-    platform::CDialog::paintEvent(event);
-}
-
-void CPlayDlg::showEvent(QShowEvent* event)
-{
-    platform::CDialog::showEvent(event);
-}
-
-void CPlayDlg::contextMenuEvent(QContextMenuEvent* event)
-{
-    platform::CDialog::contextMenuEvent(event);
 }

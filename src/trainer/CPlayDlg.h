@@ -17,16 +17,11 @@ public:
     CLexibellDlg* const m_pMainDlg;
 
 protected:
-    // These run the plain dialog's handling, never the reminder window's: a trainer has no
-    // timers, tray, system menu or hiding on paint.
     bool OnInitDialog() override;
     void OnCommand(int id) override;
     void OnOK() override;
     void OnCancel() override;
     void OnAnswer(int index) override;
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void PutUpQuestion();

@@ -12,9 +12,11 @@
 #include "app/CAboutDlg.h"
 #include "app/CLexibellApp.h"
 #include "app/CLexibellDlg.h"
+#include "app/ReminderSchedule.h"
+#include "app/TrayIcon.h"
 #include "editor/CWorkWord.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TimerHost.h"
+#include "resource.h"
 #include "settings/CPropertiesDlg.h"
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
@@ -83,7 +85,7 @@ private:
 
     static void Command(CLexibellDlg* dlg, int id)
     {
-        for (QAction* action : dlg->TrayMenu()->actions()) {
+        for (QAction* action : dlg->Tray()->Menu()->actions()) {
             if (action->data().toInt() == id)
                 action->trigger();
         }
@@ -104,13 +106,13 @@ private:
 
     bool Reached(CLexibellDlg* dlg)
     {
-        const platform::TimerHost& timers = dlg->Timers();
+        const ReminderSchedule::State state = dlg->Schedule()->GetState();
         if (m_state == QLatin1String("hidden"))
-            return !dlg->isVisible() && timers.IsRunning(CLexibellDlg::kReminderTimerId);
+            return !dlg->isVisible() && state == ReminderSchedule::Waiting;
         if (m_state == QLatin1String("asking"))
-            return dlg->isVisible() && dlg->m_nRightIndex >= 0 && !timers.IsRunning(CLexibellDlg::kCountdownTimerId);
+            return dlg->isVisible() && dlg->m_nRightIndex >= 0 && state == ReminderSchedule::Asking;
         if (m_state == QLatin1String("counting"))
-            return dlg->isVisible() && timers.IsRunning(CLexibellDlg::kCountdownTimerId);
+            return dlg->isVisible() && state == ReminderSchedule::Counting;
         if (m_state == QLatin1String("message")) {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())

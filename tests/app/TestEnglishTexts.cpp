@@ -5,9 +5,12 @@
 #include "DialogTemplate.h"
 #include "app/CAboutDlg.h"
 #include "app/CLexibellDlg.h"
+#include "app/ReminderSchedule.h"
+#include "app/TrayIcon.h"
 #include "editor/CWorkWord.h"
 #include "platform/ProfileFile.h"
 #include "platform/TimerHost.h"
+#include "resource.h"
 #include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
 #include "store/Database.h"
@@ -34,16 +37,12 @@ namespace {
 
 const QString kEnglishFile = QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng");
 
-constexpr int kReminderQuestion = 1008;
-constexpr int kReminderAnswers[3] = { 1001, 1002, 1003 };
-constexpr int kTrainerQuestion = 1022;
-constexpr int kTrainerAnswers[3] = { 1023, 1024, 1004 };
-constexpr int kSelectAll = 1014;
-constexpr int kSearch = 1013;
+constexpr int kReminderAnswers[3] = { IDC_ANSWER1, IDC_ANSWER2, IDC_ANSWER3 };
+constexpr int kTrainerAnswers[3] = { IDC_PLAY_ANSWER1, IDC_PLAY_ANSWER2, IDC_PLAY_ANSWER3 };
 
 // The texts the question fields show besides the asked word: the two verdicts and the two
 // messages for a question that cannot be drawn.
-constexpr int kQuestionFieldTexts[] = { 6, 7, 40, 41 };
+constexpr int kQuestionFieldTexts[] = { UiText::RightAnswer, UiText::WrongAnswer, UiText::NoWords, UiText::AllLearned };
 
 struct Word {
     const char* word;
@@ -101,8 +100,8 @@ QStringList MoreCutTexts(const platform::CDialog& dialog)
     return cut;
 }
 
-// A label of digits alone (the reminder's countdown, in the 20-pixel question font) whose ink
-// fits: its line is a pixel taller than the label, but digits have no descenders.
+// A label of digits alone (the reminder's countdown, in the question font) whose ink fits, also
+// where a face's line is taller than the label: digits have no descenders.
 bool DigitsFit(const platform::CDialog& dialog, const QString& objectName)
 {
     auto* label = dialog.findChild<QLabel*>(objectName, Qt::FindDirectChildrenOnly);
@@ -144,6 +143,8 @@ private slots:
 
     void everyEntryHasAnEnglishText();
     void reminderWindowFits();
+    void questionMessagesFitOnOneLine_data();
+    void questionMessagesFitOnOneLine();
     void trayMenuIsEnglish();
     void trainerFits();
     void wordEditorFits();
@@ -169,7 +170,7 @@ void TestEnglishTexts::init()
     WriteFile(m_home->file(QStringLiteral("properties.ini")),
         "[Properties]\nLang=English\nTimerMin=10\nTimerMax=30\nTAutoClose=15\nNotShow=5\n");
     m_texts.LoadLanguage();
-    QCOMPARE(m_texts[2], QStringLiteral("Trainer"));
+    QCOMPARE(m_texts[UiText::Trainer], QStringLiteral("Trainer"));
     m_timers = std::make_unique<platform::ManualTimerHost>();
 }
 
@@ -233,9 +234,9 @@ void TestEnglishTexts::everyEntryHasAnEnglishText()
         QVERIFY2(!HasCyrillic(m_texts[entry]), qPrintable(QStringLiteral("entry %1").arg(entry)));
     }
     // The settings dialog stores "Russian" as the built-in language's name.
-    QCOMPARE(m_texts[37], QStringLiteral("Russian"));
-    QCOMPARE(m_texts[38], QStringLiteral("English"));
-    QVERIFY(IsWebAddress(m_texts[44]));
+    QCOMPARE(m_texts[UiText::FirstLanguage], QStringLiteral("Russian"));
+    QCOMPARE(m_texts[UiText::SecondLanguage], QStringLiteral("English"));
+    QVERIFY(IsWebAddress(m_texts[UiText::HomePage]));
 }
 
 void TestEnglishTexts::reminderWindowFits()
@@ -243,33 +244,64 @@ void TestEnglishTexts::reminderWindowFits()
     AddWords();
     std::unique_ptr<CLexibellDlg> dlg = StartReminderWindow();
     QTRY_VERIFY(!dlg->isVisible());
-    QCOMPARE(dlg->windowTitle(), m_texts[1]);
+    QCOMPARE(dlg->windowTitle(), m_texts[UiText::ProgramName]);
 
-    QVERIFY(m_timers->Expire(CLexibellDlg::kReminderTimerId));
+    QVERIFY(m_timers->Expire(ReminderSchedule::kReminderTimerId));
     QVERIFY(dlg->isVisible());
     Shot(*dlg, "reminder");
     QCOMPARE(AllCutTexts(*dlg).join(u','), QString());
 
     // A wrong answer shows the verdict, the Hide button and the countdown.
     Click(dlg->GetDlgItem(kReminderAnswers[(dlg->m_nRightIndex + 1) % 3]));
-    QCOMPARE(dlg->GetDlgItemText(kReminderQuestion), m_texts[7]);
-    QCOMPARE(dlg->GetDlgItemText(1009), QStringLiteral("Hide"));
-    QVERIFY(dlg->GetDlgItem(1009)->isVisibleTo(dlg.get()));
+    QCOMPARE(dlg->GetDlgItemText(IDC_QUESTION), m_texts[UiText::WrongAnswer]);
+    QCOMPARE(dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
+    QVERIFY(dlg->GetDlgItem(IDC_HIDE)->isVisibleTo(dlg.get()));
     Shot(*dlg, "reminder-wrong");
     QCOMPARE(AllCutTexts(*dlg).join(u','), QString());
-    CheckQuestionField(*dlg, kReminderQuestion);
+    CheckQuestionField(*dlg, IDC_QUESTION);
+}
+
+// The messages of a question that cannot be drawn stand on one line of the reminder's question text,
+// in the built-in Russian and in English.
+void TestEnglishTexts::questionMessagesFitOnOneLine_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("entry");
+    for (bool english : { false, true }) {
+        for (int entry : { UiText::NoWords, UiText::AllLearned })
+            QTest::addRow("%s %d", english ? "English" : "Russian", entry) << english << entry;
+    }
+}
+
+void TestEnglishTexts::questionMessagesFitOnOneLine()
+{
+    QFETCH(bool, english);
+    QFETCH(int, entry);
+
+    std::unique_ptr<CLexibellDlg> dlg = StartReminderWindow();
+    const QString text = english ? m_texts[entry] : BuiltInText(entry);
+    QVERIFY(english != HasCyrillic(text));
+    auto* question = dlg->Item<QLabel>(IDC_QUESTION);
+    QVERIFY(question);
+    QVERIFY2(FitsOnOneLine(*question, text),
+        qPrintable(QStringLiteral("%1: %2 px in %3 px")
+                       .arg(text)
+                       .arg(question->fontMetrics().horizontalAdvance(text))
+                       .arg(question->contentsRect().width())));
 }
 
 void TestEnglishTexts::trayMenuIsEnglish()
 {
     std::unique_ptr<CLexibellDlg> dlg = StartReminderWindow();
-    QMenu* menu = dlg->TrayMenu();
+    QMenu* menu = dlg->Tray()->Menu();
     QVERIFY(menu);
     emit menu->aboutToShow();
     QStringList items;
     for (QAction* action : menu->actions())
         items << action->text();
-    QCOMPARE(items, (QStringList { m_texts[2], m_texts[3], m_texts[4], m_texts[42], m_texts[5] }));
+    QCOMPARE(items,
+        (QStringList { m_texts[UiText::Trainer], m_texts[UiText::WordEditor], m_texts[UiText::Settings],
+            m_texts[UiText::Help], m_texts[UiText::About] }));
     for (const QString& item : items)
         QVERIFY2(!HasCyrillic(item), qPrintable(item));
 }
@@ -286,16 +318,16 @@ void TestEnglishTexts::trainerFits()
         QPointer<CPlayDlg> trainer = new CPlayDlg(&main);
         trainer->Create();
         trainer->show();
-        QCOMPARE(trainer->windowTitle(), m_texts[2]);
-        QCOMPARE(trainer->GetDlgItemText(IDCANCEL), m_texts[9]);
+        QCOMPARE(trainer->windowTitle(), m_texts[UiText::Trainer]);
+        QCOMPARE(trainer->GetDlgItemText(IDCANCEL), m_texts[UiText::Close]);
         Shot(*trainer, "trainer");
         QCOMPARE(AllCutTexts(*trainer).join(u','), QString());
 
         Click(trainer->GetDlgItem(kTrainerAnswers[(trainer->m_nRightIndex + 2) % 3]));
-        QCOMPARE(trainer->GetDlgItemText(kTrainerQuestion), m_texts[7]);
+        QCOMPARE(trainer->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::WrongAnswer]);
         Shot(*trainer, "trainer-wrong");
         QCOMPARE(AllCutTexts(*trainer).join(u','), QString());
-        CheckQuestionField(*trainer, kTrainerQuestion);
+        CheckQuestionField(*trainer, IDC_PLAY_QUESTION);
         main.m_db = nullptr;
     }
     CloseDatabase(db);
@@ -310,14 +342,14 @@ void TestEnglishTexts::wordEditorFits()
         CWorkWord editor(nullptr, db, m_texts);
         editor.Create();
         editor.show();
-        QCOMPARE(editor.windowTitle(), m_texts[3]);
+        QCOMPARE(editor.windowTitle(), m_texts[UiText::WordEditor]);
         QCOMPARE(AllCutTexts(editor).join(u','), QString());
 
         // Every word listed and ticked: the list's headings, and the button offers to clear all.
-        Click(editor.GetDlgItem(kSearch));
+        Click(editor.GetDlgItem(IDC_SEARCH));
         QTRY_VERIFY(!editor.IsBusy());
-        Click(editor.GetDlgItem(kSelectAll));
-        QCOMPARE(editor.GetDlgItemText(kSelectAll), m_texts[23]);
+        Click(editor.GetDlgItem(IDC_SELECT_ALL));
+        QCOMPARE(editor.GetDlgItemText(IDC_SELECT_ALL), m_texts[UiText::UnselectAll]);
         Shot(editor, "editor");
         QCOMPARE(AllCutTexts(editor).join(u','), QString());
 
@@ -340,8 +372,8 @@ void TestEnglishTexts::settingsDialogFits()
     CPropertiesDlg dlg(m_texts);
     dlg.Create();
     dlg.show();
-    QCOMPARE(dlg.windowTitle(), m_texts[4]);
-    QCOMPARE(dlg.GetDlgItemText(1025), QStringLiteral("English"));
+    QCOMPARE(dlg.windowTitle(), m_texts[UiText::Settings]);
+    QCOMPARE(dlg.GetDlgItemText(IDC_LANG), QStringLiteral("English"));
     Shot(dlg, "settings");
     QCOMPARE(AllCutTexts(dlg).join(u','), QString());
 }
@@ -351,8 +383,8 @@ void TestEnglishTexts::aboutBoxFits()
     CAboutDlg about(m_texts);
     about.Create();
     about.show();
-    QCOMPARE(about.windowTitle(), m_texts[45]);
-    QCOMPARE(about.GetDlgItemText(1038), m_texts[43] + m_texts[44]);
+    QCOMPARE(about.windowTitle(), m_texts[UiText::AboutCaption]);
+    QCOMPARE(about.GetDlgItemText(IDC_HOMEPAGE), m_texts[UiText::HomePagePrefix] + m_texts[UiText::HomePage]);
     Shot(about, "about");
     QCOMPARE(AllCutTexts(about).join(u','), QString());
 }

@@ -1,12 +1,17 @@
+#include "ScheduleTransitions.h"
 #include "support/TempHome.h"
+#include "support/TextFit.h"
 #include "support/WordBaseFixture.h"
 
 #include "DialogTemplate.h"
 #include "app/CAboutDlg.h"
 #include "app/CLexibellDlg.h"
+#include "app/ReminderSchedule.h"
+#include "app/TrayIcon.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
 #include "platform/TimerHost.h"
+#include "resource.h"
 #include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
 #include "store/Database.h"
@@ -33,12 +38,9 @@
 
 namespace {
 
-constexpr int kAnswerIds[3] = { 1001, 1002, 1003 };
-constexpr int kQuestionText = 1008;
-constexpr int kHideButton = 1009;
-constexpr int kCountdownLabel = 1010;
-constexpr int kReminder = CLexibellDlg::kReminderTimerId;
-constexpr int kCountdown = CLexibellDlg::kCountdownTimerId;
+constexpr int kAnswerIds[3] = { IDC_ANSWER1, IDC_ANSWER2, IDC_ANSWER3 };
+constexpr int kReminder = ReminderSchedule::kReminderTimerId;
+constexpr int kCountdown = ReminderSchedule::kCountdownTimerId;
 
 const QString kRight = QStringLiteral("Ответ верный!!!!");
 const QString kWrong = QStringLiteral("!!!! Ошибка !!!!");
@@ -110,6 +112,8 @@ private slots:
     void startUp_data();
     void startUp();
     void startUpLoadsTheLanguageBeforeTheStore();
+    void startUpGoesOnAfterTheMessageIsAnswered_data();
+    void startUpGoesOnAfterTheMessageIsAnswered();
     void startUpPlacesTheWindowAndHidesIt();
     void transitions_data();
     void transitions();
@@ -127,6 +131,7 @@ private slots:
     void aboutBox_data();
     void aboutBox();
     void aboutOpensFromTheMenuAndTheRightClick();
+    void aboutBoxFrameIsCentredInTheWorkArea();
     void helpOpensChmOrHtml();
 
 private:
@@ -153,7 +158,6 @@ private:
 
 void TestLexibellDlg::initTestCase()
 {
-    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
     platform::SetShellOpenInterceptor([this](const QString& target) { m_opened << target; });
 }
 
@@ -170,6 +174,7 @@ void TestLexibellDlg::init()
     m_timers = std::make_unique<platform::ManualTimerHost>();
     m_messages.clear();
     m_opened.clear();
+    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
 }
 
 void TestLexibellDlg::cleanup()
@@ -212,7 +217,7 @@ void TestLexibellDlg::Start()
 
 void TestLexibellDlg::Command(int id)
 {
-    QMenu* menu = m_dlg->TrayMenu();
+    QMenu* menu = m_dlg->Tray()->Menu();
     QVERIFY(menu);
     emit menu->aboutToShow();
     for (QAction* action : menu->actions()) {
@@ -226,7 +231,7 @@ void TestLexibellDlg::Command(int id)
 
 void TestLexibellDlg::ApplySettingsInDialog(bool ok)
 {
-    Command(106);
+    Command(ID_SETTINGS);
     CPropertiesDlg* settings = ChildOf<CPropertiesDlg>(m_dlg.get());
     QVERIFY(settings);
     QTRY_VERIFY(settings->isVisible());
@@ -237,7 +242,7 @@ void TestLexibellDlg::ApplySettingsInDialog(bool ok)
 
 void TestLexibellDlg::OpenTrainer()
 {
-    Command(103);
+    Command(ID_TRAINER);
     QTRY_VERIFY(ChildOf<CPlayDlg>(m_dlg.get()));
 }
 
@@ -265,46 +270,15 @@ void TestLexibellDlg::CheckState(State state)
     if (state == Stopped)
         QVERIFY(!m_timers->IsRunning(kReminder));
     QCOMPARE(m_timers->IsRunning(kCountdown), state == Counting);
-    QCOMPARE(m_dlg->GetDlgItem(kHideButton)->isVisibleTo(m_dlg.get()), state == Counting);
-    QCOMPARE(m_dlg->GetDlgItem(kCountdownLabel)->isVisibleTo(m_dlg.get()), state == Counting);
+    QCOMPARE(m_dlg->GetDlgItem(IDC_HIDE)->isVisibleTo(m_dlg.get()), state == Counting);
+    QCOMPARE(m_dlg->GetDlgItem(IDC_COUNTDOWN)->isVisibleTo(m_dlg.get()), state == Counting);
     if (state == Asking) {
         for (int id : kAnswerIds)
             QVERIFY(m_dlg->IsDlgItemEnabled(id));
     }
 }
 
-namespace {
-
-// Where a transition starts from.
-enum From {
-    StartUpWithWords,
-    StartUpEmptyStore,
-    StartUpNoConnection,
-    FromWaiting,
-    FromStoppedByTrainer,
-    FromStoppedNoConnection,
-    FromAsking,
-    FromCounting,
-    FromAskingTimerRunning,
-    FromCountingTimerRunning,
-    FromCountingTimerRunningEmptyStore,
-    FromAskingTimerRunningEmptyStore,
-    FromWaitingEmptyStore,
-};
-
-enum Event {
-    None,
-    ReminderFires,
-    CountdownStep,
-    CountdownToZero,
-    AnswerClick,
-    HideClick,
-    TrainerOpened,
-    TrainerClosed,
-    SettingsApplied,
-};
-
-} // namespace
+using namespace transitions;
 
 void TestLexibellDlg::DriveTo(int from)
 {
@@ -407,8 +381,8 @@ void TestLexibellDlg::transitions()
     DriveTo(from);
     if (QTest::currentTestFailed())
         return;
-    const int countdownBefore = m_dlg->m_nCountdown;
-    const QString questionBefore = m_dlg->GetDlgItemText(kQuestionText);
+    const int countdownBefore = m_dlg->Schedule()->Countdown();
+    const QString questionBefore = m_dlg->GetDlgItemText(IDC_QUESTION);
     const int countdownStartsBefore = m_timers->StartCount(kCountdown);
     bool enabledBefore[3];
     for (int i = 0; i < 3; ++i)
@@ -420,13 +394,13 @@ void TestLexibellDlg::transitions()
         break;
     case CountdownStep:
         QVERIFY(m_timers->Expire(kCountdown));
-        QCOMPARE(m_dlg->m_nCountdown, 9);
-        QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QStringLiteral("9"));
+        QCOMPARE(m_dlg->Schedule()->Countdown(), 9);
+        QCOMPARE(m_dlg->GetDlgItemText(IDC_COUNTDOWN), QStringLiteral("9"));
         break;
     case CountdownToZero:
         for (int step = 9; step >= 0; --step) {
             QVERIFY(m_timers->Expire(kCountdown));
-            QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QString::number(step));
+            QCOMPARE(m_dlg->GetDlgItemText(IDC_COUNTDOWN), QString::number(step));
         }
         QVERIFY(!m_timers->Expire(kCountdown));
         break;
@@ -434,7 +408,7 @@ void TestLexibellDlg::transitions()
         Click(kAnswerIds[m_dlg->m_nRightIndex]);
         break;
     case HideClick:
-        Click(kHideButton);
+        Click(IDC_HIDE);
         break;
     case TrainerOpened:
         OpenTrainer();
@@ -459,42 +433,42 @@ void TestLexibellDlg::transitions()
 
     // What particular rows promise beyond the state.
     if (event == ReminderFires && from == FromWaitingEmptyStore) {
-        QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
+        QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("В базе нет слов."));
         for (int id : kAnswerIds)
             QVERIFY(!m_dlg->IsDlgItemEnabled(id));
-        QCOMPARE(m_dlg->focusWidget(), m_dlg->GetDlgItem(kQuestionText));
-        QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QStringLiteral("10"));
+        QCOMPARE(m_dlg->focusWidget(), m_dlg->GetDlgItem(IDC_QUESTION));
+        QCOMPARE(m_dlg->GetDlgItemText(IDC_COUNTDOWN), QStringLiteral("10"));
     }
     if (event == ReminderFires
         && (from == FromCountingTimerRunningEmptyStore || from == FromAskingTimerRunningEmptyStore)) {
-        QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
-        QCOMPARE(m_dlg->m_nCountdown, 10);
+        QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("В базе нет слов."));
+        QCOMPARE(m_dlg->Schedule()->Countdown(), 10);
         QCOMPARE(m_timers->StartCount(kCountdown), countdownStartsBefore + 1);
         for (int id : kAnswerIds)
             QVERIFY(!m_dlg->IsDlgItemEnabled(id));
     }
     if (event == ReminderFires && from == FromCountingTimerRunning) {
         // A new question; the running countdown, the buttons and the answered flag stay.
-        QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(kQuestionText)));
-        QCOMPARE(m_dlg->m_nCountdown, countdownBefore);
+        QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
+        QCOMPARE(m_dlg->Schedule()->Countdown(), countdownBefore);
         QCOMPARE(m_timers->StartCount(kCountdown), countdownStartsBefore);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(m_dlg->IsDlgItemEnabled(kAnswerIds[i]), enabledBefore[i]);
         QVERIFY(m_dlg->m_bAnswered);
     }
     if (event == ReminderFires && from == FromAskingTimerRunning)
-        QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(kQuestionText)));
+        QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
     if ((event == TrainerClosed || event == SettingsApplied || event == TrainerOpened)
         && (to == Asking || to == Counting)) {
-        QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), questionBefore);
-        QCOMPARE(m_dlg->m_nCountdown, countdownBefore);
+        QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), questionBefore);
+        QCOMPARE(m_dlg->Schedule()->Countdown(), countdownBefore);
     }
     if (to == Waiting && from == FromCounting) {
         // ResetQuiz: buttons enabled again, in the answer font, the answered flag cleared.
         QVERIFY(!m_dlg->m_bAnswered);
         for (int id : kAnswerIds) {
             QVERIFY(m_dlg->IsDlgItemEnabled(id));
-            QCOMPARE(m_dlg->GetDlgItem(id)->font().pixelSize(), 14);
+            QCOMPARE(LineHeight(m_dlg->GetDlgItem(id)->font()), 14);
             QVERIFY(!m_dlg->GetDlgItem(id)->font().bold());
         }
     }
@@ -529,19 +503,19 @@ void TestLexibellDlg::startUp()
     QCOMPARE(QFileInfo(WordFile()).isFile(), connection);
     QCOMPARE(m_dlg->m_nTAutoClose, settingsFile ? 15 : 0);
     QCOMPARE(m_dlg->m_nRightIndex, -1);
-    QCOMPARE(m_dlg->m_nCountdown, -1);
+    QCOMPARE(m_dlg->Schedule()->Countdown(), -1);
     QVERIFY(!m_dlg->m_bAnswered);
     QVERIFY(m_dlg->m_bHidden);
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
-    QCOMPARE(m_dlg->GetDlgItemText(kHideButton), QStringLiteral("Скрыть"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Скрыть"));
 
-    const QFont question = m_dlg->GetDlgItem(kQuestionText)->font();
+    const QFont question = m_dlg->GetDlgItem(IDC_QUESTION)->font();
     QVERIFY(question.bold());
-    QCOMPARE(question.pixelSize(), 20);
-    QCOMPARE(m_dlg->GetDlgItem(kCountdownLabel)->font().pixelSize(), 20);
+    QCOMPARE(LineHeight(question), 20);
+    QCOMPARE(LineHeight(m_dlg->GetDlgItem(IDC_COUNTDOWN)->font()), 20);
     for (int id : kAnswerIds) {
-        QCOMPARE(m_dlg->GetDlgItem(id)->font().pixelSize(), 14);
+        QCOMPARE(LineHeight(m_dlg->GetDlgItem(id)->font()), 14);
         QVERIFY(!m_dlg->GetDlgItem(id)->font().bold());
     }
 }
@@ -558,8 +532,48 @@ void TestLexibellDlg::startUpLoadsTheLanguageBeforeTheStore()
     Start();
     QCOMPARE(m_messages, QStringList { QStringLiteral("Tabelle geht nicht") });
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexi DE"));
-    QCOMPARE(m_dlg->GetDlgItemText(kHideButton), QStringLiteral("Weg"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Weg"));
     QCOMPARE(m_dlg->m_nTimerMin, 5);
+}
+
+void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered_data()
+{
+    QTest::addColumn<bool>("windowGoesFirst");
+    QTest::newRow("answered") << false;
+    QTest::newRow("the window goes before the answer") << true;
+}
+
+void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered()
+{
+    QFETCH(bool, windowGoesFirst);
+
+    // With 0 minutes the first reminder is due at once: it must not come up under the box.
+    WriteSettings("0", "0", "0");
+    WriteFile(WordFile(), QByteArray(4096, 'x'));
+    std::function<void()> answer;
+    platform::SetMessageBoxAnswerer([this, &answer](const QString& text, std::function<void()> finish) {
+        m_messages << text;
+        answer = std::move(finish);
+    });
+    Start();
+    QCOMPARE(m_messages, QStringList { BuiltInText(UiText::TableNotCreated) });
+    QVERIFY(answer);
+    QVERIFY(m_dlg->m_db);
+    QCOMPARE(m_timers->StartCount(kReminder), 0);
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexibell")); // the template's, not yet UI text 1
+
+    if (windowGoesFirst) {
+        m_dlg.reset();
+        answer(); // nothing left to go on with
+        return;
+    }
+    answer();
+    QVERIFY(m_timers->IsRunning(kReminder));
+    QCOMPARE(m_timers->Period(kReminder), 10);
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
+    QCOMPARE(LineHeight(m_dlg->GetDlgItem(IDC_QUESTION)->font()), 20);
+    QCOMPARE(m_dlg->Schedule()->Countdown(), -1);
+    QCOMPARE(m_dlg->Schedule()->GetState(), ReminderSchedule::Waiting);
 }
 
 void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
@@ -575,9 +589,9 @@ void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
     struct Place {
         int id, x, y, cx, cy;
     };
-    for (const Place& c :
-        { Place { 1008, 6, 7, 128, 31 }, Place { 1001, 6, 41, 128, 18 }, Place { 1002, 6, 66, 128, 18 },
-            Place { 1003, 6, 90, 128, 18 }, Place { 1009, 9, 113, 63, 14 }, Place { 1010, 78, 113, 56, 14 } })
+    for (const Place& c : { Place { IDC_QUESTION, 6, 7, 128, 31 }, Place { IDC_ANSWER1, 6, 41, 128, 18 },
+             Place { IDC_ANSWER2, 6, 66, 128, 18 }, Place { IDC_ANSWER3, 6, 90, 128, 18 },
+             Place { IDC_HIDE, 9, 113, 63, 14 }, Place { IDC_COUNTDOWN, 78, 113, 56, 14 } })
         QCOMPARE(m_dlg->GetDlgItem(c.id)->geometry(), m_dlg->MapDialogRect(c.x, c.y, c.cx, c.cy));
 
     // Shown by the reminder, it stays where it was placed.
@@ -610,14 +624,14 @@ void TestLexibellDlg::countdownStepsAndPeriod()
     QVERIFY(m_timers->Expire(kReminder));
     Click(kAnswerIds[m_dlg->m_nRightIndex]);
     QCOMPARE(m_timers->Period(kCountdown), period);
-    QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QStringLiteral("10"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_COUNTDOWN), QStringLiteral("10"));
     for (int step = 9; step > 0; --step) {
         QVERIFY(m_timers->Expire(kCountdown));
-        QCOMPARE(m_dlg->m_nCountdown, step);
+        QCOMPARE(m_dlg->Schedule()->Countdown(), step);
         QVERIFY(m_dlg->isVisible());
     }
     QVERIFY(m_timers->Expire(kCountdown));
-    QCOMPARE(m_dlg->GetDlgItemText(kCountdownLabel), QStringLiteral("0"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_COUNTDOWN), QStringLiteral("0"));
     QVERIFY(!m_timers->IsRunning(kCountdown));
     QTRY_VERIFY(!m_dlg->isVisible());
 }
@@ -659,13 +673,13 @@ void TestLexibellDlg::answerOutcome()
 
     Click(kAnswerIds[clicked]);
 
-    QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), clicked == right ? kRight : kWrong);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), clicked == right ? kRight : kWrong);
     for (int i = 0; i < 3; ++i) {
         const bool enabled = clicked != right && i == right;
         QCOMPARE(m_dlg->IsDlgItemEnabled(kAnswerIds[i]), enabled);
         const QFont font = m_dlg->GetDlgItem(kAnswerIds[i])->font();
         QCOMPARE(font.bold(), enabled);
-        QCOMPARE(font.pixelSize(), enabled ? 18 : 14);
+        QCOMPARE(LineHeight(font), enabled ? 18 : 14);
     }
     QCOMPARE(m_dlg->m_bAnswered, clicked != right);
     QVERIFY(m_timers->IsRunning(kCountdown));
@@ -689,14 +703,14 @@ void TestLexibellDlg::answeredWindowIgnoresLaterClicks()
 
     // The right button is still enabled; clicking it runs no second update and no new countdown.
     Click(kAnswerIds[right]);
-    QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), kWrong);
-    QCOMPARE(m_dlg->m_nCountdown, 9);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kWrong);
+    QCOMPARE(m_dlg->Schedule()->Countdown(), 9);
     QCOMPARE(m_timers->StartCount(kCountdown), 1);
     QCOMPARE(ReadScores(WordFile()), afterWrong);
     QVERIFY(m_dlg->IsDlgItemEnabled(kAnswerIds[right]));
 
     // A second wrong answer takes the score below -1 after the next question.
-    Click(kHideButton);
+    Click(IDC_HIDE);
     QTRY_VERIFY(!m_dlg->isVisible());
     QVERIFY(!m_dlg->m_bAnswered);
 }
@@ -707,11 +721,11 @@ void TestLexibellDlg::keysNeitherAnswerNorClose()
     AddWords(kThreeWords);
     Start();
     QVERIFY(m_timers->Expire(kReminder));
-    const QString asked = m_dlg->GetDlgItemText(kQuestionText);
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
 
     // A key typed for another program must not answer: the keyboard lands on the question text.
     QWidget* focus = m_dlg->focusWidget();
-    QCOMPARE(focus, m_dlg->GetDlgItem(kQuestionText));
+    QCOMPARE(focus, m_dlg->GetDlgItem(IDC_QUESTION));
     for (Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape })
         QTest::keyClick(focus, key);
     QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
@@ -720,7 +734,7 @@ void TestLexibellDlg::keysNeitherAnswerNorClose()
 
     QTest::qWait(30);
     QVERIFY(m_dlg->isVisible());
-    QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), asked);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), asked);
     QVERIFY(!m_timers->IsRunning(kCountdown));
     for (int score : ReadScores(WordFile()))
         QCOMPARE(score, 0);
@@ -738,7 +752,7 @@ void TestLexibellDlg::roadOfOneReminder()
     QVERIFY(m_dlg->isVisible());
     QVERIFY(!m_dlg->m_bHidden);
     QVERIFY(!m_timers->IsRunning(kReminder));
-    const QString asked = m_dlg->GetDlgItemText(kQuestionText);
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
     QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(asked));
     const int right = m_dlg->m_nRightIndex;
     const QString rightMeaning = m_dlg->GetDlgItemText(kAnswerIds[right]);
@@ -749,7 +763,7 @@ void TestLexibellDlg::roadOfOneReminder()
 
     // 2. A wrong answer: verdict, the right button emphasised, score -1 in the file.
     Click(kAnswerIds[(right + 2) % 3]);
-    QCOMPARE(m_dlg->GetDlgItemText(kQuestionText), kWrong);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kWrong);
     QVERIFY(m_dlg->GetDlgItem(kAnswerIds[right])->font().bold());
     QCOMPARE(ReadScores(WordFile()).value(asked), -1);
 
@@ -784,16 +798,16 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     WriteSettings("5", "5", "10");
     Start();
     auto menuTexts = [this] {
-        emit m_dlg->TrayMenu()->aboutToShow();
+        emit m_dlg->Tray()->Menu()->aboutToShow();
         QList<QPair<int, QString>> items;
-        for (QAction* action : m_dlg->TrayMenu()->actions())
+        for (QAction* action : m_dlg->Tray()->Menu()->actions())
             items << qMakePair(action->data().toInt(), action->text());
         return items;
     };
     using Items = QList<QPair<int, QString>>;
     QCOMPARE(menuTexts(),
-        (Items { { 103, "Тренажер" }, { 105, "Редактор слов" }, { 106, "Настройки" }, { 57670, "Помощь" },
-            { 104, "О программе" } }));
+        (Items { { ID_TRAINER, "Тренажер" }, { ID_WORDEDITOR, "Редактор слов" }, { ID_SETTINGS, "Настройки" },
+            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" } }));
 
     // English chosen in the settings dialog, with a language file for it.
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
@@ -803,13 +817,13 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     ApplySettingsInDialog(true);
 
     QCOMPARE(menuTexts(),
-        (Items {
-            { 103, "Trainer" }, { 105, "Word editor" }, { 106, "Settings" }, { 57670, "Help" }, { 104, "About" } }));
+        (Items { { ID_TRAINER, "Trainer" }, { ID_WORDEDITOR, "Word editor" }, { ID_SETTINGS, "Settings" },
+            { ID_HELP, "Help" }, { ID_ABOUT, "About" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
-    QCOMPARE(m_dlg->GetDlgItemText(kHideButton), QStringLiteral("Hide"));
-    if (QSystemTrayIcon* tray = m_dlg->TrayIcon()) {
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
+    if (QSystemTrayIcon* tray = m_dlg->Tray()->Icon()) {
         QCOMPARE(tray->toolTip(), QStringLiteral("Lexicoach"));
-        QCOMPARE(tray->contextMenu(), m_dlg->TrayMenu());
+        QCOMPARE(tray->contextMenu(), m_dlg->Tray()->Menu());
     }
 }
 
@@ -865,16 +879,16 @@ void TestLexibellDlg::menuOpensOneMoreWindowEachTime()
     AddWords(kThreeWords);
     Start();
 
-    Command(105);
-    Command(105);
+    Command(ID_WORDEDITOR);
+    Command(ID_WORDEDITOR);
     const QList<CWorkWord*> editors = ChildrenOf<CWorkWord>(m_dlg.get());
     QCOMPARE(editors.size(), 2);
     for (CWorkWord* editor : editors)
         QVERIFY(editor->isVisible());
 
     // Two trainers: each opening stops timer 1, each Close starts it again.
-    Command(103);
-    Command(103);
+    Command(ID_TRAINER);
+    Command(ID_TRAINER);
     const QList<CPlayDlg*> trainers = ChildrenOf<CPlayDlg>(m_dlg.get());
     QCOMPARE(trainers.size(), 2);
     QVERIFY(!m_timers->IsRunning(kReminder));
@@ -912,9 +926,9 @@ void TestLexibellDlg::aboutBox()
     about.Create();
     about.show();
     QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
-    QCOMPARE(about.GetDlgItemText(1038), QStringLiteral("Домашняя страница:\n\n") + address);
+    QCOMPARE(about.GetDlgItemText(IDC_HOMEPAGE), QStringLiteral("Домашняя страница:\n\n") + address);
 
-    QTest::mouseClick(about.GetDlgItem(1038), Qt::LeftButton);
+    QTest::mouseClick(about.GetDlgItem(IDC_HOMEPAGE), Qt::LeftButton);
     QCOMPARE(m_opened, opened ? QStringList { address } : QStringList {});
     QVERIFY(about.isVisible());
 
@@ -928,8 +942,8 @@ void TestLexibellDlg::aboutOpensFromTheMenuAndTheRightClick()
     Start();
 
     // Each use of the menu item opens one more modeless box; each closes by itself.
-    Command(104);
-    Command(104);
+    Command(ID_ABOUT);
+    Command(ID_ABOUT);
     QList<CAboutDlg*> boxes = ChildrenOf<CAboutDlg>(m_dlg.get());
     QCOMPARE(boxes.size(), 2);
     for (CAboutDlg* box : boxes) {
@@ -961,16 +975,32 @@ void TestLexibellDlg::aboutOpensFromTheMenuAndTheRightClick()
     QTRY_VERIFY(!ChildOf<CAboutDlg>(m_dlg.get()));
 }
 
+void TestLexibellDlg::aboutBoxFrameIsCentredInTheWorkArea()
+{
+    WriteSettings("5", "5", "10");
+    Start();
+    Command(ID_ABOUT);
+    CAboutDlg* about = ChildOf<CAboutDlg>(m_dlg.get());
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = about->frameGeometry();
+    QVERIFY2(frame != about->geometry(), "the platform gives the window no frame");
+    // Centred to the pixel: the space left and right, and above and below, differ by one at most.
+    QVERIFY(qAbs((frame.left() - area.left()) - (area.right() - frame.right())) <= 1);
+    QVERIFY(qAbs((frame.top() - area.top()) - (area.bottom() - frame.bottom())) <= 1);
+}
+
 void TestLexibellDlg::helpOpensChmOrHtml()
 {
     WriteSettings("5", "5", "10");
     Start();
-    Command(57670);
+    Command(ID_HELP);
     QCOMPARE(m_opened, QStringList { m_home->file(QStringLiteral("help.html")) });
 
     WriteFile(m_home->file(QStringLiteral("help.chm")), "ITSF");
     m_opened.clear();
-    Command(57670);
+    Command(ID_HELP);
     QCOMPARE(m_opened, QStringList { m_home->file(QStringLiteral("help.chm")) });
 }
 

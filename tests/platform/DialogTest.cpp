@@ -515,14 +515,35 @@ void DialogTest::replaceDlgItemTakesPlaceAndTabOrder()
 void DialogTest::messageBoxInterceptor()
 {
     QStringList seen;
+    int finished = 0;
     SetMessageBoxInterceptor([&](const QString& text) { seen << text; });
-    MessageBoxOk(nullptr, QStringLiteral("Не удалось создать таблицу"));
+    MessageBoxOk(nullptr, QStringLiteral("Не удалось создать таблицу"), [&finished] { ++finished; });
     QCOMPARE(seen, QStringList { QStringLiteral("Не удалось создать таблицу") });
+    // An intercepted box counts as answered at once.
+    QCOMPARE(finished, 1);
+
+    // An answerer may hold the box open and answer it later.
+    std::function<void()> answer;
+    SetMessageBoxAnswerer([&](const QString& text, std::function<void()> finish) {
+        seen << text;
+        answer = std::move(finish);
+    });
+    MessageBoxOk(nullptr, QStringLiteral("Сообщение"), [&finished] { ++finished; });
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(finished, 1);
+    QVERIFY(answer);
+    answer();
+    QCOMPARE(finished, 2);
+    // Without a continuation the answer is harmless.
+    MessageBoxOk(nullptr, QStringLiteral("Ещё"));
+    answer();
+    SetMessageBoxAnswerer({});
 }
 
 void DialogTest::messageBoxShowsWithoutBlocking()
 {
-    MessageBoxOk(nullptr, QStringLiteral("Сообщение"));
+    int finished = 0;
+    MessageBoxOk(nullptr, QStringLiteral("Сообщение"), [&finished] { ++finished; });
     QMessageBox* box = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* candidate = qobject_cast<QMessageBox*>(window))
@@ -533,11 +554,14 @@ void DialogTest::messageBoxShowsWithoutBlocking()
     QVERIFY(box->isVisible());
     QCOMPARE(box->text(), QStringLiteral("Сообщение"));
     QCOMPARE(box->windowTitle(), QString::fromUtf8(kAppName));
-    QCOMPARE(box->icon(), QMessageBox::Warning);
+    // An OK box carries no warning sign.
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(finished, 0);
 
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     QTRY_VERIFY(guard.isNull());
+    QCOMPARE(finished, 1);
 }
 
 void DialogTest::shellOpenUrl_data()

@@ -8,6 +8,21 @@
 #include <QPushButton>
 #include <QStringList>
 
+// The line height of a font (ascent plus descent) on the screen.
+inline int LineHeight(const QFont& font)
+{
+    return QFontMetrics(font).height();
+}
+
+// Whether text stays on one line within the label's room, in the label's font.
+inline bool FitsOnOneLine(const QLabel& label, const QString& text)
+{
+    const QRect room = label.contentsRect();
+    const QFontMetrics metrics = label.fontMetrics();
+    return !text.contains(u'\n') && metrics.horizontalAdvance(text) <= room.width()
+        && metrics.height() <= room.height();
+}
+
 // The controls of a dialog whose text does not fit in them with the fonts they have: labels
 // word-wrapped within their rectangle, buttons on one line, every item of a drop-down list
 // beside its arrow. Each entry is the control's object name, with the text for buttons and lists.

@@ -4,7 +4,9 @@
 
 #include "DialogTemplate.h"
 #include "app/CLexibellDlg.h"
+#include "app/ReminderSchedule.h"
 #include "platform/TimerHost.h"
+#include "resource.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -19,9 +21,7 @@
 
 namespace {
 
-constexpr int kNext = 1021;
-constexpr int kQuestionText = 1022;
-constexpr int kAnswerIds[3] = { 1023, 1024, 1004 };
+constexpr int kAnswerIds[3] = { IDC_PLAY_ANSWER1, IDC_PLAY_ANSWER2, IDC_PLAY_ANSWER3 };
 
 struct Word {
     QString word;
@@ -125,20 +125,24 @@ void TestPlayDlg::opensWithTextsFontsAndAQuestion()
     QPointer<CPlayDlg> dlg = OpenTrainer();
     QCOMPARE(dlg->windowTitle(), QStringLiteral("Тренажер"));
     QCOMPARE(dlg->GetDlgItemText(IDCANCEL), QStringLiteral("Закрыть"));
-    QCOMPARE(dlg->GetDlgItemText(kNext), QStringLiteral("Дальше>>"));
+    QCOMPARE(dlg->GetDlgItemText(IDC_NEXT), QStringLiteral("Дальше>>"));
 
-    const QFont question = dlg->GetDlgItem(kQuestionText)->font();
+    const QFont question = dlg->GetDlgItem(IDC_PLAY_QUESTION)->font();
     QVERIFY(question.bold());
-    QCOMPARE(question.pixelSize(), 20);
+    QCOMPARE(LineHeight(question), 20);
     for (int id : kAnswerIds) {
         QVERIFY(dlg->IsDlgItemEnabled(id));
         QVERIFY(!dlg->GetDlgItem(id)->font().bold());
-        QCOMPARE(dlg->GetDlgItem(id)->font().pixelSize(), 14);
+        QCOMPARE(LineHeight(dlg->GetDlgItem(id)->font()), 14);
     }
-    QVERIFY(!dlg->IsDlgItemEnabled(kNext));
-    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(dlg->GetDlgItemText(kQuestionText)));
+    QVERIFY(!dlg->IsDlgItemEnabled(IDC_NEXT));
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
     // Opening a trainer leaves the reminder timer stopped.
-    QVERIFY(!m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+    QVERIFY(!m_timers->IsRunning(ReminderSchedule::kReminderTimerId));
+    // A trainer runs no schedule of its own, and has no tray icon or window menu.
+    QVERIFY(!dlg->Schedule());
+    QVERIFY(!dlg->Tray());
+    QVERIFY(!dlg->SystemMenu());
 }
 
 void TestPlayDlg::asksWordsAtOrAboveTheThreshold()
@@ -146,7 +150,7 @@ void TestPlayDlg::asksWordsAtOrAboveTheThreshold()
     // The reminder window would ask none of these (NotShow is 3).
     MakeStore({ { "alpha", "a", 3 }, { "beta", "b", 7 } });
     QPointer<CPlayDlg> dlg = OpenTrainer();
-    QVERIFY(QStringList({ "alpha", "beta" }).contains(dlg->GetDlgItemText(kQuestionText)));
+    QVERIFY(QStringList({ "alpha", "beta" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
     QVERIFY(dlg->IsDlgItemEnabled(kAnswerIds[0]));
     QCOMPARE(dlg->m_nRightIndex >= 0 && dlg->m_nRightIndex < 2, true);
 }
@@ -156,7 +160,7 @@ void TestPlayDlg::rightButtonHoldsTheAskedWordsMeaning()
     MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 0 }, { "three", "m-three", 0 } });
     QPointer<CPlayDlg> dlg = OpenTrainer();
     for (int round = 0; round < 3; ++round) {
-        const QString asked = dlg->GetDlgItemText(kQuestionText);
+        const QString asked = dlg->GetDlgItemText(IDC_PLAY_QUESTION);
         QVERIFY(dlg->m_nRightIndex >= 0 && dlg->m_nRightIndex < 3);
         QCOMPARE(dlg->GetDlgItemText(kAnswerIds[dlg->m_nRightIndex]), QStringLiteral("m-") + asked);
         QStringList shown;
@@ -165,8 +169,8 @@ void TestPlayDlg::rightButtonHoldsTheAskedWordsMeaning()
         shown.sort();
         QCOMPARE(shown, (QStringList { "m-one", "m-three", "m-two" }));
         Click(dlg, kAnswerIds[dlg->m_nRightIndex]);
-        QCOMPARE(dlg->GetDlgItemText(kQuestionText), m_texts[6]);
-        Click(dlg, kNext);
+        QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::RightAnswer]);
+        Click(dlg, IDC_NEXT);
     }
 }
 
@@ -191,20 +195,20 @@ void TestPlayDlg::answerOutcome()
     dlg->m_nRightIndex = right;
     Click(dlg, kAnswerIds[clicked]);
 
-    QVERIFY(dlg->IsDlgItemEnabled(kNext));
+    QVERIFY(dlg->IsDlgItemEnabled(IDC_NEXT));
     if (clicked == right) {
-        QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("Ответ верный!!!!"));
+        QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), QStringLiteral("Ответ верный!!!!"));
         for (int id : kAnswerIds)
             QVERIFY2(!dlg->IsDlgItemEnabled(id), qPrintable(QString::number(id)));
         for (int id : kAnswerIds)
             QVERIFY(!dlg->GetDlgItem(id)->font().bold());
     } else {
-        QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("!!!! Ошибка !!!!"));
+        QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), QStringLiteral("!!!! Ошибка !!!!"));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(dlg->IsDlgItemEnabled(kAnswerIds[i]), i == right);
             const QFont font = dlg->GetDlgItem(kAnswerIds[i])->font();
             QCOMPARE(font.bold(), i == right);
-            QCOMPARE(font.pixelSize(), i == right ? 18 : 14);
+            QCOMPARE(LineHeight(font), i == right ? 18 : 14);
         }
     }
 }
@@ -218,12 +222,12 @@ void TestPlayDlg::clickOnRightButtonAfterWrongAnswerChangesNothing()
     QVERIFY(dlg->m_bAnswered);
 
     Click(dlg, kAnswerIds[1]);
-    QCOMPARE(dlg->GetDlgItemText(kQuestionText), m_texts[7]);
-    QVERIFY(dlg->IsDlgItemEnabled(kNext));
+    QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::WrongAnswer]);
+    QVERIFY(dlg->IsDlgItemEnabled(IDC_NEXT));
     QVERIFY(!dlg->IsDlgItemEnabled(kAnswerIds[0]));
     QVERIFY(dlg->IsDlgItemEnabled(kAnswerIds[1]));
     QVERIFY(!dlg->IsDlgItemEnabled(kAnswerIds[2]));
-    QCOMPARE(dlg->GetDlgItem(kAnswerIds[1])->font().pixelSize(), 18);
+    QCOMPARE(LineHeight(dlg->GetDlgItem(kAnswerIds[1])->font()), 18);
     QCOMPARE(Scores(), (QList<int> { 1, 2, 3 }));
 }
 
@@ -231,27 +235,27 @@ void TestPlayDlg::nextWaitsForAClickAndAsksAgain()
 {
     MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 0 }, { "three", "m-three", 0 } });
     QPointer<CPlayDlg> dlg = OpenTrainer();
-    QVERIFY(!dlg->IsDlgItemEnabled(kNext));
-    Click(dlg, kNext); // disabled: nothing happens
-    QVERIFY(QStringList({ "one", "two", "three" }).contains(dlg->GetDlgItemText(kQuestionText)));
+    QVERIFY(!dlg->IsDlgItemEnabled(IDC_NEXT));
+    Click(dlg, IDC_NEXT); // disabled: nothing happens
+    QVERIFY(QStringList({ "one", "two", "three" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
 
     dlg->m_nRightIndex = 2;
     Click(dlg, kAnswerIds[0]);
-    QVERIFY(dlg->IsDlgItemEnabled(kNext));
+    QVERIFY(dlg->IsDlgItemEnabled(IDC_NEXT));
 
-    Click(dlg, kNext);
-    QVERIFY(!dlg->IsDlgItemEnabled(kNext));
+    Click(dlg, IDC_NEXT);
+    QVERIFY(!dlg->IsDlgItemEnabled(IDC_NEXT));
     QVERIFY(!dlg->m_bAnswered);
-    QVERIFY(QStringList({ "one", "two", "three" }).contains(dlg->GetDlgItemText(kQuestionText)));
+    QVERIFY(QStringList({ "one", "two", "three" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
     for (int id : kAnswerIds) {
         QVERIFY(dlg->IsDlgItemEnabled(id));
         QVERIFY(!dlg->GetDlgItem(id)->font().bold());
-        QCOMPARE(dlg->GetDlgItem(id)->font().pixelSize(), 14);
+        QCOMPARE(LineHeight(dlg->GetDlgItem(id)->font()), 14);
     }
 
     // A right answer enables Next as well.
     Click(dlg, kAnswerIds[dlg->m_nRightIndex]);
-    QVERIFY(dlg->IsDlgItemEnabled(kNext));
+    QVERIFY(dlg->IsDlgItemEnabled(IDC_NEXT));
     QVERIFY(!dlg->m_bAnswered);
 }
 
@@ -262,7 +266,7 @@ void TestPlayDlg::answersLeaveScoresUnchanged()
     for (int round = 0; round < 4; ++round) {
         const int right = dlg->m_nRightIndex;
         Click(dlg, kAnswerIds[round % 2 == 0 ? right : (right + 1) % 3]);
-        Click(dlg, kNext);
+        Click(dlg, IDC_NEXT);
     }
     QCOMPARE(Scores(), (QList<int> { -2, 0, 5 }));
 }
@@ -291,8 +295,8 @@ void TestPlayDlg::closeStartsTheReminderTimer()
 
     MakeStore({ { "one", "m-one", 0 } });
     QPointer<CPlayDlg> dlg = OpenTrainer();
-    QVERIFY(!m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
-    const int starts = m_timers->StartCount(CLexibellDlg::kReminderTimerId);
+    QVERIFY(!m_timers->IsRunning(ReminderSchedule::kReminderTimerId));
+    const int starts = m_timers->StartCount(ReminderSchedule::kReminderTimerId);
 
     if (byEnter) {
         // After a right answer no answer button can hold the focus.
@@ -302,10 +306,10 @@ void TestPlayDlg::closeStartsTheReminderTimer()
     } else {
         Click(dlg, IDCANCEL);
     }
-    QCOMPARE(m_timers->StartCount(CLexibellDlg::kReminderTimerId), starts + 1);
-    QCOMPARE(m_timers->Period(CLexibellDlg::kReminderTimerId), 7 * 60000);
+    QCOMPARE(m_timers->StartCount(ReminderSchedule::kReminderTimerId), starts + 1);
+    QCOMPARE(m_timers->Period(ReminderSchedule::kReminderTimerId), 7 * 60000);
     QTRY_VERIFY(dlg.isNull()); // the window is released
-    QVERIFY(!m_timers->IsRunning(CLexibellDlg::kCountdownTimerId));
+    QVERIFY(!m_timers->IsRunning(ReminderSchedule::kCountdownTimerId));
 }
 
 void TestPlayDlg::closingOneOfTwoTrainersStartsTheReminderTimer()
@@ -313,37 +317,37 @@ void TestPlayDlg::closingOneOfTwoTrainersStartsTheReminderTimer()
     MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 0 } });
     QPointer<CPlayDlg> first = OpenTrainer();
     QPointer<CPlayDlg> second = OpenTrainer();
-    QVERIFY(!m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+    QVERIFY(!m_timers->IsRunning(ReminderSchedule::kReminderTimerId));
 
     QTest::keyClick(first.data(), Qt::Key_Escape);
-    QVERIFY(m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+    QVERIFY(m_timers->IsRunning(ReminderSchedule::kReminderTimerId));
     QTRY_VERIFY(first.isNull());
     QVERIFY(second && second->isVisible());
 
     // The other trainer still works, and its Close starts the timer again.
     Click(second, kAnswerIds[second->m_nRightIndex]);
-    QCOMPARE(second->GetDlgItemText(kQuestionText), m_texts[6]);
+    QCOMPARE(second->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::RightAnswer]);
     m_main->StopReminderTimer();
-    const int starts = m_timers->StartCount(CLexibellDlg::kReminderTimerId);
+    const int starts = m_timers->StartCount(ReminderSchedule::kReminderTimerId);
     Click(second, IDCANCEL);
-    QCOMPARE(m_timers->StartCount(CLexibellDlg::kReminderTimerId), starts + 1);
-    QVERIFY(m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+    QCOMPARE(m_timers->StartCount(ReminderSchedule::kReminderTimerId), starts + 1);
+    QVERIFY(m_timers->IsRunning(ReminderSchedule::kReminderTimerId));
 }
 
 void TestPlayDlg::noConnectionShowsNoQuestion()
 {
     QVERIFY(!m_main->m_db);
     QPointer<CPlayDlg> dlg = OpenTrainer();
-    QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
+    QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), QStringLiteral("В базе нет слов."));
     for (int id : kAnswerIds)
         QVERIFY(!dlg->IsDlgItemEnabled(id));
-    QVERIFY(!dlg->IsDlgItemEnabled(kNext));
+    QVERIFY(!dlg->IsDlgItemEnabled(IDC_NEXT));
 
     // Next stays out of reach, and Close still restarts the schedule.
-    Click(dlg, kNext);
-    QCOMPARE(dlg->GetDlgItemText(kQuestionText), QStringLiteral("В базе нет слов."));
+    Click(dlg, IDC_NEXT);
+    QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), QStringLiteral("В базе нет слов."));
     Click(dlg, IDCANCEL);
-    QVERIFY(m_timers->IsRunning(CLexibellDlg::kReminderTimerId));
+    QVERIFY(m_timers->IsRunning(ReminderSchedule::kReminderTimerId));
 }
 
 void TestPlayDlg::textsFitTheirControls()

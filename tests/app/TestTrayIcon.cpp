@@ -1,0 +1,74 @@
+#include "app/TrayIcon.h"
+#include "resource.h"
+#include "settings/Language.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QWidget>
+
+// The tray menu on its own: its items follow the UI text table, and each only asks for its command.
+class TestTrayIcon : public QObject {
+    Q_OBJECT
+
+private slots:
+    void eachItemEmitsItsRequestAlone();
+    void menuIsRebuiltFromTheCurrentTexts();
+};
+
+void TestTrayIcon::eachItemEmitsItsRequestAlone()
+{
+    CTextTable texts;
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+    QWidget window;
+    TrayIcon tray(texts, QIcon(), &window);
+    QCOMPARE(tray.Menu()->parent(), &window);
+    if (tray.Icon()) {
+        QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
+        QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
+    }
+
+    QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
+    QSignalSpy editor(&tray, &TrayIcon::wordEditorRequested);
+    QSignalSpy settings(&tray, &TrayIcon::settingsRequested);
+    QSignalSpy help(&tray, &TrayIcon::helpRequested);
+    QSignalSpy about(&tray, &TrayIcon::aboutRequested);
+    const QList<QSignalSpy*> spies = { &trainer, &editor, &settings, &help, &about };
+    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT };
+
+    const QList<QAction*> actions = tray.Menu()->actions();
+    QCOMPARE(actions.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(actions[i]->data().toInt(), commands[i]);
+        actions[i]->trigger();
+        for (int j = 0; j < 5; ++j)
+            QCOMPARE(spies[j]->count(), j <= i ? 1 : 0);
+    }
+}
+
+void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
+{
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, QIcon(), &window);
+    texts.m_strTexts[UiText::Trainer] = QStringLiteral("Trainer");
+    texts.m_strTexts[UiText::Help] = QStringLiteral("Help");
+    emit tray.Menu()->aboutToShow();
+    QStringList items;
+    for (QAction* action : tray.Menu()->actions())
+        items << action->text();
+    QCOMPARE(items, (QStringList { "Trainer", "", "", "Help", "" }));
+
+    // A rebuilt menu's items still ask only once each.
+    QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
+    tray.RebuildMenu();
+    tray.Menu()->actions().first()->trigger();
+    QCOMPARE(trainer.count(), 1);
+    QCOMPARE(tray.Menu()->actions().size(), 5);
+}
+
+QTEST_MAIN(TestTrayIcon)
+#include "TestTrayIcon.moc"
