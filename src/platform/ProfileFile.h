@@ -6,6 +6,7 @@
 namespace platform {
 
 // The private profile (INI) file functions the program relies on:
+//  - lines end at LF; a CR right before it, or at the very end of the file, belongs to the line end;
 //  - section and key names match without regard to case;
 //  - a value is the text after the first "=", without leading and trailing blanks,
 //    and without one pair of matching double or single quotes around it;
