@@ -265,19 +265,23 @@ std::vector<int> CWordRowTable::TickedRows() const
     return rows;
 }
 
-QStringList CWordRowTable::ResetTickedScores()
+QStringList CWordRowTable::Ids(std::span<const int> rows) const
 {
-    static constexpr char16_t kZero[] = u"0";
     QStringList ids;
     std::lock_guard lock(m_lock);
-    for (CWordRow& row : m_rows) {
-        if (row.m_nTick != 0)
-            continue;
-        ids << row.Text(4).toString();
-        if (m_pArena)
-            row.SetText(*m_pArena, 3, QStringView(kZero));
-    }
+    for (const int row : rows)
+        if (row >= 0 && static_cast<size_t>(row) < m_rows.size())
+            ids << m_rows[static_cast<size_t>(row)].Text(4).toString();
     return ids;
+}
+
+void CWordRowTable::ResetScores(std::span<const int> rows)
+{
+    static constexpr char16_t kZero[] = u"0";
+    std::lock_guard lock(m_lock);
+    for (const int row : rows)
+        if (row >= 0 && static_cast<size_t>(row) < m_rows.size() && m_pArena)
+            m_rows[static_cast<size_t>(row)].SetText(*m_pArena, 3, QStringView(kZero));
 }
 
 void CWordRowTable::VisitRows(

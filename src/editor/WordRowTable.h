@@ -108,8 +108,10 @@ public:
 
     // The ticked rows, in order.
     std::vector<int> TickedRows() const;
-    // Sets the score of the ticked rows to "0" and returns their ids. Not while a load is under way.
-    QStringList ResetTickedScores();
+    // The ids of the rows named, in their order.
+    QStringList Ids(std::span<const int> rows) const;
+    // Shows the score of the rows named as "0". Not while a load is under way.
+    void ResetScores(std::span<const int> rows);
     // Calls visit(word, meaning) for each of the rows named, in their order, under the table lock;
     // rows that are not there are passed over. The views are valid only during the call.
     void VisitRows(std::span<const int> rows, const std::function<void(QStringView, QStringView)>& visit) const;

@@ -233,7 +233,7 @@ TEST(WordRowTable, SetTextRefusesCellsThatAreNotThere)
     EXPECT_EQ(Column(table, 1), (QStringList { "word1", "word2" }));
 }
 
-TEST(WordRowTable, ResetTickedScoresGivesTheirIdsAndShowsZero)
+TEST(WordRowTable, TickedRowsTheirIdsAndScoresReset)
 {
     CWordRowTable table;
     LoadAndWait(table,
@@ -242,15 +242,20 @@ TEST(WordRowTable, ResetTickedScoresGivesTheirIdsAndShowsZero)
     table.SetTicked(0, true);
     table.SetTicked(2, true);
     table.SetTicked(3, true);
-    EXPECT_EQ(table.TickedRows(), (std::vector<int> { 0, 2, 3 }));
-    EXPECT_EQ(table.ResetTickedScores(), (QStringList { "1", "3", "4" }));
+    const std::vector<int> ticked = table.TickedRows();
+    EXPECT_EQ(ticked, (std::vector<int> { 0, 2, 3 }));
+    EXPECT_EQ(table.Ids(ticked), (QStringList { "1", "3", "4" }));
+    table.ResetScores(ticked);
     EXPECT_EQ(Column(table, 3), (QStringList { "0", "-4", "0", "0" }));
     EXPECT_EQ(Column(table, 1), (QStringList { "a", "b", "c", "d" }));
     EXPECT_EQ(Column(table, 4), (QStringList { "1", "2", "3", "4" }));
     EXPECT_TRUE(table.IsTicked(0));
     table.SetAllTicks(1);
     EXPECT_EQ(table.TickedRows(), std::vector<int> {});
-    EXPECT_EQ(table.ResetTickedScores(), QStringList {});
+    const std::vector<int> outside { 4, -1 };
+    EXPECT_EQ(table.Ids(outside), QStringList {});
+    table.ResetScores(outside);
+    EXPECT_EQ(Column(table, 3), (QStringList { "0", "-4", "0", "0" }));
 }
 
 TEST(WordRowTable, VisitRowsGivesWordAndMeaningOfTheNamedRowsInTheirOrder)
