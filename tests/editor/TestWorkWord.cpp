@@ -856,9 +856,14 @@ void TestWorkWord::contextMenuOffersItsCommands()
     const QString shot = qEnvironmentVariable("LEXIBELL_MENU_SHOT");
     if (!shot.isEmpty()) {
         QTest::qWait(200);
-        QPixmap picture = editor->grab();
+        // The menu may reach beyond the window; the picture holds both.
+        const QRect menuRect(editor->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->size());
+        const QRect all = editor->rect().united(menuRect);
+        QPixmap picture(all.size());
+        picture.fill(Qt::transparent);
         QPainter painter(&picture);
-        painter.drawPixmap(editor->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+        painter.drawPixmap(-all.topLeft(), editor->grab());
+        painter.drawPixmap(menuRect.topLeft() - all.topLeft(), menu->grab());
         painter.end();
         QVERIFY(picture.save(shot));
     }
