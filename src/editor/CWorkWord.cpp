@@ -11,8 +11,8 @@
 #include "store/Database.h"
 #include "store/WordEdits.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
