@@ -799,7 +799,8 @@ void TestWorkWord::editingIsHeldOffWhileBusy()
     QVERIFY(!(editor->Model()->flags(editor->Model()->index(0, 4)) & Qt::ItemIsEditable));
 
     QByteArray bytes;
-    for (int i = 0; i < 300; ++i)
+    // Long enough that the import is still running while the clicks below are handled.
+    for (int i = 0; i < 3000; ++i)
         bytes += "w" + QByteArray::number(i) + ",m\r\n";
     Import(editor.get(), WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
     QVERIFY(editor->IsBusy());
@@ -811,7 +812,7 @@ void TestWorkWord::editingIsHeldOffWhileBusy()
     QVERIFY(!MenuAction(menu, UiText::EditWordCommand)->isEnabled());
     menu->close();
 
-    QTRY_VERIFY(!editor->IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->IsBusy(), 60000);
     QVERIFY(editor->Model()->setData(word, QStringLiteral("dog")));
     QCOMPARE(StoredRows().first(), QStringLiteral("dog|chat|0"));
 }
