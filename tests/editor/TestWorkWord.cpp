@@ -108,6 +108,7 @@ private slots:
     void editingIsHeldOffWhileBusy();
     void contextMenuOffersItsCommands();
     void resetScoresOfTickedRows();
+    void aChangeTheStoreRefusesLeavesTheListAsItWas();
     void exportWritesTheRows_data();
     void exportWritesTheRows();
     void exportAsksBeforeWordsThatCannotComeBack_data();
@@ -888,6 +889,31 @@ void TestWorkWord::resetScoresOfTickedRows()
     QCOMPARE(log.StartingWith(QStringLiteral("UPDATE")).size(), 1);
     // The rows stay ticked for a delete or an export.
     QCOMPARE(editor->Model()->data(editor->Model()->index(2, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// The list shows only what the file holds: an edit or reset that the store does not commit leaves
+// the row as it was.
+void TestWorkWord::aChangeTheStoreRefusesLeavesTheListAsItWas()
+{
+    AddWords({ { "cat", "chat" }, { "dog", "chien" } });
+    QVERIFY(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 3")));
+    QVERIFY(ExecSql(m_db,
+        QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON table_words BEGIN SELECT RAISE(ABORT, 'frozen'); END")));
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+
+    QLineEdit* edit = StartEditing(editor.get(), 0, 1);
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("kitten"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!List(editor.get())->indexWidget(editor->Model()->index(0, 1)));
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "cat", "dog" }));
+
+    ClickCheckBox(editor.get(), 1);
+    RunMenuCommand(editor.get(), 0, UiText::ResetScoresCommand);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ListColumn(editor.get(), 3), (QStringList { "3", "3" }));
+    QCOMPARE(StoredRows(), (QStringList { "cat|chat|3", "dog|chien|3" }));
 }
 
 void TestWorkWord::exportWritesTheRows_data()
