@@ -2,6 +2,8 @@
 //  - search with an empty pattern and with a two-letter pattern, from the click on Search until
 //    the list's model holds every row found;
 //  - heap memory per listed row, beside the bytes of its texts (glibc's counters, one arena);
+//  - the export of every listed word through the list's menu, from the click until the file is
+//    written, and the writing alone;
 //  - the delete of every listed word after select-all;
 //  - CSV import of a 100,000-line file through the editor (one transaction per line), in lines
 //    per second, beside the same rows inserted by SQLite in one transaction.
@@ -11,13 +13,18 @@
 #include "editor/CWorkWord.h"
 #include "editor/WordListModel.h"
 #include "editor/WordRowTable.h"
+#include "editor/WordExport.h"
 #include "editor/WordSearch.h"
+#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -210,6 +217,46 @@ int main(int argc, char** argv)
         std::printf("memory per listed row (%d rows): %.0f bytes in all, %.0f of them text, %.0f beyond its texts\n",
             model.rowCount(), (double(after) - double(before)) / rows, double(textBytes) / rows,
             (double(after) - double(before) - double(textBytes)) / rows);
+    }
+    {
+        // Every listed word exported through the list's menu: the check for words that would not
+        // come back, then the file, written on the export's worker.
+        platform::SetNoticeInterceptor([](platform::NoticeKind, const QString&) { return true; });
+        CWorkWord editor(nullptr, db, texts);
+        editor.Create();
+        Search(editor, QString());
+        const QString path = searchDir.filePath(QStringLiteral("export.csv"));
+        std::vector<double> clicks, writes;
+        for (int run = 0; run < runs; ++run) {
+            CWorkWord::SetNextSaveFileName(path);
+            QMenu* menu = editor.MakeListMenu(-1);
+            QAction* exportList = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == texts[UiText::ExportListCommand])
+                    exportList = action;
+            const auto start = Clock::now();
+            exportList->trigger();
+            WaitWhileBusy(editor);
+            clicks.push_back(Seconds(start));
+            delete menu;
+        }
+        CWordRowTable table;
+        std::promise<void> loaded;
+        table.Load([db](const CWordRowTable::RowSink& sink) { SearchWordRows(db, kSearchByWord, QString(), sink); },
+            [&loaded] { loaded.set_value(); });
+        loaded.get_future().wait();
+        table.JoinLoader();
+        const std::vector<int> rows = AllRows(table.Count());
+        for (int run = 0; run < runs; ++run) {
+            const auto start = Clock::now();
+            ExportWords(table, rows, u",", path);
+            writes.push_back(Seconds(start));
+        }
+        platform::SetNoticeInterceptor({});
+        std::printf("export of %d listed words (%lld bytes): click to file median %.3f s, writing alone %.3f s, "
+                    "of %d runs\n",
+            editor.Model()->rowCount(), static_cast<long long>(QFileInfo(path).size()), Median(clicks), Median(writes),
+            runs);
     }
     {
         // Every word listed, ticked and deleted: one statement naming a million ids.

@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build-package}
 
 bash scripts/install-deps.sh
-command -v desktop-file-validate >/dev/null || {
+command -v desktop-file-validate >/dev/null && command -v appstreamcli >/dev/null || {
     SUDO=; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-    $SUDO apt-get install -y -qq --no-install-recommends desktop-file-utils dpkg-dev file
+    $SUDO apt-get install -y -qq --no-install-recommends desktop-file-utils dpkg-dev file appstream
 }
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXIBELL_TESTS=OFF
@@ -25,11 +25,20 @@ fail=0
 expect() { if [ -e "$prefix/$1" ]; then echo "ok   $1"; else echo "MISSING $1"; fail=1; fi; }
 for f in bin/lexibell lib/lexibell/lexibell lib/lexibell/properties.ini lib/lexibell/Lang/English.lng \
          lib/lexibell/help.html lib/lexibell/lexibell.svg lib/lexibell/starter-en-ru.csv \
-         share/applications/lexibell.desktop share/icons/hicolor/scalable/apps/lexibell.svg \
+         share/applications/lexibell.desktop share/metainfo/lexibell.metainfo.xml \
+         share/icons/hicolor/scalable/apps/lexibell.svg \
          share/icons/hicolor/48x48/apps/lexibell.png; do
     expect "$f"
 done
 desktop-file-validate "$prefix/share/applications/lexibell.desktop" && echo "ok   desktop entry is valid"
+# The metainfo together with the desktop entry it launches. Its id is the desktop file's name,
+# which is no reverse domain name: the project owns no domain to name it by, so that one notice
+# counts as information; any other warning or error fails the check.
+if appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "$prefix"; then
+    echo "ok   metainfo is valid"
+else
+    echo "INVALID metainfo"; fail=1
+fi
 
 (cd "$build" && cpack -G DEB >/dev/null) && ls "$build"/lexibell_*.deb && \
     dpkg-deb -f "$build"/lexibell_*.deb Depends

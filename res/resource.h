@@ -128,6 +128,19 @@ enum : int {
     HomePage = 44,
     AboutCaption = 45,
     FirstFree = 46,
+    // The word editor's list: its context menu, export and the messages of both.
+    EditWordCommand = 60,
+    EditMeaningCommand = 61,
+    ResetScoresCommand = 62,
+    ExportTickedCommand = 63,
+    ExportListCommand = 64,
+    ExportCaption = 65,
+    ExportWritten = 66,
+    ExportFailed = 67,
+    ExportCannotComeBack = 68,
+    MoreWords = 69,
+    FirstEditorText = EditWordCommand,
+    LastEditorText = MoreWords,
     Count = 150,
 };
 } // namespace UiText

@@ -2,16 +2,20 @@
 
 #include "CsvImport.h"
 #include "EditorText.h"
+#include "WordExport.h"
 #include "WordListModel.h"
 #include "WordSearch.h"
 #include "DialogTemplate.h"
+#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/WordTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTableView>
@@ -32,6 +36,10 @@ constexpr int kHeadingTexts[] = { 25, 26, 27, 28 };
 constexpr int kColumnWidths[] = { 30, 100, 170, 100 };
 
 std::optional<QString> g_nextOpenFileName;
+std::optional<QString> g_nextSaveFileName;
+
+// How many of the words that cannot come back the question names; the rest are counted.
+constexpr qsizetype kNamedWords = 20;
 
 // The list: the space bar flips the check box of the current row, whichever cell has the focus.
 class CWordListView : public QTableView {
@@ -68,6 +76,8 @@ CWorkWord::~CWorkWord()
     m_rows.JoinLoader();
     m_deleteWorker.Join();
     m_importWorker.Join();
+    m_resetWorker.Join();
+    m_exportWorker.Join();
 }
 
 void CWorkWord::StopWork()
@@ -79,6 +89,11 @@ void CWorkWord::StopWork()
 void CWorkWord::SetNextOpenFileName(const QString& path)
 {
     g_nextOpenFileName = path;
+}
+
+void CWorkWord::SetNextSaveFileName(const QString& path)
+{
+    g_nextSaveFileName = path;
 }
 
 bool CWorkWord::OnInitDialog()
@@ -93,13 +108,19 @@ bool CWorkWord::OnInitDialog()
     for (int text : kHeadingTexts)
         headings << m_texts[text];
     m_pModel->SetHeadings(headings);
+    m_pModel->SetStoreEdit([this](int row, int column, const QString& text) { return StoreEdit(row, column, text); });
 
     m_pList = new CWordListView(this);
     m_pList->setModel(m_pModel);
     m_pList->setShowGrid(true);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the word and meaning cells take an editor, and only while the model allows it.
+    m_pList->setEditTriggers(QAbstractItemView::DoubleClicked);
+    m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        MakeListMenu(m_pList->indexAt(pos).row())->popup(m_pList->viewport()->mapToGlobal(pos));
+    });
     m_pList->setSortingEnabled(false);
     m_pList->setWordWrap(false);
     m_pList->setTabKeyNavigation(false); // Tab leaves the list for the next control
@@ -173,7 +194,7 @@ void CWorkWord::OnAddWord()
 
 void CWorkWord::OnSearch()
 {
-    if (m_bLoading || m_bDeleting)
+    if (!RowsAreIdle())
         return;
     const QString text = GetDlgItemText(IDC_SEARCH_TEXT);
     const int mode = m_nSearchMode;
@@ -210,7 +231,7 @@ void CWorkWord::OnSelectAll()
 
 void CWorkWord::OnDelete()
 {
-    if (m_bLoading || m_bDeleting)
+    if (!RowsAreIdle())
         return;
     const QString ids = m_pModel->RemoveTicked();
     // A long list of ids takes SQLite a while; the search waits for it so that it cannot show
@@ -292,6 +313,159 @@ void CWorkWord::OnImportDone()
     EndBusy();
 }
 
+QMenu* CWorkWord::MakeListMenu(int row)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool rowHit = row >= 0 && row < m_pModel->rowCount();
+    const bool anyTicked = !m_rows.TickedRows().empty();
+
+    QAction* editWord = menu->addAction(m_texts[UiText::EditWordCommand], this, [this, row] { OnEditCell(row, 1); });
+    editWord->setEnabled(rowHit && m_pModel->IsEditable());
+    QAction* editMeaning
+        = menu->addAction(m_texts[UiText::EditMeaningCommand], this, [this, row] { OnEditCell(row, 2); });
+    editMeaning->setEnabled(rowHit && m_pModel->IsEditable());
+    menu->addSeparator();
+    QAction* reset = menu->addAction(m_texts[UiText::ResetScoresCommand], this, [this] { OnResetScores(); });
+    reset->setEnabled(anyTicked && RowsAreIdle());
+    menu->addSeparator();
+    QAction* exportTicked = menu->addAction(m_texts[UiText::ExportTickedCommand], this, [this] { OnExport(true); });
+    exportTicked->setEnabled(anyTicked && RowsAreIdle());
+    QAction* exportList = menu->addAction(m_texts[UiText::ExportListCommand], this, [this] { OnExport(false); });
+    exportList->setEnabled(m_pModel->rowCount() > 0 && RowsAreIdle());
+    return menu;
+}
+
+void CWorkWord::OnEditCell(int row, int column)
+{
+    const QModelIndex cell = m_pModel->index(row, column);
+    if (!cell.isValid() || !m_pModel->IsEditable())
+        return;
+    m_pList->setCurrentIndex(cell);
+    m_pList->edit(cell);
+}
+
+bool CWorkWord::StoreEdit(int row, int column, const QString& text)
+{
+    const QString id = m_rows.Text(row, 4);
+    if (id.isEmpty())
+        return false;
+    return column == 1 ? UpdateWordText(m_db, id, text) : UpdateWordMeaning(m_db, id, text);
+}
+
+void CWorkWord::OnResetScores()
+{
+    if (!RowsAreIdle())
+        return;
+    auto rows = std::make_shared<const std::vector<int>>(m_rows.TickedRows());
+    if (rows->empty())
+        return;
+    const QStringList ids = m_rows.Ids(*rows);
+    // A million ids take SQLite a while, as a delete does; the rows keep their places meanwhile,
+    // since search and delete wait for the reset.
+    m_bResetting = true;
+    BeginBusy();
+    CDatabase* db = m_db;
+    const bool started = m_resetWorker.Start([this, db, ids, rows] {
+        const bool committed = ResetWordScores(db, ids);
+        PostToWindow([this, rows, committed] { OnResetDone(*rows, committed); });
+    });
+    if (!started)
+        OnResetDone(*rows, ResetWordScores(db, ids));
+}
+
+void CWorkWord::OnResetDone(const std::vector<int>& rows, bool committed)
+{
+    m_resetWorker.Join();
+    if (committed)
+        m_pModel->ResetScores(rows);
+    m_bResetting = false;
+    EndBusy();
+}
+
+void CWorkWord::OnExport(bool tickedOnly)
+{
+    if (!RowsAreIdle())
+        return;
+    auto rows
+        = std::make_shared<const std::vector<int>>(tickedOnly ? m_rows.TickedRows() : AllRows(m_pModel->rowCount()));
+    if (rows->empty())
+        return;
+    const QString separator = ImportSeparator(GetDlgItemText(IDC_SEPARATOR));
+    // From here until the file is written the rows stay as they are.
+    m_bExporting = true;
+    UpdateCommands();
+
+    const QStringList lost = WordsThatCannotComeBack(m_rows, *rows, separator);
+    if (lost.isEmpty()) {
+        AskExportFile(rows, separator);
+        return;
+    }
+    QString named = lost.mid(0, kNamedWords).join(u'\n');
+    if (lost.size() > kNamedWords)
+        named += u'\n' + m_texts[UiText::MoreWords].arg(lost.size() - kNamedWords);
+    platform::ShowNotice(this, platform::NoticeKind::Question,
+        m_texts[UiText::ExportCannotComeBack].arg(separator, named), [this, rows, separator](bool yes) {
+            if (yes) {
+                AskExportFile(rows, separator);
+            } else {
+                m_bExporting = false;
+                UpdateCommands();
+            }
+        });
+}
+
+void CWorkWord::AskExportFile(std::shared_ptr<const std::vector<int>> rows, const QString& separator)
+{
+    if (g_nextSaveFileName) {
+        const QString path = *g_nextSaveFileName;
+        g_nextSaveFileName.reset();
+        StartExport(path, rows, separator);
+        return;
+    }
+    auto* dialog = new QFileDialog(this, m_texts[UiText::ExportCaption], QString(), QStringLiteral("*.csv"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    connect(dialog, &QDialog::finished, this, [this, dialog, rows, separator](int result) {
+        const QStringList files = dialog->selectedFiles();
+        StartExport(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString(), rows, separator);
+    });
+    dialog->open();
+}
+
+void CWorkWord::StartExport(const QString& path, std::shared_ptr<const std::vector<int>> rows, const QString& separator)
+{
+    if (path.isEmpty()) {
+        m_bExporting = false;
+        UpdateCommands();
+        return;
+    }
+    BeginBusy();
+    const bool started = m_exportWorker.Start([this, path, rows, separator] {
+        const ExportResult result = ExportWords(m_rows, *rows, separator, path);
+        PostToWindow([this, path, result] { OnExportDone(path, result.ok, result.words, result.error); });
+    });
+    if (!started) {
+        const ExportResult result = ExportWords(m_rows, *rows, separator, path);
+        OnExportDone(path, result.ok, result.words, result.error);
+    }
+}
+
+void CWorkWord::OnExportDone(const QString& path, bool ok, qint64 words, const QString& error)
+{
+    m_exportWorker.Join();
+    m_bExporting = false;
+    EndBusy();
+    if (ok)
+        platform::ShowNotice(
+            this, platform::NoticeKind::Information, m_texts[UiText::ExportWritten].arg(QString::number(words)));
+    else
+        platform::ShowNotice(this, platform::NoticeKind::Warning,
+            m_texts[UiText::ExportFailed].arg(QDir::toNativeSeparators(path), error));
+}
+
 void CWorkWord::BeginBusy()
 {
     if (m_nBusy++ == 0)
@@ -310,10 +484,12 @@ void CWorkWord::EndBusy()
 
 void CWorkWord::UpdateCommands()
 {
-    EnableDlgItem(IDC_SEARCH, !m_bLoading && !m_bDeleting);
-    EnableDlgItem(IDC_DELETE, !m_bLoading && !m_bDeleting);
+    EnableDlgItem(IDC_SEARCH, RowsAreIdle());
+    EnableDlgItem(IDC_DELETE, RowsAreIdle());
     EnableDlgItem(IDC_SELECT_ALL, !m_bLoading);
     EnableDlgItem(IDC_IMPORT, !m_bImporting);
+    if (m_pModel)
+        m_pModel->SetEditable(RowsAreIdle() && !m_bImporting);
 }
 
 void CWorkWord::PostToWindow(std::function<void()> call)

@@ -6,17 +6,22 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CTextTable;
+class QMenu;
 class QProgressBar;
 class QTableView;
 class WordListModel;
 class CDatabase;
 
 // The word editor: adds words, searches them by word or by meaning, deletes the ticked ones and
-// imports CSV word lists. It borrows the connection and never closes it. Searches, deletes and
-// imports run on threads of their own and report back through queued calls, so the window stays
-// usable; while one runs, the commands that would touch the same rows or import are disabled.
+// imports CSV word lists; in its list, a word or meaning is edited in place, and a context menu
+// resets the ticked words' scores and exports the ticked or all listed words. It borrows the
+// connection and never closes it. Searches, deletes, resets, imports and exports run on threads of
+// their own and report back through queued calls, so the window stays usable; while one runs, the
+// commands that would touch the same rows or import are disabled.
 // Closing hides the window; work under way runs to its end, and the destructor waits for it.
 class CWorkWord : public platform::CDialog {
 public:
@@ -26,6 +31,8 @@ public:
     // The next import's file dialog answers path at once, without being shown; an empty path
     // answers as a cancelled dialog. For tests.
     static void SetNextOpenFileName(const QString& path);
+    // The same for the next export's save dialog.
+    static void SetNextSaveFileName(const QString& path);
 
     // For the end of the program: a running search adds no more rows and a running import ends
     // between two lines, so that the destructor's wait is short. Every line imported so far stays.
@@ -34,6 +41,9 @@ public:
     // Is a search, delete or import under way?
     bool IsBusy() const { return m_nBusy > 0; }
     WordListModel* Model() const { return m_pModel; }
+    // The list's context menu for the row at row (-1: none), made for that moment; the caller
+    // shows it. It is deleted when it closes.
+    QMenu* MakeListMenu(int row);
 
 protected:
     bool OnInitDialog() override;
@@ -50,6 +60,16 @@ private:
     void OnImport();
     void StartImport(const QString& path, const QString& separator);
     void OnImportDone();
+    void OnEditCell(int row, int column);
+    bool StoreEdit(int row, int column, const QString& text);
+    void OnResetScores();
+    void OnResetDone(const std::vector<int>& rows, bool committed);
+    void OnExport(bool tickedOnly);
+    void AskExportFile(std::shared_ptr<const std::vector<int>> rows, const QString& separator);
+    void StartExport(const QString& path, std::shared_ptr<const std::vector<int>> rows, const QString& separator);
+    void OnExportDone(const QString& path, bool ok, qint64 words, const QString& error);
+    // May the rows' texts and scores be changed or written out now?
+    bool RowsAreIdle() const { return !m_bLoading && !m_bDeleting && !m_bResetting && !m_bExporting; }
 
     void BeginBusy();
     void EndBusy();
@@ -73,6 +93,10 @@ private:
     bool m_bImporting = false; // from the file dialog to the end of the worker
     // Raised by StopWork: a running import ends between two lines.
     std::atomic<bool> m_bStopImport = false;
+    bool m_bResetting = false;
+    bool m_bExporting = false; // from the first question to the end of the worker
     CWorkerThread m_deleteWorker;
     CWorkerThread m_importWorker;
+    CWorkerThread m_resetWorker;
+    CWorkerThread m_exportWorker;
 };

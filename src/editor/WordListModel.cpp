@@ -1,6 +1,18 @@
 #include "WordListModel.h"
 
+#include "EditorText.h"
 #include "WordRowTable.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsTextColumn(int column)
+{
+    return column == 1 || column == 2;
+}
+
+} // namespace
 
 WordListModel::WordListModel(CWordRowTable& table, QObject* parent)
     : QAbstractTableModel(parent)
@@ -30,6 +42,8 @@ QVariant WordListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole && index.column() > 0)
         return m_table.Text(index.row(), index.column(), kMaxCellText);
+    if (role == Qt::EditRole && IsTextColumn(index.column()))
+        return m_table.Text(index.row(), index.column());
     if (role == Qt::CheckStateRole && index.column() == 0)
         return m_table.IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return {};
@@ -49,13 +63,25 @@ Qt::ItemFlags WordListModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (index.column() == 0)
         flags |= Qt::ItemIsUserCheckable;
+    if (m_bEditable && IsTextColumn(index.column()))
+        flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool WordListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || index.column() != 0
-        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    if (role == Qt::EditRole && IsTextColumn(index.column())) {
+        // Cut like an added word; an empty text would leave a word that no quiz can ask.
+        const QString text = CutText(value.toString(), kMaxEditText);
+        if (!m_bEditable || text.isEmpty() || !m_storeEdit || !m_storeEdit(index.row(), index.column(), text))
+            return false;
+        m_table.SetText(index.row(), index.column(), text);
+        emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
+        return true;
+    }
+    if (role != Qt::CheckStateRole || index.column() != 0)
         return false;
     m_table.SetTicked(index.row(), static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
     emit dataChanged(index, index, { Qt::CheckStateRole });
@@ -81,6 +107,17 @@ void WordListModel::SetAllTicks(int state)
     m_table.SetAllTicks(state);
     if (m_nRows > 0)
         emit dataChanged(index(0, 0), index(m_nRows - 1, 0), { Qt::CheckStateRole });
+}
+
+void WordListModel::ResetScores(std::span<const int> rows)
+{
+    m_table.ResetScores(rows);
+    if (rows.empty())
+        return;
+    const auto [first, last] = std::minmax_element(rows.begin(), rows.end());
+    const int top = std::max(*first, 0), bottom = std::min(*last, m_nRows - 1);
+    if (top <= bottom)
+        emit dataChanged(index(top, 3), index(bottom, 3), { Qt::DisplayRole });
 }
 
 QString WordListModel::RemoveTicked()

@@ -3,16 +3,24 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
+#include <span>
+
 class CWordRowTable;
 
 // The word list's view of the row table: serves each cell's text when the view asks for it
 // (the first 127 characters), and the check box of column 0, which is the row's tick state
 // however it is changed. It shows the rows the table held at the last Reload; rows a loader
-// adds in the meantime stay out of sight until then.
+// adds in the meantime stay out of sight until then. While editing is allowed, the word and the
+// meaning of a row can be edited in place: the store is asked first, and only a text it took is
+// shown.
 class WordListModel : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 5;
     static constexpr qsizetype kMaxCellText = 127;
+    static constexpr qsizetype kMaxEditText = 511;
+    // Stores the new text of a row's word (column 1) or meaning (column 2); false when it was not stored.
+    using StoreEdit = std::function<bool(int row, int column, const QString& text)>;
 
     explicit WordListModel(CWordRowTable& table, QObject* parent = nullptr);
 
@@ -32,6 +40,12 @@ public:
     void ShowNone();
     // 2 ticks every row, 1 unticks every row.
     void SetAllTicks(int state);
+    // Whether the word and meaning cells can be edited now, and what stores an edit.
+    void SetEditable(bool editable) { m_bEditable = editable; }
+    bool IsEditable() const { return m_bEditable; }
+    void SetStoreEdit(StoreEdit store) { m_storeEdit = std::move(store); }
+    // Shows "0" as the score of the rows named.
+    void ResetScores(std::span<const int> rows);
     // Takes the ticked rows out of the table and the list; returns their ids joined by ",".
     QString RemoveTicked();
 
@@ -39,4 +53,6 @@ private:
     CWordRowTable& m_table;
     QStringList m_headings;
     int m_nRows = 0;
+    bool m_bEditable = false;
+    StoreEdit m_storeEdit;
 };

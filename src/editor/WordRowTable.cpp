@@ -60,6 +60,27 @@ QStringView CWordRow::Text(int column) const
     return QStringView(m_pTexts + begin, static_cast<qsizetype>(end - begin));
 }
 
+void CWordRow::SetText(CTextArena& arena, int column, QStringView text)
+{
+    if (column < 1 || column > 4)
+        return;
+    QString parts[4];
+    for (int i = 0; i < 4; ++i)
+        parts[i] = i + 1 == column ? text.toString() : Text(i + 1).toString();
+    const size_t total = static_cast<size_t>(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size());
+    // The room a row was given is its alone, so a text that fits is written over the old ones.
+    if (total > m_nEnds[3])
+        m_pTexts = nullptr;
+    char16_t* out = m_pTexts ? m_pTexts : arena.Allocate(total);
+    m_pTexts = out;
+    std::uint32_t end = 0;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        std::copy(parts[i].utf16(), parts[i].utf16() + parts[i].size(), out + end);
+        end += static_cast<std::uint32_t>(parts[i].size());
+        m_nEnds[i] = end;
+    }
+}
+
 CWordRowTable::~CWordRowTable()
 {
     Stop();
@@ -223,6 +244,56 @@ void CWordRowTable::SetAllTicks(int state)
     std::lock_guard lock(m_lock);
     for (CWordRow& row : m_rows)
         row.m_nTick = state == 2 ? 0 : 1;
+}
+
+bool CWordRowTable::SetText(int row, int column, QStringView text)
+{
+    std::lock_guard lock(m_lock);
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || column < 1 || column > 4 || !m_pArena)
+        return false;
+    m_rows[static_cast<size_t>(row)].SetText(*m_pArena, column, text);
+    return true;
+}
+
+std::vector<int> CWordRowTable::TickedRows() const
+{
+    std::vector<int> rows;
+    std::lock_guard lock(m_lock);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].m_nTick == 0)
+            rows.push_back(static_cast<int>(i));
+    return rows;
+}
+
+QStringList CWordRowTable::Ids(std::span<const int> rows) const
+{
+    QStringList ids;
+    std::lock_guard lock(m_lock);
+    for (const int row : rows)
+        if (row >= 0 && static_cast<size_t>(row) < m_rows.size())
+            ids << m_rows[static_cast<size_t>(row)].Text(4).toString();
+    return ids;
+}
+
+void CWordRowTable::ResetScores(std::span<const int> rows)
+{
+    static constexpr char16_t kZero[] = u"0";
+    std::lock_guard lock(m_lock);
+    for (const int row : rows)
+        if (row >= 0 && static_cast<size_t>(row) < m_rows.size() && m_pArena)
+            m_rows[static_cast<size_t>(row)].SetText(*m_pArena, 3, QStringView(kZero));
+}
+
+void CWordRowTable::VisitRows(
+    std::span<const int> rows, const std::function<void(QStringView, QStringView)>& visit) const
+{
+    std::lock_guard lock(m_lock);
+    for (const int row : rows) {
+        if (row < 0 || static_cast<size_t>(row) >= m_rows.size())
+            continue;
+        const CWordRow& r = m_rows[static_cast<size_t>(row)];
+        visit(r.Text(1), r.Text(2));
+    }
 }
 
 QString CWordRowTable::RemoveTicked(

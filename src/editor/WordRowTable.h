@@ -3,6 +3,7 @@
 #include "store/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,9 @@ public:
 
     // Text of column 0 to 4; other columns and column 0 are empty.
     QStringView Text(int column) const;
+    // Replaces the text of column 1 to 4; a text no longer than the row's texts were is written
+    // in their place, a longer one moves them to new room in the arena.
+    void SetText(CTextArena& arena, int column, QStringView text);
 
     // 1 = not ticked (as created), 0 = ticked for deletion.
     std::uint8_t m_nTick = 1;
@@ -53,7 +58,7 @@ public:
 private:
     void Pack(CTextArena& arena, QStringView word, QStringView meaning, QStringView score, QStringView id);
 
-    const char16_t* m_pTexts = nullptr;
+    char16_t* m_pTexts = nullptr;
     std::array<std::uint32_t, 4> m_nEnds {}; // where the word, meaning, score and id end
 };
 
@@ -97,6 +102,19 @@ public:
     void SetTicked(int row, bool ticked);
     // 2 ticks every row, 1 unticks every row.
     void SetAllTicks(int state);
+    // Replaces a cell's text (column 1 to 4); false for a row or column that is not there. Not while
+    // a load is under way: its loader fills the same arena.
+    bool SetText(int row, int column, QStringView text);
+
+    // The ticked rows, in order.
+    std::vector<int> TickedRows() const;
+    // The ids of the rows named, in their order.
+    QStringList Ids(std::span<const int> rows) const;
+    // Shows the score of the rows named as "0". Not while a load is under way.
+    void ResetScores(std::span<const int> rows);
+    // Calls visit(word, meaning) for each of the rows named, in their order, under the table lock;
+    // rows that are not there are passed over. The views are valid only during the call.
+    void VisitRows(std::span<const int> rows, const std::function<void(QStringView, QStringView)>& visit) const;
 
     // Removes the ticked rows, keeping the others in their order, and returns their ids joined by ",".
     // Runs of ticked rows go from the last to the first; aboutToRemove(first, last) and removed() are

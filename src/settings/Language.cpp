@@ -2,12 +2,14 @@
 
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
+#include "resource.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -39,13 +41,32 @@ constexpr const char16_t* kBuiltInTexts[] = {
 };
 static_assert(std::size(kBuiltInTexts) == 46);
 
+// Entries beyond the first 46 that have a text of their own.
+constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
+    { UiText::EditWordCommand, u"Изменить слово" },
+    { UiText::EditMeaningCommand, u"Изменить значение" },
+    { UiText::ResetScoresCommand, u"Сбросить счёт отмеченных слов" },
+    { UiText::ExportTickedCommand, u"Экспорт отмеченных слов..." },
+    { UiText::ExportListCommand, u"Экспорт всего списка..." },
+    { UiText::ExportCaption, u"Экспорт слов" },
+    { UiText::ExportWritten, u"Записано слов: %1" },
+    { UiText::ExportFailed, u"Не удалось записать файл %1:\n%2" },
+    { UiText::ExportCannotComeBack,
+        u"Импорт с разделителем «%1» не вернёт эти слова в прежнем виде (в слове есть разделитель, в слове или "
+        u"значении перенос строки, или одно из них пусто):\n\n%2\n\nЗаписать их всё равно?" },
+    { UiText::MoreWords, u"...и ещё %1" },
+};
+
 } // namespace
 
 QString BuiltInText(int index)
 {
-    if (index < 0 || index >= static_cast<int>(std::size(kBuiltInTexts)))
-        return QString();
-    return QString::fromUtf16(kBuiltInTexts[index]);
+    if (index >= 0 && index < static_cast<int>(std::size(kBuiltInTexts)))
+        return QString::fromUtf16(kBuiltInTexts[index]);
+    for (const auto& [entry, text] : kMoreBuiltInTexts)
+        if (entry == index)
+            return QString::fromUtf16(text);
+    return QString();
 }
 
 QString ExpandLanguageEscapes(const QString& value)

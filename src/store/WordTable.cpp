@@ -75,3 +75,31 @@ int CountWords(ResultTable& result, CDatabase* db)
     }
     return count;
 }
+
+bool UpdateWordText(CDatabase* db, const QString& id, const QString& word)
+{
+    return ExecSql(db, QStringLiteral("UPDATE table_words SET Word=? WHERE id=?"), { word, id });
+}
+
+bool UpdateWordMeaning(CDatabase* db, const QString& id, const QString& meaning)
+{
+    return ExecSql(db, QStringLiteral("UPDATE table_words SET Meaning=? WHERE id=?"), { meaning, id });
+}
+
+bool ResetWordScores(CDatabase* db, const QStringList& ids)
+{
+    // The ids go into the statement's text, so only what reads back as a number is let through.
+    QString list;
+    for (const QString& id : ids) {
+        bool ok = false;
+        const qlonglong number = id.toLongLong(&ok);
+        if (!ok)
+            continue;
+        if (!list.isEmpty())
+            list += u',';
+        list += QString::number(number);
+    }
+    if (list.isEmpty())
+        return true;
+    return ExecSql(db, QStringLiteral("UPDATE table_words SET CountRight=0 WHERE id in (%1)").arg(list));
+}

@@ -33,3 +33,11 @@ bool DrawQuestionRows(CDatabase* db, int threshold, ResultTable& rows);
 
 // Number of rows in table_words, read through the window's result table; 0 when the query fails.
 int CountWords(ResultTable& result, CDatabase* db);
+
+// Changes the word editor makes to one stored word in place, keeping its score: the word or the
+// meaning of the row with this id.
+bool UpdateWordText(CDatabase* db, const QString& id, const QString& word);
+bool UpdateWordMeaning(CDatabase* db, const QString& id, const QString& meaning);
+// Sets the score of every row named to 0, in one statement. An id that is not a whole number is
+// passed over; with none left nothing runs and the result is true.
+bool ResetWordScores(CDatabase* db, const QStringList& ids);

@@ -32,6 +32,8 @@
 #include <QTest>
 
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -226,7 +228,11 @@ void TestEnglishTexts::everyEntryHasAnEnglishText()
     for (qsizetype i = 0; i < bytes.size(); ++i)
         QVERIFY2(static_cast<unsigned char>(bytes[i]) < 0x80, qPrintable(QStringLiteral("byte %1").arg(i)));
 
-    for (int entry = 1; entry <= 45; ++entry) {
+    std::vector<int> entries(45);
+    std::iota(entries.begin(), entries.end(), 1);
+    for (int entry = UiText::FirstEditorText; entry <= UiText::LastEditorText; ++entry)
+        entries.push_back(entry);
+    for (int entry : entries) {
         const QString text = platform::GetPrivateProfileString(
             QStringLiteral("Translations"), QString::number(entry), QString(), 512, kEnglishFile);
         QVERIFY2(!text.isEmpty(), qPrintable(QStringLiteral("entry %1 is missing").arg(entry)));

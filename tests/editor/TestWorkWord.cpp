@@ -5,11 +5,16 @@
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
 #include "editor/WordListModel.h"
+#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -98,6 +103,18 @@ private slots:
     void twoEditorsShareTheConnection();
     void eventLoopKeepsTurningDuringALargeLoad();
     void textsFitTheirControls();
+    void editInPlace_data();
+    void editInPlace();
+    void editingIsHeldOffWhileBusy();
+    void contextMenuOffersItsCommands();
+    void resetScoresOfTickedRows();
+    void aChangeTheStoreRefusesLeavesTheListAsItWas();
+    void exportWritesTheRows_data();
+    void exportWritesTheRows();
+    void exportAsksBeforeWordsThatCannotComeBack_data();
+    void exportAsksBeforeWordsThatCannotComeBack();
+    void exportThatFailsSaysSoAndLeavesNoFile();
+    void exportAndImportGiveTheSameWords();
 
 private:
     std::unique_ptr<CWorkWord> OpenEditor(bool testModel = true);
@@ -111,6 +128,18 @@ private:
     static bool Moving(CWorkWord* editor) { return editor->Item<QProgressBar>(kBusy)->maximum() == 0; }
     QString WriteFile(const QString& name, const QByteArray& bytes) const;
     void Import(CWorkWord* editor, const QString& path, const QString& separator);
+    static QMenu* OpenListMenu(CWorkWord* editor, int row);
+    QAction* MenuAction(QMenu* menu, int text) const;
+    void RunMenuCommand(CWorkWord* editor, int row, int text);
+    QLineEdit* StartEditing(CWorkWord* editor, int row, int column);
+    QByteArray ReadFile(const QString& path) const;
+
+    struct Notice {
+        platform::NoticeKind kind;
+        QString text;
+    };
+    QList<Notice> m_notices;
+    bool m_bAnswer = true;
 
     std::unique_ptr<WordBaseFixture> m_base;
     CTextTable m_texts;
@@ -124,10 +153,17 @@ void TestWorkWord::init()
     m_base = std::make_unique<WordBaseFixture>();
     m_db = m_base->db();
     QVERIFY(m_db);
+    m_notices.clear();
+    m_bAnswer = true;
+    platform::SetNoticeInterceptor([this](platform::NoticeKind kind, const QString& text) {
+        m_notices.append({ kind, text });
+        return m_bAnswer;
+    });
 }
 
 void TestWorkWord::cleanup()
 {
+    platform::SetNoticeInterceptor({});
     m_db = nullptr;
     m_base.reset();
 }
@@ -197,6 +233,55 @@ void TestWorkWord::Import(CWorkWord* editor, const QString& path, const QString&
     editor->SetDlgItemText(kSeparator, separator);
     CWorkWord::SetNextOpenFileName(path);
     Click(editor, kImport);
+}
+
+QMenu* TestWorkWord::OpenListMenu(CWorkWord* editor, int row)
+{
+    QTableView* view = List(editor);
+    const QPoint at = row >= 0 ? view->visualRect(view->model()->index(row, 1)).center() : QPoint(5, 5);
+    emit view->customContextMenuRequested(at);
+    // Menus closed before go only with the next turn of the event loop.
+    for (QMenu* menu : editor->findChildren<QMenu*>())
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+QAction* TestWorkWord::MenuAction(QMenu* menu, int text) const
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == m_texts[text])
+            return action;
+    return nullptr;
+}
+
+void TestWorkWord::RunMenuCommand(CWorkWord* editor, int row, int text)
+{
+    QMenu* menu = OpenListMenu(editor, row);
+    QVERIFY(menu);
+    QAction* action = MenuAction(menu, text);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    menu->close();
+}
+
+QLineEdit* TestWorkWord::StartEditing(CWorkWord* editor, int row, int column)
+{
+    QTableView* view = List(editor);
+    view->setFocus();
+    const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+    // As a real double click comes: the first click, then a second press that is the double click.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    return qobject_cast<QLineEdit*>(view->indexWidget(view->model()->index(row, column)));
+}
+
+QByteArray TestWorkWord::ReadFile(const QString& path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
 void TestWorkWord::opensWithTextsColumnsAndAnEmptyList()
@@ -647,6 +732,318 @@ void TestWorkWord::textsFitTheirControls()
     const QString shot = qEnvironmentVariable("LEXIBELL_EDITOR_SHOT");
     if (!shot.isEmpty())
         QVERIFY(editor->grab().save(shot));
+}
+
+void TestWorkWord::editInPlace_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("word, Enter") << 1 << "l'eau d'été" << int(Qt::Key_Return) << "l'eau d'été|chat|5"
+                                 << "l'eau d'été";
+    QTest::newRow("meaning, Enter on the keypad") << 2 << " кошка " << int(Qt::Key_Enter) << "cat| кошка |5"
+                                                  << " кошка ";
+    QTest::newRow("Esc cancels") << 1 << "dog" << int(Qt::Key_Escape) << "cat|chat|5"
+                                 << "cat";
+    QTest::newRow("empty is refused") << 2 << "" << int(Qt::Key_Return) << "cat|chat|5"
+                                      << "chat";
+    QTest::newRow("cut to 511") << 1 << QString(600, u'ю') << int(Qt::Key_Return) << QString(511, u'ю') + "|chat|5"
+                                << QString(127, u'ю');
+}
+
+// Double-click, type, then Enter or Esc: the row in the store and in the list change together,
+// with one UPDATE of that row, and the editor window stays open.
+void TestWorkWord::editInPlace()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    AddWords({ { "first", "premier" }, { "cat", "chat" }, { "last", "dernier" } });
+    QVERIFY(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 5")));
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    StatementLog log(m_db->Handle());
+
+    QLineEdit* edit = StartEditing(editor.get(), 1, column);
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), column == 1 ? QStringLiteral("cat") : QStringLiteral("chat"));
+    edit->setText(typed);
+    QTest::keyClick(edit, Qt::Key(key));
+    QTRY_VERIFY(!List(editor.get())->indexWidget(editor->Model()->index(1, column)));
+
+    QVERIFY(editor->isVisible());
+    QCOMPARE(StoredRows(), (QStringList { "first|premier|5", stored, "last|dernier|5" }));
+    QCOMPARE(ListColumn(editor.get(), column).at(1), shown);
+    QCOMPARE(ListColumn(editor.get(), 3), (QStringList { "5", "5", "5" }));
+    const bool changed = stored != QStringLiteral("cat|chat|5");
+    QCOMPARE(log.StartingWith(QStringLiteral("UPDATE")).size(), changed ? 1 : 0);
+    // The row keeps its whole text for the next edit, not the list's cut one.
+    QLineEdit* again = StartEditing(editor.get(), 1, column);
+    QVERIFY(again);
+    QCOMPARE(again->text(), stored.split(u'|').at(column - 1));
+    QTest::keyClick(again, Qt::Key_Escape);
+}
+
+void TestWorkWord::editingIsHeldOffWhileBusy()
+{
+    AddWords({ { "cat", "chat" } });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    const QModelIndex word = editor->Model()->index(0, 1);
+    QVERIFY(editor->Model()->flags(word) & Qt::ItemIsEditable);
+    QVERIFY(!(editor->Model()->flags(editor->Model()->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(!(editor->Model()->flags(editor->Model()->index(0, 3)) & Qt::ItemIsEditable));
+    QVERIFY(!(editor->Model()->flags(editor->Model()->index(0, 4)) & Qt::ItemIsEditable));
+
+    QByteArray bytes;
+    // Long enough that the import is still running while the clicks below are handled.
+    for (int i = 0; i < 3000; ++i)
+        bytes += "w" + QByteArray::number(i) + ",m\r\n";
+    Import(editor.get(), WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
+    QVERIFY(editor->IsBusy());
+    QVERIFY(!(editor->Model()->flags(word) & Qt::ItemIsEditable));
+    QVERIFY(!StartEditing(editor.get(), 0, 1));
+    QVERIFY(!editor->Model()->setData(word, QStringLiteral("dog")));
+    QMenu* menu = OpenListMenu(editor.get(), 0);
+    QVERIFY(menu);
+    QVERIFY(!MenuAction(menu, UiText::EditWordCommand)->isEnabled());
+    menu->close();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->IsBusy(), 60000);
+    QVERIFY(editor->Model()->setData(word, QStringLiteral("dog")));
+    QCOMPARE(StoredRows().first(), QStringLiteral("dog|chat|0"));
+}
+
+// The context menu's texts come from the text table; what is enabled follows the list and its ticks.
+// LEXIBELL_MENU_SHOT names a file to keep a picture of the editor with the menu open in.
+void TestWorkWord::contextMenuOffersItsCommands()
+{
+    const int commands[] = { UiText::EditWordCommand, UiText::EditMeaningCommand, UiText::ResetScoresCommand,
+        UiText::ExportTickedCommand, UiText::ExportListCommand };
+    auto editor = OpenEditor();
+    QMenu* empty = OpenListMenu(editor.get(), -1);
+    QVERIFY(empty);
+    for (int text : commands) {
+        QVERIFY2(MenuAction(empty, text), qPrintable(m_texts[text]));
+        QVERIFY(!MenuAction(empty, text)->isEnabled());
+    }
+    empty->close();
+
+    AddWords({ { "apple", "pomme" }, { "кот", "кошка" }, { "l'eau", "вода" }, { "house", "дом" } });
+    Search(editor.get(), QString());
+    QMenu* menu = OpenListMenu(editor.get(), 1);
+    QVERIFY(menu);
+    QVERIFY(MenuAction(menu, UiText::EditWordCommand)->isEnabled());
+    QVERIFY(MenuAction(menu, UiText::ExportListCommand)->isEnabled());
+    QVERIFY(!MenuAction(menu, UiText::ResetScoresCommand)->isEnabled());
+    QVERIFY(!MenuAction(menu, UiText::ExportTickedCommand)->isEnabled());
+    MenuAction(menu, UiText::EditMeaningCommand)->trigger();
+    menu->close();
+    QCOMPARE(List(editor.get())->currentIndex(), editor->Model()->index(1, 2));
+    auto* edit = qobject_cast<QLineEdit*>(List(editor.get())->indexWidget(editor->Model()->index(1, 2)));
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("кошка"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+
+    ClickCheckBox(editor.get(), 1);
+    ClickCheckBox(editor.get(), 3);
+    menu = OpenListMenu(editor.get(), 2);
+    QVERIFY(menu);
+    QVERIFY(MenuAction(menu, UiText::ResetScoresCommand)->isEnabled());
+    QVERIFY(MenuAction(menu, UiText::ExportTickedCommand)->isEnabled());
+    const QString shot = qEnvironmentVariable("LEXIBELL_MENU_SHOT");
+    if (!shot.isEmpty()) {
+        QTest::qWait(200);
+        // The menu may reach beyond the window; the picture holds both.
+        const QRect menuRect(editor->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->size());
+        const QRect all = editor->rect().united(menuRect);
+        QPixmap picture(all.size());
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.drawPixmap(-all.topLeft(), editor->grab());
+        painter.drawPixmap(menuRect.topLeft() - all.topLeft(), menu->grab());
+        painter.end();
+        QVERIFY(picture.save(shot));
+    }
+    menu->close();
+}
+
+void TestWorkWord::resetScoresOfTickedRows()
+{
+    AddWords({ { "a", "1" }, { "b", "2" }, { "c", "3" }, { "d", "4" } });
+    QVERIFY(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = id * 3 - 7")));
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    ClickCheckBox(editor.get(), 0);
+    ClickCheckBox(editor.get(), 2);
+    ClickCheckBox(editor.get(), 3);
+    StatementLog log(m_db->Handle());
+    RunMenuCommand(editor.get(), 1, UiText::ResetScoresCommand);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(StoredRows(), (QStringList { "a|1|0", "b|2|-1", "c|3|0", "d|4|0" }));
+    QCOMPARE(ListColumn(editor.get(), 3), (QStringList { "0", "-1", "0", "0" }));
+    QCOMPARE(log.StartingWith(QStringLiteral("UPDATE")).size(), 1);
+    // The rows stay ticked for a delete or an export.
+    QCOMPARE(editor->Model()->data(editor->Model()->index(2, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// The list shows only what the file holds: an edit or reset that the store does not commit leaves
+// the row as it was.
+void TestWorkWord::aChangeTheStoreRefusesLeavesTheListAsItWas()
+{
+    AddWords({ { "cat", "chat" }, { "dog", "chien" } });
+    QVERIFY(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 3")));
+    QVERIFY(ExecSql(m_db,
+        QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON table_words BEGIN SELECT RAISE(ABORT, 'frozen'); END")));
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+
+    QLineEdit* edit = StartEditing(editor.get(), 0, 1);
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("kitten"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!List(editor.get())->indexWidget(editor->Model()->index(0, 1)));
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "cat", "dog" }));
+
+    ClickCheckBox(editor.get(), 1);
+    RunMenuCommand(editor.get(), 0, UiText::ResetScoresCommand);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ListColumn(editor.get(), 3), (QStringList { "3", "3" }));
+    QCOMPARE(StoredRows(), (QStringList { "cat|chat|3", "dog|chien|3" }));
+}
+
+void TestWorkWord::exportWritesTheRows_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("ticked") << int(UiText::ExportTickedCommand) << ";"
+                            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("кот;кошка\r\nox;b,c\r\n").toUtf8()
+                            << "Записано слов: 2";
+    QTest::newRow("the whole list") << int(UiText::ExportListCommand) << ""
+                                    << QByteArray("\xEF\xBB\xBF")
+            + QStringLiteral("apple,pomme\r\nкот,кошка\r\n"
+                             "l'eau,вода\r\nox,b,c\r\n")
+                  .toUtf8() << "Записано слов: 4";
+}
+
+void TestWorkWord::exportWritesTheRows()
+{
+    QFETCH(int, command);
+    QFETCH(QString, separator);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, notice);
+    AddWords({ { "apple", "pomme" }, { "кот", "кошка" }, { "l'eau", "вода" }, { "ox", "b,c" } });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    ClickCheckBox(editor.get(), 1);
+    ClickCheckBox(editor.get(), 3);
+    editor->SetDlgItemText(kSeparator, separator);
+    const QString path = m_base->m_home.file(QStringLiteral("out.csv"));
+    CWorkWord::SetNextSaveFileName(path);
+    RunMenuCommand(editor.get(), 0, command);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ReadFile(path), bytes);
+    QCOMPARE(m_notices.size(), 1);
+    QCOMPARE(m_notices.first().kind, platform::NoticeKind::Information);
+    QCOMPARE(m_notices.first().text, notice);
+    QVERIFY(editor->IsDlgItemEnabled(kSearch));
+}
+
+void TestWorkWord::exportAsksBeforeWordsThatCannotComeBack_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes writes them") << true;
+    QTest::newRow("no writes nothing") << false;
+}
+
+void TestWorkWord::exportAsksBeforeWordsThatCannotComeBack()
+{
+    QFETCH(bool, answer);
+    m_bAnswer = answer;
+    AddWords({ { "a,b", "c" }, { "plain", "x,y" } });
+    for (int i = 0; i < 25; ++i)
+        AddWords({ { QStringLiteral("w%1,").arg(i), "m" } });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    const QString path = m_base->m_home.file(QStringLiteral("out.csv"));
+    CWorkWord::SetNextSaveFileName(path);
+    RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
+    QTRY_VERIFY(!editor->IsBusy());
+    QVERIFY(!m_notices.isEmpty());
+    const Notice question = m_notices.first();
+    QCOMPARE(question.kind, platform::NoticeKind::Question);
+    QVERIFY(question.text.contains(QStringLiteral("«,»")));
+    QVERIFY(question.text.contains(QStringLiteral("\na,b\nw0,\n")));
+    QVERIFY(question.text.contains(QStringLiteral("w18,\n...и ещё 6")));
+    QVERIFY(!question.text.contains(QStringLiteral("plain")));
+    if (answer) {
+        QCOMPARE(m_notices.size(), 2);
+        QCOMPARE(m_notices.at(1).text, QStringLiteral("Записано слов: 27"));
+        QVERIFY(ReadFile(path).startsWith("\xEF\xBB\xBF"
+                                          "a,b,c\r\nplain,x,y\r\n"));
+    } else {
+        QCOMPARE(m_notices.size(), 1);
+        QVERIFY(!QFile::exists(path));
+        CWorkWord::SetNextSaveFileName(QString());
+    }
+    QVERIFY(editor->IsDlgItemEnabled(kSearch));
+    QVERIFY(editor->Model()->IsEditable());
+}
+
+void TestWorkWord::exportThatFailsSaysSoAndLeavesNoFile()
+{
+    AddWords({ { "cat", "chat" } });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    const QString path = m_base->m_home.file(QStringLiteral("missing/out.csv"));
+    CWorkWord::SetNextSaveFileName(path);
+    RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_notices.size(), 1);
+    QCOMPARE(m_notices.first().kind, platform::NoticeKind::Warning);
+    QVERIFY2(m_notices.first().text.startsWith(QStringLiteral("Не удалось записать файл ") + path + u':'),
+        qPrintable(m_notices.first().text));
+    QVERIFY(!QFile::exists(path));
+
+    // A cancelled save dialog writes nothing and says nothing.
+    CWorkWord::SetNextSaveFileName(QString());
+    RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
+    QVERIFY(!editor->IsBusy());
+    QCOMPARE(m_notices.size(), 1);
+    QVERIFY(editor->IsDlgItemEnabled(kSearch));
+}
+
+// What an export writes, an import with the same separator stores again as it was; the scores
+// are not part of the file and start at 0.
+void TestWorkWord::exportAndImportGiveTheSameWords()
+{
+    const QList<std::pair<QString, QString>> words { { "apple", "pomme, fruit" }, { " blanks ", "  kept  " },
+        { "l'eau", "\"вода\"" }, { "Schmetterling", "бабочка 🦋" }, { "ёж", "hedgehog;hérisson" } };
+    AddWords(words);
+    QVERIFY(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 4")));
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    const QString path = m_base->m_home.file(QStringLiteral("trip.csv"));
+    for (const QString& separator : { QStringLiteral(","), QStringLiteral(" | ") }) {
+        editor->SetDlgItemText(kSeparator, separator);
+        CWorkWord::SetNextSaveFileName(path);
+        RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
+        QTRY_VERIFY(!editor->IsBusy());
+        QVERIFY(ExecSql(m_db, QStringLiteral("DELETE FROM table_words")));
+        Import(editor.get(), path, separator);
+        QTRY_VERIFY(!editor->IsBusy());
+        QStringList expected;
+        for (const auto& [word, meaning] : words)
+            expected << word + u'|' + meaning + QStringLiteral("|0");
+        QCOMPARE(StoredRows(), expected);
+    }
+    QCOMPARE(m_notices.size(), 2);
 }
 
 QTEST_MAIN(TestWorkWord)

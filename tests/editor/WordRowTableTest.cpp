@@ -55,6 +55,14 @@ void LoadAndWait(CWordRowTable& table, std::vector<WordRecord> records)
     table.JoinLoader();
 }
 
+// The texts of the rows that the edit tests load.
+QString LoadedText(int row, int column)
+{
+    static const QStringList rows[]
+        = { { "first", "premier", "1", "10" }, { "cat", "chat", "-3", "11" }, { "last", "dernier", "7", "12" } };
+    return rows[row].at(column - 1);
+}
+
 QStringList Column(const CWordRowTable& table, int column)
 {
     QStringList texts;
@@ -171,6 +179,94 @@ TEST(WordRowTable, DestructionWaitsForTheLoader)
             [&reported] { reported = true; }));
     }
     EXPECT_TRUE(reported);
+}
+
+struct CellEdit {
+    const char* name;
+    int column;
+    QString text;
+};
+
+class WordRowTableEdit : public ::testing::TestWithParam<CellEdit> { };
+
+// Rows lie next to each other in the arena: an edit of the middle row, shorter or longer than its
+// texts were, must change that one cell and leave every other cell of every row as it was.
+TEST_P(WordRowTableEdit, ChangesOneCellAndNothingAround)
+{
+    const CellEdit& edit = GetParam();
+    CWordRowTable table;
+    LoadAndWait(table,
+        { Record("first", "premier", "1", "10"), Record("cat", "chat", "-3", "11"),
+            Record("last", "dernier", "7", "12") });
+    table.SetTicked(1, true);
+    ASSERT_TRUE(table.SetText(1, edit.column, edit.text));
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 1; column <= 4; ++column) {
+            const QString before = LoadedText(row, column);
+            EXPECT_EQ(table.Text(row, column), row == 1 && column == edit.column ? edit.text : before)
+                << "row " << row << " column " << column;
+        }
+    }
+    EXPECT_TRUE(table.IsTicked(1));
+    // A second edit of the same row works from where the first left it.
+    ASSERT_TRUE(table.SetText(1, 2, QStringLiteral("m")));
+    EXPECT_EQ(table.Text(1, 2), QStringLiteral("m"));
+    EXPECT_EQ(table.Text(1, 4), QStringLiteral("11"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, WordRowTableEdit,
+    ::testing::Values(CellEdit { "shorterWord", 1, QStringLiteral("c") },
+        CellEdit { "longerWord", 1, QString(300, u'ж') }, CellEdit { "emptyMeaning", 2, QString() },
+        CellEdit { "longerMeaning", 2, QStringLiteral("chat, matou, minet") },
+        CellEdit { "score", 3, QStringLiteral("0") }, CellEdit { "sameLength", 1, QStringLiteral("dog") }),
+    [](const ::testing::TestParamInfo<CellEdit>& param) { return std::string(param.param.name); });
+
+TEST(WordRowTable, SetTextRefusesCellsThatAreNotThere)
+{
+    CWordRowTable table;
+    EXPECT_FALSE(table.SetText(0, 1, QStringLiteral("x")));
+    LoadAndWait(table, Records(2));
+    EXPECT_FALSE(table.SetText(2, 1, QStringLiteral("x")));
+    EXPECT_FALSE(table.SetText(-1, 1, QStringLiteral("x")));
+    EXPECT_FALSE(table.SetText(0, 0, QStringLiteral("x")));
+    EXPECT_FALSE(table.SetText(0, 5, QStringLiteral("x")));
+    EXPECT_EQ(Column(table, 1), (QStringList { "word1", "word2" }));
+}
+
+TEST(WordRowTable, TickedRowsTheirIdsAndScoresReset)
+{
+    CWordRowTable table;
+    LoadAndWait(table,
+        { Record("a", "1", "12345", "1"), Record("b", "2", "-4", "2"), Record("c", "3", "", "3"),
+            Record("d", "4", "9", "4") });
+    table.SetTicked(0, true);
+    table.SetTicked(2, true);
+    table.SetTicked(3, true);
+    const std::vector<int> ticked = table.TickedRows();
+    EXPECT_EQ(ticked, (std::vector<int> { 0, 2, 3 }));
+    EXPECT_EQ(table.Ids(ticked), (QStringList { "1", "3", "4" }));
+    table.ResetScores(ticked);
+    EXPECT_EQ(Column(table, 3), (QStringList { "0", "-4", "0", "0" }));
+    EXPECT_EQ(Column(table, 1), (QStringList { "a", "b", "c", "d" }));
+    EXPECT_EQ(Column(table, 4), (QStringList { "1", "2", "3", "4" }));
+    EXPECT_TRUE(table.IsTicked(0));
+    table.SetAllTicks(1);
+    EXPECT_EQ(table.TickedRows(), std::vector<int> {});
+    const std::vector<int> outside { 4, -1 };
+    EXPECT_EQ(table.Ids(outside), QStringList {});
+    table.ResetScores(outside);
+    EXPECT_EQ(Column(table, 3), (QStringList { "0", "-4", "0", "0" }));
+}
+
+TEST(WordRowTable, VisitRowsGivesWordAndMeaningOfTheNamedRowsInTheirOrder)
+{
+    CWordRowTable table;
+    LoadAndWait(table, Records(4));
+    QStringList seen;
+    const std::vector<int> rows { 3, 0, 7, -1, 2 };
+    table.VisitRows(
+        rows, [&](QStringView word, QStringView meaning) { seen << word.toString() + u'|' + meaning.toString(); });
+    EXPECT_EQ(seen, (QStringList { "word4|meaning4", "word1|meaning1", "word3|meaning3" }));
 }
 
 TEST(WordRowTable, ClearEmptiesTheTable)
