@@ -127,6 +127,13 @@ enum : int {
     HomePagePrefix = 43,
     HomePage = 44,
     AboutCaption = 45,
+    ImportSummary = 46, // %1 words added, %2 skipped
+    ImportKvtmlDamaged = 47, // %1 the line
+    ImportKvtmlVersion = 48,
+    ImportNotUtf8 = 49, // %1 the line
+    ImportUnknownSeparator = 50, // %1 the line, %2 the separator named
+    ImportUnclosedQuote = 51, // %1 the line
+    ImportAllFiles = 52,
     FirstFree = 46,
     Count = 150,
 };

@@ -2,9 +2,11 @@
 
 #include "CsvImport.h"
 #include "EditorText.h"
+#include "WordFileImport.h"
 #include "WordListModel.h"
 #include "WordSearch.h"
 #include "DialogTemplate.h"
+#include "platform/MessageBox.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 
@@ -244,7 +246,10 @@ void CWorkWord::OnImport()
         return;
     }
     // Shown window-modal, without a nested event loop: the import goes on when it is answered.
-    auto* dialog = new QFileDialog(this, QString(), QString(), QStringLiteral("*.csv"));
+    // CSV first, as the default; the kind of the file chosen is told by its content.
+    const QString filters
+        = QStringLiteral("*.csv;;*.kvtml;;*.txt;;") + m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)");
+    auto* dialog = new QFileDialog(this, QString(), QString(), filters);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -270,20 +275,23 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
 
     sqlite3* db = m_db;
     const bool started = m_importWorker.Start([this, db, bytes, separator] {
-        ImportCsv(db, bytes, separator);
+        const WordFileImport import = ImportWordFile(db, bytes, separator, nullptr);
         // Carry the new words from the write-ahead log into the file people copy.
         CheckpointDatabase(db);
-        PostToWindow([this] { OnImportDone(); });
+        PostToWindow([this, import] { OnImportDone(import); });
     });
     if (!started)
-        OnImportDone();
+        OnImportDone(WordFileImport {});
 }
 
-void CWorkWord::OnImportDone()
+void CWorkWord::OnImportDone(const WordFileImport& import)
 {
     m_importWorker.Join();
     m_bImporting = false;
     EndBusy();
+    const QString message = ImportMessage(import, m_texts);
+    if (!message.isEmpty())
+        platform::MessageBoxOk(this, message);
 }
 
 void CWorkWord::BeginBusy()

@@ -10,13 +10,15 @@ class CTextTable;
 class QProgressBar;
 class QTableView;
 class WordListModel;
+struct WordFileImport;
 struct sqlite3;
 
 // The word editor: adds words, searches them by word or by meaning, deletes the ticked ones and
-// imports CSV word lists. It borrows the connection and never closes it. Searches, deletes and
-// imports run on threads of their own and report back through queued calls, so the window stays
-// usable; while one runs, the commands that would touch the same rows or import are disabled.
-// Closing hides the window; work under way runs to its end, and the destructor waits for it.
+// imports word lists (CSV, KVTML, the text export of flashcard programs). It borrows the connection
+// and never closes it. Searches, deletes and imports run on threads of their own and report back
+// through queued calls, so the window stays usable; while one runs, the commands that would touch
+// the same rows or import are disabled. Closing hides the window; work under way runs to its end,
+// and the destructor waits for it.
 class CWorkWord : public platform::CDialog {
 public:
     CWorkWord(QWidget* owner, sqlite3* db, const CTextTable& texts);
@@ -44,7 +46,7 @@ private:
     void OnDeleteDone();
     void OnImport();
     void StartImport(const QString& path, const QString& separator);
-    void OnImportDone();
+    void OnImportDone(const WordFileImport& import);
 
     void BeginBusy();
     void EndBusy();

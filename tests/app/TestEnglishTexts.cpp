@@ -225,7 +225,9 @@ void TestEnglishTexts::everyEntryHasAnEnglishText()
     for (qsizetype i = 0; i < bytes.size(); ++i)
         QVERIFY2(static_cast<unsigned char>(bytes[i]) < 0x80, qPrintable(QStringLiteral("byte %1").arg(i)));
 
-    for (int entry = 1; entry <= 45; ++entry) {
+    for (int entry = 1; entry < CTextTable::kSize; ++entry) {
+        if (BuiltInText(entry).isEmpty())
+            continue;
         const QString text = platform::GetPrivateProfileString(
             QStringLiteral("Translations"), QString::number(entry), QString(), 512, kEnglishFile);
         QVERIFY2(!text.isEmpty(), qPrintable(QStringLiteral("entry %1 is missing").arg(entry)));

@@ -2,6 +2,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
+#include "resource.h"
 #include "settings/Language.h"
 
 #include <QDir>
@@ -61,7 +62,9 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     EXPECT_EQ(m_texts[43], QStringLiteral("Домашняя страница:\n\n"));
     EXPECT_TRUE(IsWebAddress(m_texts[44]));
     EXPECT_EQ(m_texts[45], QStringLiteral("О программе"));
-    for (int i = 46; i < CTextTable::kSize; ++i)
+    for (int i = UiText::ImportSummary; i <= UiText::ImportAllFiles; ++i)
+        EXPECT_FALSE(m_texts[i].isEmpty()) << "entry " << i;
+    for (int i = UiText::ImportAllFiles + 1; i < CTextTable::kSize; ++i)
         EXPECT_EQ(m_texts[i], QString()) << "entry " << i;
     EXPECT_EQ(BuiltInText(-1), QString());
     EXPECT_EQ(BuiltInText(CTextTable::kSize), QString());
