@@ -61,13 +61,14 @@ bool IsSpaceTag(QStringView tag)
 
 std::optional<QChar> NamedSeparator(QStringView value)
 {
-    // "#separator: " names the blank itself.
-    if (value == u" ")
-        return QChar(u' ');
-    static constexpr std::pair<QStringView, char16_t> kNames[]
-        = { { u"tab", u'\t' }, { u"comma", u',' }, { u"semicolon", u';' }, { u"pipe", u'|' }, { u"colon", u':' },
-              { u"space", u' ' }, { u"\t", u'\t' }, { u",", u',' }, { u";", u';' }, { u"|", u'|' }, { u":", u':' } };
+    // The character itself, a blank or a tab as well ("#separator: ").
+    if (value.size() == 1 && QStringView(u"\t,;|: ").contains(value[0]))
+        return value[0];
+    static constexpr std::pair<QStringView, char16_t> kNames[] = { { u"tab", u'\t' }, { u"comma", u',' },
+        { u"semicolon", u';' }, { u"pipe", u'|' }, { u"colon", u':' }, { u"space", u' ' } };
     const QStringView trimmed = value.trimmed();
+    if (trimmed.size() == 1 && QStringView(u",;|:").contains(trimmed[0]))
+        return trimmed[0];
     for (const auto& [name, separator] : kNames)
         if (trimmed.compare(name, Qt::CaseInsensitive) == 0)
             return QChar(separator);
