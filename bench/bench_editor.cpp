@@ -4,11 +4,14 @@
 //  - heap memory per listed row, beside the bytes of its texts (glibc's counters, one arena);
 //  - the delete of every listed word after select-all;
 //  - CSV import of a 100,000-line file through the editor (one transaction per line), in lines
-//    per second, beside the same rows inserted by SQLite in one transaction.
+//    per second, beside the same rows inserted by SQLite in one transaction;
+//  - the same words as a KVTML file and as a flashcard text export, imported the same way, in
+//    words per second beside the CSV figure.
 // Usage: bench_editor [words] [import lines] [runs]. Prints medians.
 
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
+#include "platform/MessageBox.h"
 #include "editor/WordListModel.h"
 #include "editor/WordRowTable.h"
 #include "editor/WordSearch.h"
@@ -124,6 +127,17 @@ size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray XmlEscaped(const QByteArray& text)
+{
+    return QByteArray(text).replace('&', "&amp;").replace('<', "&lt;");
+}
+
 sqlite3* OpenBase(const QString& folder)
 {
     qputenv("LEXIBELL_HOME", folder.toUtf8());
@@ -235,11 +249,8 @@ int main(int argc, char** argv)
         csv += pairs.back().first + ',' + pairs.back().second + "\r\n";
     }
     const QString csvPath = importDir.filePath(QStringLiteral("words.csv"));
-    {
-        QFile file(csvPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size())
-            return 1;
-    }
+    if (!WriteBytes(csvPath, csv))
+        return 1;
     std::vector<double> imported, direct;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir runDir;
@@ -271,5 +282,54 @@ int main(int argc, char** argv)
     std::printf("CSV import of %d lines: median %.0f lines/s (runs from %.0f to %.0f); one SQLite transaction: %.0f "
                 "lines/s; ratio %.3f\n",
         importLines, importRate, *slowest, *fastest, directRate, importRate / directRate);
+
+    // The same words from the other kinds the Import button reads; their summary box is not shown.
+    platform::SetMessageBoxInterceptor([](const QString&) {});
+    QByteArray kvtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\">\n<entries>\n";
+    QByteArray textExport = "#separator:tab\n#html:true\n#guid column:1\n#tags column:4\n";
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [word, meaning] = pairs[i];
+        kvtml += "<entry id=\"" + QByteArray::number(qulonglong(i)) + "\"><translation id=\"0\"><text>"
+            + XmlEscaped(word) + "</text></translation><translation id=\"1\"><text>" + XmlEscaped(meaning)
+            + "</text></translation></entry>\n";
+        textExport += "g" + QByteArray::number(qulonglong(i)) + '\t' + word + '\t' + meaning + "\tbench\n";
+    }
+    kvtml += "</entries>\n</kvtml>\n";
+    const struct {
+        const char* kind;
+        QString path;
+        const QByteArray& bytes;
+    } kinds[] = { { "KVTML", importDir.filePath(QStringLiteral("words.kvtml")), kvtml },
+        { "text export", importDir.filePath(QStringLiteral("cards.txt")), textExport } };
+    for (const auto& kind : kinds) {
+        if (!WriteBytes(kind.path, kind.bytes))
+            return 1;
+        std::vector<double> rates;
+        for (int run = 0; run < runs; ++run) {
+            QTemporaryDir runDir;
+            sqlite3* importDb = OpenBase(runDir.path());
+            {
+                CWorkWord editor(nullptr, importDb, texts);
+                editor.Create();
+                CWorkWord::SetNextOpenFileName(kind.path);
+                const auto start = Clock::now();
+                editor.Item<QPushButton>(kImport)->click();
+                WaitWhileBusy(editor);
+                rates.push_back(importLines / Seconds(start));
+            }
+            ResultTable count;
+            QuerySql(importDb, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
+            CloseDatabase(importDb);
+            if (count.value(0).value(0) != QString::number(importLines)) {
+                std::fprintf(stderr, "%s import stored %s rows\n", kind.kind, qPrintable(count.value(0).value(0)));
+                return 1;
+            }
+        }
+        const auto [low, high] = std::minmax_element(rates.begin(), rates.end());
+        std::printf("%s import of %d words (%.1f MB): median %.0f words/s (runs from %.0f to %.0f); ratio to CSV "
+                    "%.3f\n",
+            kind.kind, importLines, double(kind.bytes.size()) / 1e6, Median(rates), *low, *high,
+            Median(rates) / importRate);
+    }
     return 0;
 }
