@@ -3,14 +3,16 @@
 //    the list's model holds every row found;
 //  - heap memory per listed row, beside the bytes of its texts (glibc's counters, one arena);
 //  - the delete of every listed word after select-all;
-//  - CSV import of a 100,000-line file through the editor (one transaction per line), in lines
-//    per second, beside the same rows inserted by SQLite in one transaction;
-//  - the same words as a KVTML file and as a flashcard text export, imported the same way, in
-//    words per second beside the CSV figure.
+//  - import of 100,000 words through the editor (one transaction per word) from a CSV file, a KVTML
+//    file and a flashcard text export, in words per second, with the time each file's reader takes
+//    alone; beside them the same rows inserted by SQLite in one transaction.
 // Usage: bench_editor [words] [import lines] [runs]. Prints medians.
 
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
+#include "editor/CsvImport.h"
+#include "editor/KvtmlImport.h"
+#include "editor/TextExportImport.h"
 #include "platform/MessageBox.h"
 #include "editor/WordListModel.h"
 #include "editor/WordRowTable.h"
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <random>
 #include <vector>
@@ -240,96 +243,89 @@ int main(int argc, char** argv)
     }
     CloseDatabase(db);
 
-    // Import: each run into a database of its own.
+    // Import: the same words as CSV, KVTML and text export, each run into a database of its own. The kinds
+    // take turns within a run, so that a slow minute of the machine weighs on each of them alike.
+    platform::SetMessageBoxInterceptor([](const QString&) {}); // the summary after KVTML and text export
     QTemporaryDir importDir;
-    QByteArray csv;
     std::vector<std::pair<QByteArray, QByteArray>> pairs;
-    for (int i = 0; i < importLines; ++i) {
-        pairs.emplace_back(maker.Word(), maker.Meaning());
-        csv += pairs.back().first + ',' + pairs.back().second + "\r\n";
-    }
-    const QString csvPath = importDir.filePath(QStringLiteral("words.csv"));
-    if (!WriteBytes(csvPath, csv))
-        return 1;
-    std::vector<double> imported, direct;
-    for (int run = 0; run < runs; ++run) {
-        QTemporaryDir runDir;
-        sqlite3* importDb = OpenBase(runDir.path());
-        {
-            CWorkWord editor(nullptr, importDb, texts);
-            editor.Create();
-            editor.SetDlgItemText(kSeparator, QStringLiteral(","));
-            CWorkWord::SetNextOpenFileName(csvPath);
-            const auto start = Clock::now();
-            editor.Item<QPushButton>(kImport)->click();
-            WaitWhileBusy(editor);
-            imported.push_back(importLines / Seconds(start));
-        }
-        ResultTable count;
-        QuerySql(importDb, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
-        if (count.value(0).value(0) != QString::number(importLines)) {
-            std::fprintf(stderr, "import stored %s rows\n", qPrintable(count.value(0).value(0)));
-            return 1;
-        }
-        sqlite3_exec(importDb, "DELETE FROM table_words", nullptr, nullptr, nullptr);
-        const auto start = Clock::now();
-        InsertDirect(importDb, pairs);
-        direct.push_back(importLines / Seconds(start));
-        CloseDatabase(importDb);
-    }
-    const double importRate = Median(imported), directRate = Median(direct);
-    const auto [slowest, fastest] = std::minmax_element(imported.begin(), imported.end());
-    std::printf("CSV import of %d lines: median %.0f lines/s (runs from %.0f to %.0f); one SQLite transaction: %.0f "
-                "lines/s; ratio %.3f\n",
-        importLines, importRate, *slowest, *fastest, directRate, importRate / directRate);
-
-    // The same words from the other kinds the Import button reads; their summary box is not shown.
-    platform::SetMessageBoxInterceptor([](const QString&) {});
+    QByteArray csv;
     QByteArray kvtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\">\n<entries>\n";
     QByteArray textExport = "#separator:tab\n#html:true\n#guid column:1\n#tags column:4\n";
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const auto& [word, meaning] = pairs[i];
-        kvtml += "<entry id=\"" + QByteArray::number(qulonglong(i)) + "\"><translation id=\"0\"><text>"
-            + XmlEscaped(word) + "</text></translation><translation id=\"1\"><text>" + XmlEscaped(meaning)
+    for (int i = 0; i < importLines; ++i) {
+        pairs.emplace_back(maker.Word(), maker.Meaning());
+        const auto& [word, meaning] = pairs.back();
+        csv += word + ',' + meaning + "\r\n";
+        kvtml += "<entry id=\"" + QByteArray::number(i) + "\"><translation id=\"0\"><text>" + XmlEscaped(word)
+            + "</text></translation><translation id=\"1\"><text>" + XmlEscaped(meaning)
             + "</text></translation></entry>\n";
-        textExport += "g" + QByteArray::number(qulonglong(i)) + '\t' + word + '\t' + meaning + "\tbench\n";
+        textExport += "g" + QByteArray::number(i) + '\t' + word + '\t' + meaning + "\tbench\n";
     }
     kvtml += "</entries>\n</kvtml>\n";
-    const struct {
-        const char* kind;
+    struct Kind {
+        const char* name;
         QString path;
-        const QByteArray& bytes;
-    } kinds[] = { { "KVTML", importDir.filePath(QStringLiteral("words.kvtml")), kvtml },
-        { "text export", importDir.filePath(QStringLiteral("cards.txt")), textExport } };
-    for (const auto& kind : kinds) {
+        QByteArray bytes;
+        std::function<size_t()> read; // the file's reader alone, no insert; gives the pairs read
+        std::vector<double> rates;
+        std::vector<double> readSeconds;
+    };
+    Kind kinds[] = {
+        { "CSV", importDir.filePath(QStringLiteral("words.csv")), csv,
+            [&csv] { return ParseCsv(DecodeImportText(csv), u",").size(); }, {}, {} },
+        { "KVTML", importDir.filePath(QStringLiteral("words.kvtml")), kvtml,
+            [&kvtml] { return ParseKvtml(kvtml).pairs.size(); }, {}, {} },
+        { "text export", importDir.filePath(QStringLiteral("cards.txt")), textExport,
+            [&textExport] { return ParseTextExport(textExport).pairs.size(); }, {}, {} },
+    };
+    for (const Kind& kind : kinds) {
         if (!WriteBytes(kind.path, kind.bytes))
             return 1;
-        std::vector<double> rates;
-        for (int run = 0; run < runs; ++run) {
+    }
+    std::vector<double> direct;
+    for (int run = 0; run < runs; ++run) {
+        for (Kind& kind : kinds) {
             QTemporaryDir runDir;
             sqlite3* importDb = OpenBase(runDir.path());
             {
                 CWorkWord editor(nullptr, importDb, texts);
                 editor.Create();
+                editor.SetDlgItemText(kSeparator, QStringLiteral(","));
                 CWorkWord::SetNextOpenFileName(kind.path);
                 const auto start = Clock::now();
                 editor.Item<QPushButton>(kImport)->click();
                 WaitWhileBusy(editor);
-                rates.push_back(importLines / Seconds(start));
+                kind.rates.push_back(importLines / Seconds(start));
             }
             ResultTable count;
             QuerySql(importDb, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
-            CloseDatabase(importDb);
             if (count.value(0).value(0) != QString::number(importLines)) {
-                std::fprintf(stderr, "%s import stored %s rows\n", kind.kind, qPrintable(count.value(0).value(0)));
+                std::fprintf(stderr, "%s import stored %s rows\n", kind.name, qPrintable(count.value(0).value(0)));
                 return 1;
             }
+            if (&kind == &kinds[0]) {
+                sqlite3_exec(importDb, "DELETE FROM table_words", nullptr, nullptr, nullptr);
+                const auto start = Clock::now();
+                InsertDirect(importDb, pairs);
+                direct.push_back(importLines / Seconds(start));
+            }
+            CloseDatabase(importDb);
+
+            const auto start = Clock::now();
+            if (kind.read() != pairs.size())
+                return 1;
+            kind.readSeconds.push_back(Seconds(start));
         }
-        const auto [low, high] = std::minmax_element(rates.begin(), rates.end());
-        std::printf("%s import of %d words (%.1f MB): median %.0f words/s (runs from %.0f to %.0f); ratio to CSV "
-                    "%.3f\n",
-            kind.kind, importLines, double(kind.bytes.size()) / 1e6, Median(rates), *low, *high,
-            Median(rates) / importRate);
     }
+    const double csvRate = Median(kinds[0].rates), directRate = Median(direct);
+    for (const Kind& kind : kinds) {
+        const auto [slowest, fastest] = std::minmax_element(kind.rates.begin(), kind.rates.end());
+        const double read = Median(kind.readSeconds);
+        std::printf("%s import of %d words (%.1f MB): median %.0f words/s (runs from %.0f to %.0f), ratio to CSV %.3f; "
+                    "reading alone %.3f s (%.2f us a word)\n",
+            kind.name, importLines, double(kind.bytes.size()) / 1e6, Median(kind.rates), *slowest, *fastest,
+            Median(kind.rates) / csvRate, read, read * 1e6 / importLines);
+    }
+    std::printf(
+        "one SQLite transaction: %.0f lines/s; CSV import's ratio to it %.3f\n", directRate, csvRate / directRate);
     return 0;
 }

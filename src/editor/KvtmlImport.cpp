@@ -60,6 +60,8 @@ void ReadEntry(QXmlStreamReader& xml, ParsedWords& result)
 
 QString OneLineText(QStringView text)
 {
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text.trimmed().toString();
     QString line;
     line.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -118,6 +118,8 @@ QChar GuessSeparator(QStringView text)
 
 QString HtmlToText(QStringView html)
 {
+    if (!html.contains(u'<') && !html.contains(u'&'))
+        return html.toString().simplified();
     QString text;
     text.reserve(html.size());
     qsizetype i = 0;
@@ -253,8 +255,11 @@ ParsedWords ParseTextExport(const QByteArray& bytes)
                 }
             }
             // The rest of the field, after a closing quote as well, up to the separator or the line end.
-            while (pos < all.size() && all[pos] != sep && all[pos] != u'\n')
-                field += all[pos++];
+            qsizetype end = pos;
+            while (end < all.size() && all[end] != sep && all[end] != u'\n')
+                ++end;
+            field += all.sliced(pos, end - pos);
+            pos = end;
             if (pos >= all.size() || all[pos] == u'\n') {
                 if (field.endsWith(u'\r'))
                     field.chop(1);
