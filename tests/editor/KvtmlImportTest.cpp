@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(Entries, KvtmlRead,
             "<text>French</text></translation><translation id=\"1\"><text>&fr;</text></translation></entry>"
             "</entries></kvtml>",
             { "French|français" }, 0 },
+        // An external entity is never read: it stands for nothing.
+        KvtmlCase { "external_entity_not_loaded",
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE kvtml [<!ENTITY ext SYSTEM \"file:///etc/passwd\">]>\n"
+            "<kvtml version=\"2.0\"><entries><entry><translation id=\"0\"><text>x</text></translation>"
+            "<translation id=\"1\"><text>a&ext;b</text></translation></entry></entries></kvtml>",
+            { "x|ab" }, 0 },
         KvtmlCase { "latin1_declared",
             QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n")
                 + "<kvtml version=\"2.0\"><entries><entry><translation id=\"0\"><text>caf\xE9</text></translation>"
