@@ -244,7 +244,8 @@ int main(int argc, char** argv)
     CloseDatabase(db);
 
     // Import: the same words as CSV, KVTML and text export, each run into a database of its own. The kinds
-    // take turns within a run, so that a slow minute of the machine weighs on each of them alike.
+    // take turns within a run, each run starting with the next, so that a slow minute of the machine and
+    // the disk's work left over from the run before weigh on each of them alike.
     platform::SetMessageBoxInterceptor([](const QString&) {}); // the summary after KVTML and text export
     QTemporaryDir importDir;
     std::vector<std::pair<QByteArray, QByteArray>> pairs;
@@ -283,7 +284,8 @@ int main(int argc, char** argv)
     }
     std::vector<double> direct;
     for (int run = 0; run < runs; ++run) {
-        for (Kind& kind : kinds) {
+        for (size_t turn = 0; turn < std::size(kinds); ++turn) {
+            Kind& kind = kinds[(turn + static_cast<size_t>(run)) % std::size(kinds)];
             QTemporaryDir runDir;
             sqlite3* importDb = OpenBase(runDir.path());
             {
