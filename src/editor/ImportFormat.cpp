@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // An XML declaration, comments and a document type may come before the root element.
