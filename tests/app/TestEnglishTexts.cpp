@@ -233,6 +233,11 @@ void TestEnglishTexts::everyEntryHasAnEnglishText()
         QVERIFY2(!text.isEmpty(), qPrintable(QStringLiteral("entry %1 is missing").arg(entry)));
         // No entry may fall back to its Russian built-in text, nor be left partly Russian.
         QVERIFY2(!HasCyrillic(m_texts[entry]), qPrintable(QStringLiteral("entry %1").arg(entry)));
+        // The numbers and names the program fills in must have their place in the translation too.
+        static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+        for (const QRegularExpressionMatch& match : placeholder.globalMatch(BuiltInText(entry)))
+            QVERIFY2(m_texts[entry].contains(match.captured()),
+                qPrintable(QStringLiteral("entry %1 lacks %2").arg(entry).arg(match.captured())));
     }
     // The settings dialog stores "Russian" as the built-in language's name.
     QCOMPARE(m_texts[37], QStringLiteral("Russian"));
