@@ -77,6 +77,11 @@ struct SeparatorCase {
     const char* line;
 };
 
+void PrintTo(const SeparatorCase& c, std::ostream* os)
+{
+    *os << '"' << c.header << '"';
+}
+
 class TextExportSeparator : public testing::TestWithParam<SeparatorCase> { };
 
 TEST_P(TextExportSeparator, DividesTheFields)
@@ -137,6 +142,11 @@ struct HtmlCase {
     const char* html;
     const char* text;
 };
+
+void PrintTo(const HtmlCase& c, std::ostream* os)
+{
+    *os << c.html;
+}
 
 class HtmlText : public testing::TestWithParam<HtmlCase> { };
 
