@@ -1,6 +1,5 @@
 #include "ImportFormat.h"
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringDecoder>
 
@@ -23,11 +22,18 @@ QString DecodeHead(const QByteArray& bytes)
     return QString::fromUtf8(head);
 }
 
-bool IsKvtml(const QString& head)
+bool IsKvtml(QStringView head)
 {
-    static const QRegularExpression root(QStringLiteral("<kvtml[\\s/>]"));
-    const qsizetype start = head.indexOf(QRegularExpression(QStringLiteral("\\S")));
-    return start >= 0 && head.at(start) == u'<' && head.contains(root);
+    const QStringView text = head.trimmed();
+    if (!text.startsWith(u'<'))
+        return false;
+    constexpr QStringView kRoot = u"<kvtml";
+    for (qsizetype at = text.indexOf(kRoot); at >= 0; at = text.indexOf(kRoot, at + 1)) {
+        const qsizetype next = at + kRoot.size();
+        if (next < text.size() && (text[next].isSpace() || text[next] == u'>' || text[next] == u'/'))
+            return true;
+    }
+    return false;
 }
 
 bool IsTextExport(const QString& head)
