@@ -5,12 +5,17 @@
 //  - the export of every listed word through the list's menu, from the click until the file is
 //    written, and the writing alone;
 //  - the delete of every listed word after select-all;
-//  - CSV import of a 100,000-line file through the editor (one transaction per line), in lines
-//    per second, beside the same rows inserted by SQLite in one transaction.
+//  - import of 100,000 words through the editor (one transaction per word) from a CSV file, a KVTML
+//    file and a flashcard text export, in words per second, with the time each file's reader takes
+//    alone; beside them the same rows inserted by SQLite in one transaction.
 // Usage: bench_editor [words] [import lines] [runs]. Prints medians.
 
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
+#include "editor/CsvImport.h"
+#include "editor/KvtmlImport.h"
+#include "editor/TextExportImport.h"
+#include "platform/MessageBox.h"
 #include "editor/WordListModel.h"
 #include "editor/WordRowTable.h"
 #include "editor/WordExport.h"
@@ -33,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <random>
 #include <vector>
@@ -130,6 +136,17 @@ size_t HeapInUse()
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray XmlEscaped(const QByteArray& text)
+{
+    return QByteArray(text).replace('&', "&amp;").replace('<', "&lt;");
 }
 
 CDatabase* OpenBase(const QString& folder)
@@ -274,50 +291,91 @@ int main(int argc, char** argv)
     }
     CloseDatabase(db);
 
-    // Import: each run into a database of its own.
+    // Import: the same words as CSV, KVTML and text export, each run into a database of its own. The kinds
+    // take turns within a run, each run starting with the next, so that a slow minute of the machine and
+    // the disk's work left over from the run before weigh on each of them alike.
+    platform::SetMessageBoxInterceptor([](const QString&) {}); // the summary after KVTML and text export
     QTemporaryDir importDir;
-    QByteArray csv;
     std::vector<std::pair<QByteArray, QByteArray>> pairs;
+    QByteArray csv;
+    QByteArray kvtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\">\n<entries>\n";
+    QByteArray textExport = "#separator:tab\n#html:true\n#guid column:1\n#tags column:4\n";
     for (int i = 0; i < importLines; ++i) {
         pairs.emplace_back(maker.Word(), maker.Meaning());
-        csv += pairs.back().first + ',' + pairs.back().second + "\r\n";
+        const auto& [word, meaning] = pairs.back();
+        csv += word + ',' + meaning + "\r\n";
+        kvtml += "<entry id=\"" + QByteArray::number(i) + "\"><translation id=\"0\"><text>" + XmlEscaped(word)
+            + "</text></translation><translation id=\"1\"><text>" + XmlEscaped(meaning)
+            + "</text></translation></entry>\n";
+        textExport += "g" + QByteArray::number(i) + '\t' + word + '\t' + meaning + "\tbench\n";
     }
-    const QString csvPath = importDir.filePath(QStringLiteral("words.csv"));
-    {
-        QFile file(csvPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size())
+    kvtml += "</entries>\n</kvtml>\n";
+    struct Kind {
+        const char* name;
+        QString path;
+        QByteArray bytes;
+        std::function<size_t()> read; // the file's reader alone, no insert; gives the pairs read
+        std::vector<double> rates;
+        std::vector<double> readSeconds;
+    };
+    Kind kinds[] = {
+        { "CSV", importDir.filePath(QStringLiteral("words.csv")), csv,
+            [&csv] { return ParseCsv(DecodeImportText(csv), u",").size(); }, {}, {} },
+        { "KVTML", importDir.filePath(QStringLiteral("words.kvtml")), kvtml,
+            [&kvtml] { return ParseKvtml(kvtml).pairs.size(); }, {}, {} },
+        { "text export", importDir.filePath(QStringLiteral("cards.txt")), textExport,
+            [&textExport] { return ParseTextExport(textExport).pairs.size(); }, {}, {} },
+    };
+    for (const Kind& kind : kinds) {
+        if (!WriteBytes(kind.path, kind.bytes))
             return 1;
     }
-    std::vector<double> imported, direct;
+    std::vector<double> direct;
     for (int run = 0; run < runs; ++run) {
-        QTemporaryDir runDir;
-        CDatabase* importDb = OpenBase(runDir.path());
-        {
-            CWorkWord editor(nullptr, importDb, texts);
-            editor.Create();
-            editor.SetDlgItemText(kSeparator, QStringLiteral(","));
-            CWorkWord::SetNextOpenFileName(csvPath);
+        for (size_t turn = 0; turn < std::size(kinds); ++turn) {
+            Kind& kind = kinds[(turn + static_cast<size_t>(run)) % std::size(kinds)];
+            QTemporaryDir runDir;
+            CDatabase* importDb = OpenBase(runDir.path());
+            {
+                CWorkWord editor(nullptr, importDb, texts);
+                editor.Create();
+                editor.SetDlgItemText(kSeparator, QStringLiteral(","));
+                CWorkWord::SetNextOpenFileName(kind.path);
+                const auto start = Clock::now();
+                editor.Item<QPushButton>(kImport)->click();
+                WaitWhileBusy(editor);
+                kind.rates.push_back(importLines / Seconds(start));
+            }
+            ResultTable count;
+            QuerySql(importDb, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
+            if (count.value(0).value(0) != QString::number(importLines)) {
+                std::fprintf(stderr, "%s import stored %s rows\n", kind.name, qPrintable(count.value(0).value(0)));
+                return 1;
+            }
+            if (&kind == &kinds[0]) {
+                sqlite3_exec(importDb->Handle(), "DELETE FROM table_words", nullptr, nullptr, nullptr);
+                const auto start = Clock::now();
+                InsertDirect(importDb, pairs);
+                direct.push_back(importLines / Seconds(start));
+            }
+            CloseDatabase(importDb);
+
             const auto start = Clock::now();
-            editor.Item<QPushButton>(kImport)->click();
-            WaitWhileBusy(editor);
-            imported.push_back(importLines / Seconds(start));
+            if (kind.read() != pairs.size())
+                return 1;
+            kind.readSeconds.push_back(Seconds(start));
         }
-        ResultTable count;
-        QuerySql(importDb, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
-        if (count.value(0).value(0) != QString::number(importLines)) {
-            std::fprintf(stderr, "import stored %s rows\n", qPrintable(count.value(0).value(0)));
-            return 1;
-        }
-        sqlite3_exec(importDb->Handle(), "DELETE FROM table_words", nullptr, nullptr, nullptr);
-        const auto start = Clock::now();
-        InsertDirect(importDb, pairs);
-        direct.push_back(importLines / Seconds(start));
-        CloseDatabase(importDb);
     }
-    const double importRate = Median(imported), directRate = Median(direct);
-    const auto [slowest, fastest] = std::minmax_element(imported.begin(), imported.end());
-    std::printf("CSV import of %d lines: median %.0f lines/s (runs from %.0f to %.0f); one SQLite transaction: %.0f "
-                "lines/s; ratio %.3f\n",
-        importLines, importRate, *slowest, *fastest, directRate, importRate / directRate);
+    const double csvRate = Median(kinds[0].rates), directRate = Median(direct);
+    for (const Kind& kind : kinds) {
+        const auto [slowest, fastest] = std::minmax_element(kind.rates.begin(), kind.rates.end());
+        const double read = Median(kind.readSeconds);
+        std::printf("%s import of %d words (%.1f MB): median %.0f words/s (runs from %.0f to %.0f), ratio to CSV %.3f; "
+                    "reading alone %.3f s (%.2f us a word)\n",
+            kind.name, importLines, double(kind.bytes.size()) / 1e6, Median(kind.rates), *slowest, *fastest,
+            Median(kind.rates) / csvRate, read, read * 1e6 / importLines);
+    }
+    std::printf(
+        "one SQLite transaction: %.0f lines/s; CSV import's ratio to it %.3f\n", directRate, csvRate / directRate);
     return 0;
 }

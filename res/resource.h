@@ -127,7 +127,14 @@ enum : int {
     HomePagePrefix = 43,
     HomePage = 44,
     AboutCaption = 45,
-    FirstFree = 46,
+    ImportSummary = 46, // %1 words added, %2 skipped
+    ImportKvtmlDamaged = 47, // %1 the line
+    ImportKvtmlVersion = 48,
+    ImportNotUtf8 = 49, // %1 the line
+    ImportUnknownSeparator = 50, // %1 the line, %2 the separator named
+    ImportUnclosedQuote = 51, // %1 the line
+    ImportAllFiles = 52,
+    FirstExtra = 46, // entries from here on are texts beyond the first 46, set where they are used
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,

@@ -3,9 +3,11 @@
 #include "CsvImport.h"
 #include "EditorText.h"
 #include "WordExport.h"
+#include "WordFileImport.h"
 #include "WordListModel.h"
 #include "WordSearch.h"
 #include "DialogTemplate.h"
+#include "platform/MessageBox.h"
 #include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/WordTable.h"
@@ -271,7 +273,10 @@ void CWorkWord::OnImport()
         return;
     }
     // Shown window-modal, without a nested event loop: the import goes on when it is answered.
-    auto* dialog = new QFileDialog(this, QString(), QString(), QStringLiteral("*.csv"));
+    // CSV first, as the default; the kind of the file chosen is told by its content.
+    const QString filters
+        = QStringLiteral("*.csv;;*.kvtml;;*.txt;;") + m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)");
+    auto* dialog = new QFileDialog(this, QString(), QString(), filters);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -297,20 +302,23 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
 
     CDatabase* db = m_db;
     const bool started = m_importWorker.Start([this, db, bytes, separator] {
-        ImportCsv(db, bytes, separator, &m_bStopImport);
+        const WordFileImport import = ImportWordFile(db, bytes, separator, &m_bStopImport);
         // Carry the new words from the write-ahead log into the file people copy.
         CheckpointDatabase(db);
-        PostToWindow([this] { OnImportDone(); });
+        PostToWindow([this, import] { OnImportDone(import); });
     });
     if (!started)
-        OnImportDone();
+        OnImportDone(WordFileImport {});
 }
 
-void CWorkWord::OnImportDone()
+void CWorkWord::OnImportDone(const WordFileImport& import)
 {
     m_importWorker.Join();
     m_bImporting = false;
     EndBusy();
+    const QString message = ImportMessage(import, m_texts);
+    if (!message.isEmpty())
+        platform::MessageBoxOk(this, message);
 }
 
 QMenu* CWorkWord::MakeListMenu(int row)

@@ -15,10 +15,11 @@ class QProgressBar;
 class QTableView;
 class WordListModel;
 class CDatabase;
+struct WordFileImport;
 
 // The word editor: adds words, searches them by word or by meaning, deletes the ticked ones and
-// imports CSV word lists; in its list, a word or meaning is edited in place, and a context menu
-// resets the ticked words' scores and exports the ticked or all listed words. It borrows the
+// imports word lists (CSV, KVTML, the text export of flashcard programs); in its list, a word or meaning is edited in
+// place, and a context menu resets the ticked words' scores and exports the ticked or all listed words. It borrows the
 // connection and never closes it. Searches, deletes, resets, imports and exports run on threads of
 // their own and report back through queued calls, so the window stays usable; while one runs, the
 // commands that would touch the same rows or import are disabled.
@@ -59,7 +60,7 @@ private:
     void OnDeleteDone();
     void OnImport();
     void StartImport(const QString& path, const QString& separator);
-    void OnImportDone();
+    void OnImportDone(const WordFileImport& import);
     void OnEditCell(int row, int column);
     bool StoreEdit(int row, int column, const QString& text);
     void OnResetScores();

@@ -68,7 +68,8 @@ std::vector<WordPair> ParseCsv(QStringView text, QStringView separator)
     return pairs;
 }
 
-ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
+ImportCount ImportCsv(
+    CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
 {
     const QString text = DecodeImportText(fileBytes);
     ImportCount count;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-// The UI text table: 150 entries, 0 to 45 with built-in (mostly Russian) texts, the rest empty.
+// The UI text table: 150 entries, 0 to 52 with built-in (mostly Russian) texts, the rest empty.
 // A language file Lang/<name>.lng (section "Translations", keys "0" to "149") replaces entries.
 class CTextTable {
 public:
@@ -18,7 +18,7 @@ public:
     std::array<QString, kSize> m_strTexts;
 };
 
-// The built-in text of an entry (empty for 46 to 149).
+// The built-in text of an entry (empty for 53 to 149).
 QString BuiltInText(int index);
 
 // The language file of a language name in the program folder: Lang/<name>.lng when it exists, else

@@ -228,16 +228,19 @@ void TestEnglishTexts::everyEntryHasAnEnglishText()
     for (qsizetype i = 0; i < bytes.size(); ++i)
         QVERIFY2(static_cast<unsigned char>(bytes[i]) < 0x80, qPrintable(QStringLiteral("byte %1").arg(i)));
 
-    std::vector<int> entries(45);
-    std::iota(entries.begin(), entries.end(), 1);
-    for (int entry = UiText::FirstEditorText; entry <= UiText::LastEditorText; ++entry)
-        entries.push_back(entry);
-    for (int entry : entries) {
+    for (int entry = 1; entry < CTextTable::kSize; ++entry) {
+        if (BuiltInText(entry).isEmpty())
+            continue;
         const QString text = platform::GetPrivateProfileString(
             QStringLiteral("Translations"), QString::number(entry), QString(), 512, kEnglishFile);
         QVERIFY2(!text.isEmpty(), qPrintable(QStringLiteral("entry %1 is missing").arg(entry)));
         // No entry may fall back to its Russian built-in text, nor be left partly Russian.
         QVERIFY2(!HasCyrillic(m_texts[entry]), qPrintable(QStringLiteral("entry %1").arg(entry)));
+        // The numbers and names the program fills in must have their place in the translation too.
+        static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+        for (const QRegularExpressionMatch& match : placeholder.globalMatch(BuiltInText(entry)))
+            QVERIFY2(m_texts[entry].contains(match.captured()),
+                qPrintable(QStringLiteral("entry %1 lacks %2").arg(entry).arg(match.captured())));
     }
     // The settings dialog stores "Russian" as the built-in language's name.
     QCOMPARE(m_texts[UiText::FirstLanguage], QStringLiteral("Russian"));

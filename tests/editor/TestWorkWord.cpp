@@ -5,6 +5,7 @@
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
 #include "editor/WordListModel.h"
+#include "platform/MessageBox.h"
 #include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/Database.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QHeaderView>
@@ -96,6 +98,9 @@ private slots:
     void import();
     void importCancelledDoesNothing();
     void importTwiceStoresTwice();
+    void importOtherKinds_data();
+    void importOtherKinds();
+    void fileDialogOffersTheKindsCsvFirst();
     void enterEscAndCloseHide_data();
     void enterEscAndCloseHide();
     void closingDuringAnImportLetsItFinish();
@@ -141,6 +146,8 @@ private:
     QList<Notice> m_notices;
     bool m_bAnswer = true;
 
+    QStringList m_messages; // message boxes shown
+
     std::unique_ptr<WordBaseFixture> m_base;
     CTextTable m_texts;
     CDatabase* m_db = nullptr; // m_base's
@@ -159,11 +166,14 @@ void TestWorkWord::init()
         m_notices.append({ kind, text });
         return m_bAnswer;
     });
+    m_messages.clear();
+    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
 }
 
 void TestWorkWord::cleanup()
 {
     platform::SetNoticeInterceptor({});
+    platform::SetMessageBoxInterceptor({});
     m_db = nullptr;
     m_base.reset();
 }
@@ -581,6 +591,75 @@ void TestWorkWord::importTwiceStoresTwice()
     Import(editor.get(), second, QStringLiteral(","));
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(StoredRows(), (QStringList { "a|1|0", "a|1|0", "b|2|0" }));
+}
+
+void TestWorkWord::importOtherKinds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("messages");
+    const QByteArray kvtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\"><entries>\n"
+                             "<entry id=\"0\"><translation id=\"0\"><text>cat</text></translation>"
+                             "<translation id=\"1\"><text>chat</text></translation></entry>\n"
+                             "<entry id=\"1\"><translation id=\"0\"><text>lone</text></translation></entry>\n"
+                             "<entry id=\"2\"><translation id=\"0\"><text>dog</text><comment>chien</comment>"
+                             "</translation></entry>\n</entries></kvtml>\n";
+    // Runs before init, which fills the text table.
+    const QString summary = BuiltInText(UiText::ImportSummary);
+    QTest::newRow("KVTML") << "words.kvtml" << kvtml << QStringList { "cat|chat|0", "dog|chien|0" }
+                           << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    QTest::newRow("KVTML named .csv") << "words.csv" << kvtml << QStringList { "cat|chat|0", "dog|chien|0" }
+                                      << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    QTest::newRow("text export") << "cards.txt"
+                                 << QStringLiteral(
+                                        "#separator:tab\n#html:true\n#guid column:1\n#tags column:4\n"
+                                        "g1\tкот\t<b>cat</b>\tanimals\ng2\t\"to\tgo\"\taller&nbsp;!\t\ng3\tlone\n")
+                                        .toUtf8()
+                                 << QStringList { "кот|cat|0", "to go|aller !|0" }
+                                 << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    QTest::newRow("damaged KVTML") << "broken.kvtml" << QByteArray(kvtml).replace("</entries>", "") << QStringList {}
+                                   << QStringList { BuiltInText(UiText::ImportKvtmlDamaged).arg(6) };
+    QTest::newRow("unknown separator")
+        << "cards.txt" << QByteArray("#separator:dash\ncat-chat\n") << QStringList {}
+        << QStringList { BuiltInText(UiText::ImportUnknownSeparator).arg(QStringLiteral("1"), QStringLiteral("dash")) };
+    // A CSV import stays silent, also when the file has the extension of another kind.
+    QTest::newRow("CSV") << "words.txt" << QByteArray("#cat,chat\ndog,chien\nlone\n")
+                         << QStringList { "#cat|chat|0", "dog|chien|0" } << QStringList {};
+}
+
+void TestWorkWord::importOtherKinds()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, messages);
+    auto editor = OpenEditor();
+    Import(editor.get(), WriteFile(name, bytes), QStringLiteral(","));
+    // The message comes with the worker's end, not before.
+    QVERIFY(editor->IsBusy());
+    QVERIFY(m_messages.isEmpty());
+    QTRY_VERIFY(!editor->IsBusy());
+    QVERIFY(editor->IsDlgItemEnabled(kImport));
+    QCOMPARE(m_messages, messages);
+    QCOMPARE(StoredRows(), stored);
+}
+
+void TestWorkWord::fileDialogOffersTheKindsCsvFirst()
+{
+    auto editor = OpenEditor();
+    Click(editor.get(), kImport);
+    QFileDialog* dialog = editor->findChild<QFileDialog*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(!editor->IsDlgItemEnabled(kImport));
+    QCOMPARE(dialog->nameFilters(),
+        (QStringList { "*.csv", "*.kvtml", "*.txt", m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)") }));
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("*.csv"));
+    dialog->reject();
+    QTRY_VERIFY(editor->IsDlgItemEnabled(kImport));
+    QVERIFY(!editor->IsBusy());
+    QVERIFY(m_messages.isEmpty());
 }
 
 void TestWorkWord::enterEscAndCloseHide_data()

@@ -63,11 +63,10 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     EXPECT_EQ(m_texts[43], QStringLiteral("Домашняя страница:\n\n"));
     EXPECT_TRUE(IsWebAddress(m_texts[44]));
     EXPECT_EQ(m_texts[45], QStringLiteral("О программе"));
-    for (int i = 46; i < CTextTable::kSize; ++i) {
-        if (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
-            EXPECT_NE(m_texts[i], QString()) << "entry " << i;
-        else
-            EXPECT_EQ(m_texts[i], QString()) << "entry " << i;
+    for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
+        const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles)
+            || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText);
+        EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
     EXPECT_EQ(m_texts[UiText::EditWordCommand], QStringLiteral("Изменить слово"));
     EXPECT_EQ(m_texts[UiText::ExportFailed], QStringLiteral("Не удалось записать файл %1:\n%2"));

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+// The kinds of word files the editor's Import button reads.
+enum class ImportFormat {
+    Csv, // anything that is none of the others
+    Kvtml, // the XML vocabulary format, version 2
+    TextExport, // the plain-text export of flashcard programs: '#' header lines, then one card a line
+};
+
+// Tells the kind by the file's first bytes, never by its name: an XML document whose root element is
+// kvtml, or a text whose first line is a known "#name:value" header. Everything else is CSV.
+ImportFormat DetectImportFormat(const QByteArray& bytes);
+
+// Is name (without '#', before ':') a header of the text export? Letters compared without regard to case.
+bool IsTextExportHeader(QStringView name);

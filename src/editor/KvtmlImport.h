@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ParsedWords.h"
+
+#include <QByteArray>
+
+// Reads the word pairs of a KVTML 2 file: translation 0 of each entry is the word, translation 1
+// the meaning; an entry without translation 1 takes the first comment of translation 0 as its
+// meaning, and an entry still lacking a word or a meaning is skipped and counted. Streams through
+// the file without building a document tree and loads no DTD or external entity.
+ParsedWords ParseKvtml(const QByteArray& bytes);
+
+// A text as stored: every line break becomes a space, and blanks at both ends go.
+QString OneLineText(QStringView text);

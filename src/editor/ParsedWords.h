@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CsvImport.h"
+
+#include <QString>
+
+#include <vector>
+
+// Why a word file was refused as a whole.
+enum class ImportProblem {
+    None,
+    XmlNotWellFormed, // line: where the reader stopped
+    NotKvtml2, // the root names another version, or none
+    NotUtf8Text, // line: the first with a zero byte or a byte sequence that is not UTF-8
+    UnknownSeparator, // line: the header; detail: what it names
+    UnclosedQuote, // line: where the quoted field begins
+};
+
+// What a reader made of a whole file. With a problem, pairs is empty: nothing of a file that
+// could not be read to its end is imported.
+struct ParsedWords {
+    std::vector<WordPair> pairs;
+    int skipped = 0; // entries or lines without a word or a meaning
+    ImportProblem problem = ImportProblem::None;
+    qint64 line = 0;
+    QString detail;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ParsedWords.h"
+
+#include <QByteArray>
+
+// Reads the word pairs of the plain-text export of flashcard programs: UTF-8 text whose first lines
+// are headers such as "#separator:tab", "#html:true" or "#guid column:1", then one card a line.
+// Fields may be quoted with '"' and then hold separators, doubled quotes and line breaks. The guid,
+// note type, deck and tags columns are left out; the first two other fields are the word and the
+// meaning. A card without both is skipped and counted; an empty line is passed over.
+ParsedWords ParseTextExport(const QByteArray& bytes);
+
+// A field of a file with "#html:true" as plain text: tags removed (<br> and <div> become spaces),
+// entities decoded, runs of blanks and line breaks made one space, blanks at both ends dropped.
+QString HtmlToText(QStringView html);

@@ -1,0 +1,202 @@
+#include "EditorTestSupport.h"
+#include "ImportTestSupport.h"
+#include "support/QtPrinters.h"
+
+#include "editor/WordFileImport.h"
+#include "resource.h"
+#include "settings/Language.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+const char* FormatName(ImportFormat format)
+{
+    switch (format) {
+    case ImportFormat::Csv:
+        return "CSV";
+    case ImportFormat::Kvtml:
+        return "KVTML";
+    case ImportFormat::TextExport:
+        return "text export";
+    }
+    return "?";
+}
+
+QByteArray Utf16Le(const QString& text)
+{
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+struct DetectCase {
+    const char* name;
+    QByteArray head;
+    ImportFormat format;
+};
+
+void PrintTo(const DetectCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << FormatName(c.format) << ')';
+}
+
+class ImportFormatDetection : public testing::TestWithParam<DetectCase> { };
+
+TEST_P(ImportFormatDetection, FollowsTheContent)
+{
+    EXPECT_EQ(DetectImportFormat(GetParam().head), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, ImportFormatDetection,
+    testing::Values(DetectCase { "kvtml", "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\">", ImportFormat::Kvtml },
+        DetectCase { "kvtml_after_mark_blanks_comment_and_doctype",
+            "\xEF\xBB\xBF \r\n<!-- words --><!DOCTYPE kvtml SYSTEM \"kvtml2.dtd\">\n<kvtml\nversion=\"2.0\">",
+            ImportFormat::Kvtml },
+        DetectCase { "kvtml_in_utf16", Utf16Le(QStringLiteral("<?xml version=\"1.0\"?><kvtml version=\"2.0\">")),
+            ImportFormat::Kvtml },
+        DetectCase { "kvtml_broken_later", "<kvtml version=\"2.0\"><entries><entry>", ImportFormat::Kvtml },
+        DetectCase { "other_xml", "<?xml version=\"1.0\"?><kvtmlx/>", ImportFormat::Csv },
+        DetectCase { "csv_that_names_kvtml", "kvtml,<kvtml>\n", ImportFormat::Csv },
+        DetectCase { "csv_starting_with_a_tag", "<b>bold</b>,жирный\n", ImportFormat::Csv },
+        DetectCase { "text_export_separator", "#separator:tab\na\tb\n", ImportFormat::TextExport },
+        DetectCase { "text_export_html_first", "\xEF\xBB\xBF#html:true\r\n", ImportFormat::TextExport },
+        DetectCase { "text_export_column_header", "#Guid Column:1\n", ImportFormat::TextExport },
+        DetectCase { "text_export_unknown_separator", "#separator:Dash\n", ImportFormat::TextExport },
+        DetectCase { "csv_with_hash_word", "#hashtag,хэштег\n", ImportFormat::Csv },
+        DetectCase { "csv_with_unknown_header", "#note:words\na,b\n", ImportFormat::Csv },
+        DetectCase { "csv_hash_after_blank", " #separator:tab\n", ImportFormat::Csv },
+        DetectCase { "csv", "cat,chat\r\n", ImportFormat::Csv }, DetectCase { "empty", "", ImportFormat::Csv },
+        DetectCase { "binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), ImportFormat::Csv }),
+    [](const testing::TestParamInfo<DetectCase>& param) { return std::string(param.param.name); });
+
+const QByteArray kKvtml
+    = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n"
+      "<entry><translation id=\"0\"><text>cat</text></translation>"
+      "<translation id=\"1\"><text>chat</text></translation></entry>\n"
+      "<entry><translation id=\"0\"><text>alone</text></translation></entry>\n"
+      "<entry><translation id=\"0\"><text>dog</text><comment>chien</comment></translation></entry>\n"
+      "</entries></kvtml>\n";
+
+TEST(ImportWordFile, StoresTheReadersPairsAndCounts)
+{
+    WordBaseFixture base;
+    const WordFileImport kvtml = ImportWordFile(base.db(), kKvtml, QStringLiteral(","), nullptr);
+    EXPECT_EQ(kvtml.format, ImportFormat::Kvtml);
+    EXPECT_EQ(kvtml.problem, ImportProblem::None);
+    EXPECT_EQ(kvtml.added, 2);
+    EXPECT_EQ(kvtml.skipped, 1);
+
+    const QByteArray text = "#separator:tab\n#html:true\n#tags column:3\nhouse\t<b>maison</b>\tnoun\nlone\n";
+    const WordFileImport exported = ImportWordFile(base.db(), text, QStringLiteral(","), nullptr);
+    EXPECT_EQ(exported.format, ImportFormat::TextExport);
+    EXPECT_EQ(exported.added, 1);
+    EXPECT_EQ(exported.skipped, 1);
+
+    // The separator typed in the editor counts only for CSV.
+    const WordFileImport csv = ImportWordFile(base.db(), "#x;y\ntree;arbre\n", QStringLiteral(";"), nullptr);
+    EXPECT_EQ(csv.format, ImportFormat::Csv);
+    EXPECT_EQ(csv.added, 2);
+    EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0", "house|maison|0", "#x|y|0", "tree|arbre|0" }));
+}
+
+TEST(ImportWordFile, MalformedFileAddsNothing)
+{
+    WordBaseFixture base;
+    QByteArray broken = kKvtml;
+    broken.replace("</entries>", "");
+    const WordFileImport kvtml = ImportWordFile(base.db(), broken, QStringLiteral(","), nullptr);
+    EXPECT_EQ(kvtml.problem, ImportProblem::XmlNotWellFormed);
+    EXPECT_EQ(kvtml.added, 0);
+
+    const WordFileImport exported
+        = ImportWordFile(base.db(), "#separator:tab\na\tb\n\"c\td\n", QStringLiteral(","), nullptr);
+    EXPECT_EQ(exported.problem, ImportProblem::UnclosedQuote);
+    EXPECT_EQ(exported.line, 3);
+    EXPECT_EQ(base.Rows(), QStringList {});
+}
+
+// The stop request is looked at between two words: the word being stored when it comes is
+// committed whole, and nothing after it is.
+TEST(InsertWordPairs, StopsBetweenTwoWords)
+{
+    WordBaseFixture base;
+    const std::vector<WordPair> pairs { { "a", "1" }, { "b", "2" }, { "c", "3" } };
+    std::atomic<bool> stop { true };
+    const ImportCount none = InsertWordPairs(base.db(), pairs, &stop);
+    EXPECT_EQ(none.pairs, 0);
+    EXPECT_EQ(base.Rows(), QStringList {});
+
+    stop = false;
+    sqlite3_update_hook(
+        base.db()->Handle(),
+        [](void* flag, int, const char*, const char*, sqlite3_int64) {
+            static_cast<std::atomic<bool>*>(flag)->store(true);
+        },
+        &stop);
+    const ImportCount one = InsertWordPairs(base.db(), pairs, &stop);
+    sqlite3_update_hook(base.db()->Handle(), nullptr, nullptr);
+    EXPECT_EQ(one.pairs, 1);
+    EXPECT_EQ(one.inserted, 1);
+    EXPECT_EQ(base.Rows(), QStringList { "a|1|0" });
+
+    const ImportCount all = InsertWordPairs(base.db(), pairs, nullptr);
+    EXPECT_EQ(all.inserted, 3);
+}
+
+TEST(ImportWordFile, WordsTheStoreRefusesCountAsSkipped)
+{
+    WordBaseFixture base;
+    ExecSql(base.db(),
+        QStringLiteral("CREATE TRIGGER no_dogs BEFORE INSERT ON table_words WHEN NEW.Word = 'dog' "
+                       "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    const WordFileImport import = ImportWordFile(base.db(), kKvtml, QStringLiteral(","), nullptr);
+    EXPECT_EQ(import.added, 1);
+    EXPECT_EQ(import.skipped, 2);
+}
+
+struct MessageCase {
+    const char* name;
+    WordFileImport import;
+    const char* message; // "[entry] ..."; empty: no message
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+WordFileImport Outcome(ImportFormat format, int added, int skipped, ImportProblem problem = ImportProblem::None,
+    qint64 line = 0, const QString& detail = QString())
+{
+    return { format, added, skipped, problem, line, detail };
+}
+
+class ImportMessageText : public testing::TestWithParam<MessageCase> { };
+
+// Each entry is given a marked text, so the test sees which entry was taken and what went in.
+TEST_P(ImportMessageText, TakesItsEntryAndFillsIn)
+{
+    const MessageCase& c = GetParam();
+    CTextTable texts;
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        texts.m_strTexts[static_cast<size_t>(i)] = QStringLiteral("[") + QString::number(i) + QStringLiteral("] %1 %2");
+    EXPECT_EQ(ImportMessage(c.import, texts), QString::fromUtf8(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
+    testing::Values(MessageCase { "csv_is_silent", Outcome(ImportFormat::Csv, 5, 1), "" },
+        MessageCase { "kvtml_summary", Outcome(ImportFormat::Kvtml, 12, 3), "[46] 12 3" },
+        MessageCase { "text_export_summary", Outcome(ImportFormat::TextExport, 0, 0), "[46] 0 0" },
+        MessageCase {
+            "damaged_xml", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::XmlNotWellFormed, 17), "[47] 17 %2" },
+        MessageCase { "kvtml_version", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::NotKvtml2), "[48] %1 %2" },
+        MessageCase { "not_utf8", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::NotUtf8Text, 4), "[49] 4 %2" },
+        MessageCase { "separator",
+            { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash") },
+            "[50] 2 %1Dash" },
+        MessageCase {
+            "unclosed_quote", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 %2" }),
+    [](const testing::TestParamInfo<MessageCase>& param) { return std::string(param.param.name); });
+
+} // namespace
