@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "WordLike.h"
+
 #include "platform/CodePage.h"
 
 #include <QByteArray>
@@ -22,11 +24,13 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMaxSchemaRetries = 8;
 
 // Holds the connection's own (recursive) mutex, so that a sequence of calls by one thread is
-// not interleaved with another thread's calls on the same connection.
+// not interleaved with another thread's calls on the same connection. The turn comes first and is
+// taken only here: one order for every caller.
 class ConnectionLock {
 public:
-    explicit ConnectionLock(sqlite3* db)
-        : m_mutex(sqlite3_db_mutex(db))
+    explicit ConnectionLock(CDatabase& database)
+        : m_turn(database.Turns())
+        , m_mutex(sqlite3_db_mutex(database.Handle()))
     {
         sqlite3_mutex_enter(m_mutex);
     }
@@ -35,6 +39,7 @@ public:
     ConnectionLock& operator=(const ConnectionLock&) = delete;
 
 private:
+    std::lock_guard<FairMutex> m_turn;
     sqlite3_mutex* m_mutex;
 };
 
@@ -65,11 +70,11 @@ int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values,
 
 // WAL keeps writers from blocking the reader and makes a commit cheap. NORMAL synchronisation
 // is safe only with WAL; in the rollback journal it could corrupt the file at a power cut.
-void UseWriteAheadLog(sqlite3* db)
+bool UseWriteAheadLog(sqlite3* db)
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) != SQLITE_OK || !stmt)
-        return;
+        return false;
     bool wal = false;
     if (sqlite3_step(stmt) == SQLITE_ROW) {
         const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -78,20 +83,43 @@ void UseWriteAheadLog(sqlite3* db)
     sqlite3_finalize(stmt);
     if (wal)
         Exec(db, "PRAGMA synchronous=NORMAL");
+    return wal;
 }
 
 } // namespace
 
-CDatabase::CDatabase(sqlite3* handle)
+CDatabase::CDatabase(sqlite3* handle, QByteArray name, int flags, bool wal)
     : m_handle(handle)
+    , m_name(std::move(name))
+    , m_nFlags(flags)
+    , m_bWal(wal)
 {
 }
 
 CDatabase::~CDatabase()
 {
+    // The reader first: the last connection to close folds the log into the file.
+    sqlite3_close(m_reader);
     // A connection with statements left open would not close.
     m_statements.Clear();
     sqlite3_close(m_handle);
+}
+
+sqlite3* CDatabase::Reader()
+{
+    if (m_bReaderTried || !m_bWal)
+        return m_reader;
+    m_bReaderTried = true;
+    const int flags = (m_nFlags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    if (sqlite3_open_v2(m_name.constData(), &m_reader, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_reader);
+        m_reader = nullptr;
+        return nullptr;
+    }
+    sqlite3_busy_timeout(m_reader, kBusyTimeoutMs);
+    // Searches run here, and must match as they do on the shared connection.
+    RegisterWordSearchOn(m_reader);
+    return m_reader;
 }
 
 CDatabase* OpenDatabase(
@@ -118,13 +146,13 @@ CDatabase* OpenDatabase(
     // before the switch to WAL, which writes the file's first page.
     Exec(db, "PRAGMA page_size = 1024");
     Exec(db, "PRAGMA auto_vacuum = 1");
-    UseWriteAheadLog(db);
+    const bool wal = UseWriteAheadLog(db);
 
     for (const QString& statement : startupStatements) {
         if (!Exec(db, platform::WideToAnsi(statement).constData()) && onStatementFailed)
             onStatementFailed();
     }
-    return new CDatabase(db);
+    return new CDatabase(db, file, flags, wal);
 }
 
 bool ExecSql(CDatabase* database, const QString& statement, const QStringList& values)
@@ -135,7 +163,7 @@ bool ExecSql(CDatabase* database, const QString& statement, const QStringList& v
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
-    ConnectionLock lock(db);
+    ConnectionLock lock(*database);
     StatementCache& cache = database->Statements();
     if (!cache.Run(db, "BEGIN"))
         return false;
@@ -206,7 +234,7 @@ bool QuerySql(CDatabase* database, const QString& statement, int columns, Result
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
-    ConnectionLock lock(db);
+    ConnectionLock lock(*database);
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* stmt = FirstRow(db, sql, bound);
         if (!stmt)
@@ -241,8 +269,28 @@ bool QueryRows(CDatabase* database, const QString& statement, int columns,
 
     // No rerun on a schema change here: the rows already handed on cannot be taken back, and
     // prepare_v2 re-prepares by itself before the first row.
-    ConnectionLock lock(db);
+    ConnectionLock lock(*database);
     sqlite3_stmt* stmt = FirstRow(db, sql, bound);
+    if (!stmt)
+        return false;
+    ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
+    sqlite3_finalize(stmt);
+    return true;
+}
+
+bool QueryRowsApart(CDatabase* database, const QString& statement, int columns,
+    const std::function<bool(ResultRowView)>& onRow, const QStringList& values)
+{
+    if (!database)
+        return false;
+    const std::lock_guard reading(database->ReaderMutex());
+    sqlite3* reader = database->Reader();
+    if (!reader)
+        return QueryRows(database, statement, columns, onRow, values);
+
+    const QByteArray sql = platform::WideToAnsi(statement);
+    const QList<QByteArray> bound = ToAnsi(values);
+    sqlite3_stmt* stmt = FirstRow(reader, sql, bound);
     if (!stmt)
         return false;
     ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
@@ -261,7 +309,7 @@ bool CheckpointDatabase(CDatabase* database)
     // is off for this call: the user-interface thread never sleeps here. A second running copy
     // reading at that moment leaves the log for the next checkpoint. The connection's mutex keeps
     // the import worker from writing while the handler is off.
-    ConnectionLock lock(db);
+    ConnectionLock lock(*database);
     sqlite3_busy_timeout(db, 0);
     int logFrames = 0;
     int copiedFrames = 0;
