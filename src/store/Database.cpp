@@ -5,6 +5,9 @@
 #include "platform/CodePage.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QList>
 
 #include <algorithm>
@@ -86,6 +89,50 @@ bool UseWriteAheadLog(sqlite3* db)
     return wal;
 }
 
+bool Open(const QByteArray& name, int flags, sqlite3*& db)
+{
+    db = nullptr;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_close(db);
+    db = nullptr;
+    return false;
+}
+
+// Does the file's header ask for a write-ahead log (read and write versions 2)?
+bool IsWalFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3\0", 16)) && header[18] == 2
+        && header[19] == 2;
+}
+
+// Reading a WAL file needs its -shm file, which SQLite cannot make in a folder we cannot write.
+bool CanRead(sqlite3* db)
+{
+    return Exec(db, "SELECT 1 FROM sqlite_master LIMIT 1");
+}
+
+// Opens a WAL file that can only be read. A log that holds changes must be read with the file,
+// which SQLite can do where it finds or can make the -shm file. Otherwise the file alone holds every
+// word, and opened as immutable SQLite reads it without any -shm or -wal file. Writes then fail as
+// they do on any read-only file.
+bool OpenReadOnlyWal(const QString& path, QByteArray& name, int& flags, sqlite3*& db)
+{
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+        if (Open(name, flags, db) && CanRead(db))
+            return true;
+        sqlite3_close(db);
+    }
+    name = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    return Open(name, flags, db);
+}
+
 } // namespace
 
 CDatabase::CDatabase(sqlite3* handle, QByteArray name, int flags, bool wal)
@@ -135,10 +182,16 @@ CDatabase* OpenDatabase(
         file.prepend("./");
 
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (!Open(file, flags, db))
         return nullptr;
+    // A WAL file that we cannot write (or whose folder we cannot write) is read without the -shm
+    // and -wal files it would need; a read-only file here would otherwise get them, and they would
+    // stay behind.
+    if (IsWalFile(path) && (sqlite3_db_readonly(db, "main") == 1 || !CanRead(db))) {
+        sqlite3_close(db);
+        if (!OpenReadOnlyWal(path, file, flags, db))
+            return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
