@@ -11,6 +11,7 @@
 #include "editor/WordSearch.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
+#include "support/WordBaseFixture.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -35,27 +36,20 @@ double Milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The fastest SQLite fills a table: one transaction, one prepared statement.
-void Fill(CDatabase* db, int words)
+// Words of 4 to 10 random letters, each its own meaning.
+std::vector<std::pair<QByteArray, QByteArray>> MakeWords(int words)
 {
     std::mt19937 random { 12345 };
     std::uniform_int_distribution<int> length(4, 10), letter(0, 25);
-    sqlite3* handle = db->Handle();
-    sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(
-        handle, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?1,?1,'0')", -1, &insert, nullptr);
-    std::string word;
+    std::vector<std::pair<QByteArray, QByteArray>> made;
+    made.reserve(static_cast<size_t>(words));
     for (int i = 0; i < words; ++i) {
-        word.clear();
+        QByteArray word;
         for (int n = length(random); n > 0; --n)
             word += char('a' + letter(random));
-        sqlite3_bind_text(insert, 1, word.data(), static_cast<int>(word.size()), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+        made.emplace_back(word, word);
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    return made;
 }
 
 struct Stalls {
@@ -105,7 +99,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(dir.path()));
         return 1;
     }
-    Fill(db, words);
+    AddTestWordsAtOnce(db, MakeWords(words));
     CheckpointDatabase(db);
 
     {
