@@ -26,6 +26,9 @@ constexpr int kBusyTimeoutMs = 5000;
 // the bound keeps a file whose schema keeps changing from holding the caller forever.
 constexpr int kMaxSchemaRetries = 8;
 
+// SQLite's own mark for its automatic checkpoint.
+constexpr int kCheckpointPages = 1000;
+
 // Holds the connection's own (recursive) mutex, so that a sequence of calls by one thread is
 // not interleaved with another thread's calls on the same connection. The turn comes first and is
 // taken only here: one order for every caller.
@@ -141,6 +144,33 @@ CDatabase::CDatabase(sqlite3* handle, QByteArray name, int flags, bool wal)
     , m_nFlags(flags)
     , m_bWal(wal)
 {
+    // In place of SQLite's automatic checkpoint, which would run inside the commit that crosses its
+    // mark and hold the shared connection (and whoever waits for it) through the fsync.
+    if (m_bWal)
+        sqlite3_wal_hook(m_handle, &CDatabase::OnCommit, this);
+}
+
+int CDatabase::OnCommit(void* self, sqlite3*, const char*, int logPages)
+{
+    if (logPages >= kCheckpointPages)
+        static_cast<CDatabase*>(self)->m_bCheckpointDue = true;
+    return SQLITE_OK;
+}
+
+void CDatabase::CheckpointApart()
+{
+    std::unique_lock reading(m_readerMutex, std::try_to_lock);
+    if (!reading.owns_lock()) {
+        // A search is reading, and its snapshot holds the log back anyway: the next commit tries again.
+        m_bCheckpointDue = true;
+        return;
+    }
+    if (sqlite3* reader = Reader()) {
+        sqlite3_wal_checkpoint_v2(reader, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return;
+    }
+    ConnectionLock lock(*this);
+    sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 CDatabase::~CDatabase()
@@ -157,13 +187,16 @@ sqlite3* CDatabase::Reader()
     if (m_bReaderTried || !m_bWal)
         return m_reader;
     m_bReaderTried = true;
-    const int flags = (m_nFlags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(m_name.constData(), &m_reader, flags, nullptr) != SQLITE_OK) {
+    // Opened for writing only so that it can checkpoint; its statements may not write.
+    if (sqlite3_open_v2(m_name.constData(), &m_reader, m_nFlags & ~SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close(m_reader);
         m_reader = nullptr;
         return nullptr;
     }
     sqlite3_busy_timeout(m_reader, kBusyTimeoutMs);
+    Exec(m_reader, "PRAGMA query_only = 1");
+    // A connection finds the log at its first read; until then it would not checkpoint.
+    CanRead(m_reader);
     // Searches run here, and must match as they do on the shared connection.
     RegisterWordSearchOn(m_reader);
     return m_reader;
@@ -216,17 +249,24 @@ bool ExecSql(CDatabase* database, const QString& statement, const QStringList& v
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
-    ConnectionLock lock(*database);
-    StatementCache& cache = database->Statements();
-    if (!cache.Run(db, "BEGIN"))
-        return false;
-    bool committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
-    if (committed)
-        committed = cache.Run(db, "COMMIT");
-    // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
-    // half done for the next caller to commit by accident.
-    if (!committed && !sqlite3_get_autocommit(db))
-        Exec(db, "ROLLBACK");
+    bool committed = false;
+    bool checkpointDue = false;
+    {
+        ConnectionLock lock(*database);
+        StatementCache& cache = database->Statements();
+        if (!cache.Run(db, "BEGIN"))
+            return false;
+        committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
+        if (committed)
+            committed = cache.Run(db, "COMMIT");
+        // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
+        // half done for the next caller to commit by accident.
+        if (!committed && !sqlite3_get_autocommit(db))
+            Exec(db, "ROLLBACK");
+        checkpointDue = database->TakeCheckpointDue();
+    }
+    if (checkpointDue)
+        database->CheckpointApart();
     return committed;
 }
 

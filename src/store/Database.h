@@ -7,14 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <span>
 
 struct sqlite3;
 
-// One open word file: the SQLite connection, the statements kept prepared on it, and a second,
-// read-only connection for long reads. OpenDatabase makes it and CloseDatabase deletes it; every
+// One open word file: the SQLite connection, the statements kept prepared on it, and a second
+// connection beside it for long reads and checkpoints. OpenDatabase makes it and CloseDatabase deletes it; every
 // store operation takes it.
 class CDatabase {
 public:
@@ -32,13 +33,22 @@ public:
     // Only while holding the connection's mutex.
     StatementCache& Statements() { return m_statements; }
 
-    // The read-only connection beside the shared one, opened on first use; nullptr when the file is
-    // not in WAL mode (a reader there would hold writers off) or it cannot be opened. Only while
-    // holding ReaderMutex().
+    // The reading connection beside the shared one (its statements may only read), opened on first
+    // use; nullptr when the file is not in WAL mode (a reader there would hold writers off) or it
+    // cannot be opened. Only while holding ReaderMutex().
     sqlite3* Reader();
     std::mutex& ReaderMutex() { return m_readerMutex; }
 
+    // Did a commit of the calling thread leave the log long enough to copy into the file? Asked
+    // while holding the connection's mutex, right after the commit.
+    bool TakeCheckpointDue() { return m_bCheckpointDue.exchange(false); }
+    // Copies the log into the file through the reader, so that the shared connection is not held
+    // meanwhile. Called without holding the connection's mutex.
+    void CheckpointApart();
+
 private:
+    static int OnCommit(void* self, sqlite3* db, const char* name, int logPages);
+
     sqlite3* m_handle;
     QByteArray m_name;
     int m_nFlags;
@@ -48,6 +58,7 @@ private:
     std::mutex m_readerMutex;
     sqlite3* m_reader = nullptr;
     bool m_bReaderTried = false;
+    std::atomic<bool> m_bCheckpointDue { false };
 };
 
 // A query's rows: one string per non-NULL column value, numbers as decimal text.
@@ -78,7 +89,7 @@ using ResultRowView = std::span<const QStringView>;
 // for results of any size. onRow returns false to stop early. Returns whether any row came.
 bool QueryRows(CDatabase* db, const QString& statement, int columns, const std::function<bool(ResultRowView)>& onRow,
     const QStringList& values = {});
-// The same through the read-only connection, so that a long read holds no other caller up: it
+// The same through the reading connection, so that a long read holds no other caller up: it
 // sees what was committed when it began. Where the file is not in WAL mode it runs as QueryRows.
 bool QueryRowsApart(CDatabase* db, const QString& statement, int columns,
     const std::function<bool(ResultRowView)>& onRow, const QStringList& values = {});

@@ -3,6 +3,8 @@
 #include "store/WordLike.h"
 #include "store/WordTable.h"
 
+#include <QFileInfo>
+
 #include <chrono>
 #include <future>
 
@@ -143,6 +145,21 @@ TEST(WordTableWithoutLog, SearchRunsOnTheSharedConnection)
     }));
     EXPECT_EQ(seen, QStringList { "cat" });
     CloseDatabase(db);
+}
+
+} // namespace
+
+namespace {
+
+// The log is copied into the file as it grows, also now that the shared connection leaves that to the
+// reader: 3000 one-word commits log some 6000 pages, and the log never holds many more than 1000.
+TEST_F(WordTableTest, LogStaysShortThroughManyCommits)
+{
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(::AddWord(m_db, QStringLiteral("word %1").arg(i), QStringLiteral("m")));
+    const qint64 pageWithHeader = 1024 + 24;
+    EXPECT_LT(QFileInfo(DatabasePath() + "-wal").size(), 1500 * pageWithHeader);
+    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_words"), "3000");
 }
 
 } // namespace
