@@ -24,6 +24,7 @@
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
+#include "support/WordBaseFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,23 +82,6 @@ struct WordMaker {
     QByteArray Word() { return Letters(4, 10, u'a', 26); }
     QByteArray Meaning() { return Letters(5, 15, u'а', 32); }
 };
-
-// Inserts the rows in one transaction with one prepared statement: the fastest SQLite does it.
-void InsertDirect(CDatabase* database, const std::vector<std::pair<QByteArray, QByteArray>>& rows)
-{
-    sqlite3* db = database->Handle();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')", -1, &insert, nullptr);
-    for (const auto& [word, meaning] : rows) {
-        sqlite3_bind_text(insert, 1, word.constData(), static_cast<int>(word.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, meaning.constData(), static_cast<int>(meaning.size()), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-}
 
 void WaitWhileBusy(const CWorkWord& editor)
 {
@@ -185,7 +169,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < words; ++i)
             rows.emplace_back(maker.Word(), maker.Meaning());
         const auto start = Clock::now();
-        InsertDirect(db, rows);
+        AddTestWordsAtOnce(db, rows);
         std::printf("database of %d words built in %.2f s\n", words, Seconds(start));
     }
 
@@ -355,7 +339,7 @@ int main(int argc, char** argv)
             if (&kind == &kinds[0]) {
                 sqlite3_exec(importDb->Handle(), "DELETE FROM table_words", nullptr, nullptr, nullptr);
                 const auto start = Clock::now();
-                InsertDirect(importDb, pairs);
+                AddTestWordsAtOnce(importDb, pairs);
                 direct.push_back(importLines / Seconds(start));
             }
             CloseDatabase(importDb);

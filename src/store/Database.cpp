@@ -1,8 +1,13 @@
 #include "Database.h"
 
+#include "WordLike.h"
+
 #include "platform/CodePage.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QList>
 
 #include <algorithm>
@@ -21,12 +26,17 @@ constexpr int kBusyTimeoutMs = 5000;
 // the bound keeps a file whose schema keeps changing from holding the caller forever.
 constexpr int kMaxSchemaRetries = 8;
 
+// SQLite's own mark for its automatic checkpoint.
+constexpr int kCheckpointPages = 1000;
+
 // Holds the connection's own (recursive) mutex, so that a sequence of calls by one thread is
-// not interleaved with another thread's calls on the same connection.
+// not interleaved with another thread's calls on the same connection. The turn comes first and is
+// taken only here: one order for every caller.
 class ConnectionLock {
 public:
-    explicit ConnectionLock(sqlite3* db)
-        : m_mutex(sqlite3_db_mutex(db))
+    explicit ConnectionLock(CDatabase& database)
+        : m_turn(database.Turns())
+        , m_mutex(sqlite3_db_mutex(database.Handle()))
     {
         sqlite3_mutex_enter(m_mutex);
     }
@@ -35,6 +45,7 @@ public:
     ConnectionLock& operator=(const ConnectionLock&) = delete;
 
 private:
+    std::lock_guard<FairMutex> m_turn;
     sqlite3_mutex* m_mutex;
 };
 
@@ -65,11 +76,11 @@ int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values,
 
 // WAL keeps writers from blocking the reader and makes a commit cheap. NORMAL synchronisation
 // is safe only with WAL; in the rollback journal it could corrupt the file at a power cut.
-void UseWriteAheadLog(sqlite3* db)
+bool UseWriteAheadLog(sqlite3* db)
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) != SQLITE_OK || !stmt)
-        return;
+        return false;
     bool wal = false;
     if (sqlite3_step(stmt) == SQLITE_ROW) {
         const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -78,20 +89,117 @@ void UseWriteAheadLog(sqlite3* db)
     sqlite3_finalize(stmt);
     if (wal)
         Exec(db, "PRAGMA synchronous=NORMAL");
+    return wal;
+}
+
+bool Open(const QByteArray& name, int flags, sqlite3*& db)
+{
+    db = nullptr;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_close(db);
+    db = nullptr;
+    return false;
+}
+
+// Does the file's header ask for a write-ahead log (read and write versions 2)?
+bool IsWalFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3\0", 16)) && header[18] == 2
+        && header[19] == 2;
+}
+
+// Reading a WAL file needs its -shm file, which SQLite cannot make in a folder we cannot write.
+bool CanRead(sqlite3* db)
+{
+    return Exec(db, "SELECT 1 FROM sqlite_master LIMIT 1");
+}
+
+// Opens a WAL file that can only be read. A log that holds changes must be read with the file,
+// which SQLite can do where it finds or can make the -shm file. Otherwise the file alone holds every
+// word, and opened as immutable SQLite reads it without any -shm or -wal file. Writes then fail as
+// they do on any read-only file.
+bool OpenReadOnlyWal(const QString& path, QByteArray& name, int& flags, sqlite3*& db)
+{
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+        if (Open(name, flags, db) && CanRead(db))
+            return true;
+        sqlite3_close(db);
+    }
+    name = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    return Open(name, flags, db);
 }
 
 } // namespace
 
-CDatabase::CDatabase(sqlite3* handle)
+CDatabase::CDatabase(sqlite3* handle, QByteArray name, int flags, bool wal)
     : m_handle(handle)
+    , m_name(std::move(name))
+    , m_nFlags(flags)
+    , m_bWal(wal)
 {
+    // In place of SQLite's automatic checkpoint, which would run inside the commit that crosses its
+    // mark and hold the shared connection (and whoever waits for it) through the fsync.
+    if (m_bWal)
+        sqlite3_wal_hook(m_handle, &CDatabase::OnCommit, this);
+}
+
+int CDatabase::OnCommit(void* self, sqlite3*, const char*, int logPages)
+{
+    if (logPages >= kCheckpointPages)
+        static_cast<CDatabase*>(self)->m_bCheckpointDue = true;
+    return SQLITE_OK;
+}
+
+void CDatabase::CheckpointApart()
+{
+    std::unique_lock reading(m_readerMutex, std::try_to_lock);
+    if (!reading.owns_lock()) {
+        // A search is reading, and its snapshot holds the log back anyway: the next commit tries again.
+        m_bCheckpointDue = true;
+        return;
+    }
+    if (sqlite3* reader = Reader()) {
+        sqlite3_wal_checkpoint_v2(reader, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return;
+    }
+    ConnectionLock lock(*this);
+    sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 CDatabase::~CDatabase()
 {
+    // The reader first: the last connection to close folds the log into the file.
+    sqlite3_close(m_reader);
     // A connection with statements left open would not close.
     m_statements.Clear();
     sqlite3_close(m_handle);
+}
+
+sqlite3* CDatabase::Reader()
+{
+    if (m_bReaderTried || !m_bWal)
+        return m_reader;
+    m_bReaderTried = true;
+    // Opened for writing only so that it can checkpoint; its statements may not write.
+    if (sqlite3_open_v2(m_name.constData(), &m_reader, m_nFlags & ~SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_reader);
+        m_reader = nullptr;
+        return nullptr;
+    }
+    sqlite3_busy_timeout(m_reader, kBusyTimeoutMs);
+    Exec(m_reader, "PRAGMA query_only = 1");
+    // A connection finds the log at its first read; until then it would not checkpoint.
+    CanRead(m_reader);
+    // Searches run here, and must match as they do on the shared connection.
+    RegisterWordSearchOn(m_reader);
+    return m_reader;
 }
 
 CDatabase* OpenDatabase(
@@ -107,10 +215,16 @@ CDatabase* OpenDatabase(
         file.prepend("./");
 
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (!Open(file, flags, db))
         return nullptr;
+    // A WAL file that we cannot write (or whose folder we cannot write) is read without the -shm
+    // and -wal files it would need; a read-only file here would otherwise get them, and they would
+    // stay behind.
+    if (IsWalFile(path) && (sqlite3_db_readonly(db, "main") == 1 || !CanRead(db))) {
+        sqlite3_close(db);
+        if (!OpenReadOnlyWal(path, file, flags, db))
+            return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
@@ -118,13 +232,13 @@ CDatabase* OpenDatabase(
     // before the switch to WAL, which writes the file's first page.
     Exec(db, "PRAGMA page_size = 1024");
     Exec(db, "PRAGMA auto_vacuum = 1");
-    UseWriteAheadLog(db);
+    const bool wal = UseWriteAheadLog(db);
 
     for (const QString& statement : startupStatements) {
         if (!Exec(db, platform::WideToAnsi(statement).constData()) && onStatementFailed)
             onStatementFailed();
     }
-    return new CDatabase(db);
+    return new CDatabase(db, file, flags, wal);
 }
 
 bool ExecSql(CDatabase* database, const QString& statement, const QStringList& values)
@@ -135,17 +249,24 @@ bool ExecSql(CDatabase* database, const QString& statement, const QStringList& v
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
-    ConnectionLock lock(db);
-    StatementCache& cache = database->Statements();
-    if (!cache.Run(db, "BEGIN"))
-        return false;
-    bool committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
-    if (committed)
-        committed = cache.Run(db, "COMMIT");
-    // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
-    // half done for the next caller to commit by accident.
-    if (!committed && !sqlite3_get_autocommit(db))
-        Exec(db, "ROLLBACK");
+    bool committed = false;
+    bool checkpointDue = false;
+    {
+        ConnectionLock lock(*database);
+        StatementCache& cache = database->Statements();
+        if (!cache.Run(db, "BEGIN"))
+            return false;
+        committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
+        if (committed)
+            committed = cache.Run(db, "COMMIT");
+        // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
+        // half done for the next caller to commit by accident.
+        if (!committed && !sqlite3_get_autocommit(db))
+            Exec(db, "ROLLBACK");
+        checkpointDue = database->TakeCheckpointDue();
+    }
+    if (checkpointDue)
+        database->CheckpointApart();
     return committed;
 }
 
@@ -206,7 +327,7 @@ bool QuerySql(CDatabase* database, const QString& statement, int columns, Result
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
-    ConnectionLock lock(db);
+    ConnectionLock lock(*database);
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* stmt = FirstRow(db, sql, bound);
         if (!stmt)
@@ -241,8 +362,28 @@ bool QueryRows(CDatabase* database, const QString& statement, int columns,
 
     // No rerun on a schema change here: the rows already handed on cannot be taken back, and
     // prepare_v2 re-prepares by itself before the first row.
-    ConnectionLock lock(db);
+    ConnectionLock lock(*database);
     sqlite3_stmt* stmt = FirstRow(db, sql, bound);
+    if (!stmt)
+        return false;
+    ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
+    sqlite3_finalize(stmt);
+    return true;
+}
+
+bool QueryRowsApart(CDatabase* database, const QString& statement, int columns,
+    const std::function<bool(ResultRowView)>& onRow, const QStringList& values)
+{
+    if (!database)
+        return false;
+    const std::lock_guard reading(database->ReaderMutex());
+    sqlite3* reader = database->Reader();
+    if (!reader)
+        return QueryRows(database, statement, columns, onRow, values);
+
+    const QByteArray sql = platform::WideToAnsi(statement);
+    const QList<QByteArray> bound = ToAnsi(values);
+    sqlite3_stmt* stmt = FirstRow(reader, sql, bound);
     if (!stmt)
         return false;
     ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
@@ -261,7 +402,7 @@ bool CheckpointDatabase(CDatabase* database)
     // is off for this call: the user-interface thread never sleeps here. A second running copy
     // reading at that moment leaves the log for the next checkpoint. The connection's mutex keeps
     // the import worker from writing while the handler is off.
-    ConnectionLock lock(db);
+    ConnectionLock lock(*database);
     sqlite3_busy_timeout(db, 0);
     int logFrames = 0;
     int copiedFrames = 0;

@@ -1,33 +1,64 @@
 #pragma once
 
+#include "FairMutex.h"
 #include "StatementCache.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <span>
 
 struct sqlite3;
 
-// One open word file: the SQLite connection and the statements kept prepared on it. OpenDatabase
-// makes it and CloseDatabase deletes it; every store operation takes it.
+// One open word file: the SQLite connection, the statements kept prepared on it, and a second
+// connection beside it for long reads and checkpoints. OpenDatabase makes it and CloseDatabase deletes it; every
+// store operation takes it.
 class CDatabase {
 public:
-    explicit CDatabase(sqlite3* handle);
-    // Finalizes the kept statements and closes the connection.
+    // name and flags are those the handle was opened with; wal says whether the file is in WAL mode.
+    CDatabase(sqlite3* handle, QByteArray name, int flags, bool wal);
+    // Finalizes the kept statements and closes both connections.
     ~CDatabase();
     CDatabase(const CDatabase&) = delete;
     CDatabase& operator=(const CDatabase&) = delete;
 
     sqlite3* Handle() const { return m_handle; }
+    // Taken before the connection's mutex by every call of the store, so that threads take
+    // turns in the order they came.
+    FairMutex& Turns() { return m_turns; }
     // Only while holding the connection's mutex.
     StatementCache& Statements() { return m_statements; }
 
+    // The reading connection beside the shared one (its statements may only read), opened on first
+    // use; nullptr when the file is not in WAL mode (a reader there would hold writers off) or it
+    // cannot be opened. Only while holding ReaderMutex().
+    sqlite3* Reader();
+    std::mutex& ReaderMutex() { return m_readerMutex; }
+
+    // Did a commit of the calling thread leave the log long enough to copy into the file? Asked
+    // while holding the connection's mutex, right after the commit.
+    bool TakeCheckpointDue() { return m_bCheckpointDue.exchange(false); }
+    // Copies the log into the file through the reader, so that the shared connection is not held
+    // meanwhile. Called without holding the connection's mutex.
+    void CheckpointApart();
+
 private:
+    static int OnCommit(void* self, sqlite3* db, const char* name, int logPages);
+
     sqlite3* m_handle;
+    QByteArray m_name;
+    int m_nFlags;
+    bool m_bWal;
+    FairMutex m_turns;
     StatementCache m_statements;
+    std::mutex m_readerMutex;
+    sqlite3* m_reader = nullptr;
+    bool m_bReaderTried = false;
+    std::atomic<bool> m_bCheckpointDue { false };
 };
 
 // A query's rows: one string per non-NULL column value, numbers as decimal text.
@@ -58,6 +89,10 @@ using ResultRowView = std::span<const QStringView>;
 // for results of any size. onRow returns false to stop early. Returns whether any row came.
 bool QueryRows(CDatabase* db, const QString& statement, int columns, const std::function<bool(ResultRowView)>& onRow,
     const QStringList& values = {});
+// The same through the reading connection, so that a long read holds no other caller up: it
+// sees what was committed when it began. Where the file is not in WAL mode it runs as QueryRows.
+bool QueryRowsApart(CDatabase* db, const QString& statement, int columns,
+    const std::function<bool(ResultRowView)>& onRow, const QStringList& values = {});
 
 // Copies what the write-ahead log holds into the database file, so that the file alone has it.
 // Never waits for another process. Returns whether every logged change reached the file.

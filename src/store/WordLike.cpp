@@ -29,7 +29,11 @@ void FoldInto(const unsigned char* bytes, int len, std::u32string& out, bool fol
         }
         return;
     }
-    const QString text = platform::AnsiToWide(reinterpret_cast<const char*>(bytes), len);
+    // The conversion the query results take: it keeps a leading U+FEFF, which SQLite's own LIKE
+    // counts as a character like any other.
+    thread_local QString text;
+    text.resize(0);
+    platform::AppendAnsiToWide(reinterpret_cast<const char*>(bytes), len, text);
     out.reserve(static_cast<size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
@@ -117,7 +121,8 @@ LikePattern* MakePattern(const unsigned char* bytes, int len, char32_t escape)
         onlyRuns = onlyRuns && c == LikePattern::kAnyRun;
         pattern->items.push_back(c);
     }
-    pattern->anyText = onlyRuns && !pattern->items.empty();
+    // A pattern cut short by a lone ESCAPE matches nothing, even after a run of "%".
+    pattern->anyText = onlyRuns && !pattern->items.empty() && !pattern->matchesNothing;
     return pattern;
 }
 

@@ -42,7 +42,7 @@ bool DeleteWords(CDatabase* db, const QString& ids)
 bool SearchWords(
     CDatabase* db, WordField field, const QString& pattern, const std::function<bool(ResultRowView)>& onRow)
 {
-    return QueryRows(db, SearchStatement(field), 4, onRow, { pattern });
+    return QueryRowsApart(db, SearchStatement(field), 4, onRow, { pattern });
 }
 
 bool SearchWords(CDatabase* db, WordField field, const QString& pattern, ResultTable& rows)

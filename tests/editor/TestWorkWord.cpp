@@ -730,18 +730,12 @@ void TestWorkWord::twoEditorsShareTheConnection()
 void TestWorkWord::eventLoopKeepsTurningDuringALargeLoad()
 {
     constexpr int kRows = 200000;
-    sqlite3_exec(m_db->Handle(), "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(
-        m_db->Handle(), "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?1,?1,0)", -1, &insert, nullptr);
+    std::vector<std::pair<QByteArray, QByteArray>> words;
     for (int i = 0; i < kRows; ++i) {
         const QByteArray word = "word" + QByteArray::number(i);
-        sqlite3_bind_text(insert, 1, word.constData(), static_cast<int>(word.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+        words.emplace_back(word, word);
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(m_db->Handle(), "COMMIT", nullptr, nullptr, nullptr);
+    AddTestWordsAtOnce(m_db, words);
 
     AddWords({ { "before", "x" } });
     auto editor = OpenEditor(false);

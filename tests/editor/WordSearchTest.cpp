@@ -126,3 +126,82 @@ TEST(LikeFunction, DecodesTheEightBitCodePage)
 }
 
 } // namespace
+
+namespace {
+
+struct LikeCase {
+    const char* text; // UTF-8
+    const char* pattern;
+    const char* escape; // nullptr: no ESCAPE clause
+};
+
+std::ostream& operator<<(std::ostream& out, const LikeCase& c)
+{
+    return out << '\'' << c.text << "' LIKE '" << c.pattern << '\'' << (c.escape ? " ESCAPE " : "")
+               << (c.escape ? c.escape : "");
+}
+
+// 1 or 0 for a match, -1 for NULL or an error.
+int Like(sqlite3* db, const LikeCase& c)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = c.escape ? "SELECT ?1 LIKE ?2 ESCAPE ?3" : "SELECT ?1 LIKE ?2";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return -1;
+    sqlite3_bind_text(stmt, 1, c.text, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, c.pattern, -1, SQLITE_STATIC);
+    if (c.escape)
+        sqlite3_bind_text(stmt, 3, c.escape, -1, SQLITE_STATIC);
+    int result = -1;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        result = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+class LikeAgreesWithSqlite : public ::testing::TestWithParam<LikeCase> { };
+
+// Where case plays no part, our like() gives what SQLite's own LIKE gives.
+TEST_P(LikeAgreesWithSqlite, OnCornersWithoutCase)
+{
+    const LikeCase c = GetParam();
+    WordBaseFixture base;
+    ASSERT_TRUE(RegisterWordSearch(base.db()));
+    sqlite3* builtIn = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &builtIn), SQLITE_OK);
+    EXPECT_EQ(Like(base.db()->Handle(), c), Like(builtIn, c));
+    sqlite3_close(builtIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, LikeAgreesWithSqlite,
+    ::testing::Values(LikeCase { "abc", "%\\", "\\" }, LikeCase { "", "%\\", "\\" }, LikeCase { "abc", "%%\\", "\\" },
+        LikeCase { "abc", "a%\\", "\\" }, LikeCase { "a\\", "a\\", "\\" }, LikeCase { "a%c", "a\\%c", "\\" },
+        LikeCase { "abc", "%", nullptr }, LikeCase { "", "%", nullptr }, LikeCase { "abc", "%%", "%" },
+        LikeCase { "%", "%%", "%" },
+        LikeCase { "\xEF\xBB\xBF"
+                   "cat",
+            "_cat", nullptr },
+        LikeCase { "\xEF\xBB\xBF"
+                   "cat",
+            "cat", nullptr },
+        LikeCase { "\xEF\xBB\xBF"
+                   "cat",
+            "%cat", nullptr },
+        LikeCase { "\xEF\xBB\xBF"
+                   "cat",
+            "\xEF\xBB\xBF"
+            "c%",
+            nullptr },
+        LikeCase { "x\xEF\xBB\xBF", "x_", nullptr }, LikeCase { "cat", "_cat", nullptr }));
+
+// The search itself finds a word stored with a leading U+FEFF by a pattern that counts it.
+TEST(LikeFunction, LeadingByteOrderMarkIsACharacter)
+{
+    WordBaseFixture base;
+    base.AddWord(QString(QChar(0xFEFF)) + QStringLiteral("cat"), QStringLiteral("кошка"));
+    ResultTable rows;
+    ASSERT_TRUE(SearchWords(base.db(), WordField::Word, QStringLiteral("_cat"), rows));
+    EXPECT_EQ(rows.value(0).value(1), QStringLiteral("кошка"));
+}
+
+} // namespace

@@ -1,6 +1,12 @@
 #include "StoreTestSupport.h"
 
+#include "store/WordLike.h"
 #include "store/WordTable.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -81,6 +87,79 @@ TEST(WordTableNoConnection, EveryOperationDoesNothing)
     EXPECT_FALSE(SearchWords(nullptr, WordField::Word, "%", rows));
     EXPECT_FALSE(DrawQuestionRows(nullptr, 0, rows));
     EXPECT_EQ(rows, ResultTable { { "kept" } });
+}
+
+} // namespace
+
+namespace {
+
+// A long search reads through a connection of its own: another thread's writes on the shared
+// connection go on while it is under way (a search holding that connection would keep the add
+// below waiting until the search ended, here never). The search sees the words committed when it
+// began; the next one finds the new word too.
+TEST_F(WordTableTest, WritesGoOnWhileASearchIsUnderWay)
+{
+    ASSERT_TRUE(::AddWord(m_db, "first", "m"));
+    ASSERT_TRUE(::AddWord(m_db, "second", "m"));
+    QStringList seen;
+    bool addedMidway = false;
+    // Outside the search, so that a write left waiting is waited for only after the search.
+    std::future<bool> added;
+    ASSERT_TRUE(SearchWords(m_db, WordField::Word, "%", [&](ResultRowView row) {
+        if (seen.isEmpty()) {
+            added = std::async(
+                std::launch::async, [this] { return ::AddWord(m_db, "added", "m") && ScoreRight(m_db, "1"); });
+            addedMidway = added.wait_for(std::chrono::seconds(20)) == std::future_status::ready && added.get();
+            if (!addedMidway)
+                ADD_FAILURE() << "the write waited for the search";
+        }
+        seen << row[0].toString();
+        return addedMidway;
+    }));
+    if (added.valid())
+        added.wait();
+    EXPECT_TRUE(addedMidway);
+    EXPECT_EQ(seen, (QStringList { "first", "second" }));
+    EXPECT_EQ(Rows(), (QStringList { "first|m|1", "second|m|0", "added|m|0" }));
+
+    seen.clear();
+    EXPECT_TRUE(SearchWords(m_db, WordField::Word, "%", [&](ResultRowView row) {
+        seen << row[0].toString();
+        return true;
+    }));
+    EXPECT_EQ(seen, (QStringList { "first", "second", "added" }));
+}
+
+// A file that is not in WAL mode (here one in memory) has no second connection; the search then
+// runs on the shared one, with the same rows and the same LIKE.
+TEST(WordTableWithoutLog, SearchRunsOnTheSharedConnection)
+{
+    CDatabase* db = OpenDatabase(QStringLiteral(":memory:"), { QString::fromLatin1(kWordTableSchema) });
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(RegisterWordSearch(db));
+    ASSERT_TRUE(::AddWord(db, "Кот", "cat"));
+    QStringList seen;
+    EXPECT_TRUE(SearchWords(db, WordField::Word, "%кот%", [&seen](ResultRowView row) {
+        seen << row[1].toString();
+        return true;
+    }));
+    EXPECT_EQ(seen, QStringList { "cat" });
+    CloseDatabase(db);
+}
+
+} // namespace
+
+namespace {
+
+// The log is copied into the file as it grows, also now that the shared connection leaves that to the
+// reader: 3000 one-word commits log some 6000 pages, and the log never holds many more than 1000.
+TEST_F(WordTableTest, LogStaysShortThroughManyCommits)
+{
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(::AddWord(m_db, QStringLiteral("word %1").arg(i), QStringLiteral("m")));
+    const qint64 pageWithHeader = 1024 + 24;
+    EXPECT_LT(QFileInfo(DatabasePath() + "-wal").size(), 1500 * pageWithHeader);
+    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_words"), "3000");
 }
 
 } // namespace

@@ -5,6 +5,11 @@
 
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
+#include <sqlite3.h>
+
 // Adds a word as the word editor does, then gives it another score when one is asked for.
 inline bool AddTestWord(CDatabase* db, const QString& word, const QString& meaning, int score = 0)
 {
@@ -14,6 +19,25 @@ inline bool AddTestWord(CDatabase* db, const QString& word, const QString& meani
         || ExecSql(db,
             QStringLiteral("UPDATE table_words SET CountRight = ? WHERE id = (SELECT max(id) FROM table_words)"),
             { QString::number(score) });
+}
+
+// Adds many words (code-page bytes, score 0) in one transaction, as fast as SQLite can: for tables
+// of a size that one transaction per word would take minutes to fill.
+inline void AddTestWordsAtOnce(CDatabase* db, const std::vector<std::pair<QByteArray, QByteArray>>& words)
+{
+    sqlite3* handle = db->Handle();
+    sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(
+        handle, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')", -1, &insert, nullptr);
+    for (const auto& [word, meaning] : words) {
+        sqlite3_bind_text(insert, 1, word.constData(), static_cast<int>(word.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, meaning.constData(), static_cast<int>(meaning.size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 // Every stored word as "word|meaning|score", in id order.

@@ -1,0 +1,138 @@
+// How long the user-interface thread waits on the word store while the editor works in the
+// background, at the size of a whole dictionary:
+//  - a search listing all 1,000,000 words runs on the row table's loader, exactly as the editor
+//    starts it, while the user-interface thread adds a word or scores an answer every 20 ms;
+//  - the same beside a 100,000-line CSV import on its worker.
+// Prints the longest and the median of those calls and how many ran. The goal is that none waits
+// more than 50 ms. Usage: bench_stall [words] [import lines].
+
+#include "editor/CsvImport.h"
+#include "editor/WordRowTable.h"
+#include "editor/WordSearch.h"
+#include "store/Database.h"
+#include "store/WordBase.h"
+#include "support/WordBaseFixture.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Words of 4 to 10 random letters, each its own meaning.
+std::vector<std::pair<QByteArray, QByteArray>> MakeWords(int words)
+{
+    std::mt19937 random { 12345 };
+    std::uniform_int_distribution<int> length(4, 10), letter(0, 25);
+    std::vector<std::pair<QByteArray, QByteArray>> made;
+    made.reserve(static_cast<size_t>(words));
+    for (int i = 0; i < words; ++i) {
+        QByteArray word;
+        for (int n = length(random); n > 0; --n)
+            word += char('a' + letter(random));
+        made.emplace_back(word, word);
+    }
+    return made;
+}
+
+struct Stalls {
+    std::vector<double> calls; // ms each
+    double workSeconds = 0;
+
+    void Print(const char* what) const
+    {
+        std::vector<double> sorted = calls;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+        const double longest = sorted.empty() ? 0 : sorted.back();
+        std::printf("%s: %.2f s; %zu user-interface calls, longest %.1f ms, median %.2f ms (goal: longest < 50 ms)\n",
+            what, workSeconds, calls.size(), longest, median);
+    }
+};
+
+// While done is not set, adds a word or scores word 1 every 20 ms, timing each call.
+void ActLikeTheUser(CDatabase* db, const std::atomic<bool>& done, Stalls& stalls, Clock::time_point start)
+{
+    int n = 0;
+    while (!done.load()) {
+        const auto before = Clock::now();
+        if (n++ % 2 == 0)
+            AddWord(db, QStringLiteral("added"), QStringLiteral("m"));
+        else
+            ScoreRight(db, QStringLiteral("1"));
+        const auto after = Clock::now();
+        stalls.calls.push_back(Milliseconds(after - before));
+        std::this_thread::sleep_until(after + std::chrono::milliseconds(20));
+    }
+    stalls.workSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int words = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    const int importLines = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
+
+    QTemporaryDir dir;
+    qputenv("LEXIBELL_HOME", dir.path().toUtf8());
+    CDatabase* db = nullptr;
+    if (!OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {})) {
+        std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+    AddTestWordsAtOnce(db, MakeWords(words));
+    CheckpointDatabase(db);
+
+    {
+        CWordRowTable table;
+        std::atomic<bool> done { false };
+        Stalls stalls;
+        const auto start = Clock::now();
+        table.Load([db](const CWordRowTable::RowSink& sink) { SearchWordRows(db, kSearchByWord, QString(), sink); },
+            [&done] { done = true; });
+        ActLikeTheUser(db, done, stalls, start);
+        table.JoinLoader();
+        char what[64];
+        std::snprintf(what, sizeof what, "list-all of %d words (%d listed)", words, table.Count());
+        stalls.Print(what);
+    }
+    {
+        QByteArray csv;
+        for (int i = 0; i < importLines; ++i)
+            csv += "word" + QByteArray::number(i) + ",meaning" + QByteArray::number(i) + "\r\n";
+        std::atomic<bool> done { false };
+        Stalls stalls;
+        const auto start = Clock::now();
+        std::thread worker([&] {
+            ImportCsv(db, csv, QStringLiteral(","));
+            CheckpointDatabase(db);
+            done = true;
+        });
+        ActLikeTheUser(db, done, stalls, start);
+        worker.join();
+        char what[64];
+        std::snprintf(what, sizeof what, "import of %d lines", importLines);
+        stalls.Print(what);
+    }
+    CloseDatabase(db);
+    return 0;
+}
