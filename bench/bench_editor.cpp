@@ -51,8 +51,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDelete = 1012, kSearch = 1013, kSelectAll = 1014, kImport = 1015, kSearchText = 1016, kSeparator = 1019;
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -122,10 +120,10 @@ struct Timing {
 // From the click on Search until the model holds every row found.
 Timing Search(CWorkWord& editor, const QString& text)
 {
-    editor.SetDlgItemText(kSearchText, text);
+    editor.SetDlgItemText(IDC_SEARCH_TEXT, text);
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
-    editor.Item<QPushButton>(kSearch)->click();
+    editor.Item<QPushButton>(IDC_SEARCH)->click();
     WaitWhileBusy(editor);
     return { Seconds(start), CpuSeconds() - cpu };
 }
@@ -280,9 +278,9 @@ int main(int argc, char** argv)
         CWorkWord editor(nullptr, db, texts);
         editor.Create();
         Search(editor, QString());
-        editor.Item<QPushButton>(kSelectAll)->click();
+        editor.Item<QPushButton>(IDC_SELECT_ALL)->click();
         const auto start = Clock::now();
-        editor.Item<QPushButton>(kDelete)->click();
+        editor.Item<QPushButton>(IDC_DELETE)->click();
         WaitWhileBusy(editor);
         ResultTable count;
         QuerySql(db, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
@@ -339,10 +337,10 @@ int main(int argc, char** argv)
             {
                 CWorkWord editor(nullptr, importDb, texts);
                 editor.Create();
-                editor.SetDlgItemText(kSeparator, QStringLiteral(","));
+                editor.SetDlgItemText(IDC_SEPARATOR, QStringLiteral(","));
                 CWorkWord::SetNextOpenFileName(kind.path);
                 const auto start = Clock::now();
-                editor.Item<QPushButton>(kImport)->click();
+                editor.Item<QPushButton>(IDC_IMPORT)->click();
                 WaitWhileBusy(editor);
                 kind.rates.push_back(importLines / Seconds(start));
             }

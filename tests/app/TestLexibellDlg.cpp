@@ -921,7 +921,7 @@ void TestLexibellDlg::aboutBox()
     QFETCH(bool, opened);
 
     m_texts->LoadLanguage();
-    m_texts->m_strTexts[44] = address;
+    m_texts->m_strTexts[UiText::HomePage] = address;
     CAboutDlg about(*m_texts);
     about.Create();
     about.show();
