@@ -20,7 +20,6 @@
 #include "editor/WordRowTable.h"
 #include "editor/WordExport.h"
 #include "editor/WordSearch.h"
-#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -236,7 +235,7 @@ int main(int argc, char** argv)
     {
         // Every listed word exported through the list's menu: the check for words that would not
         // come back, then the file, written on the export's worker.
-        platform::SetNoticeInterceptor([](platform::NoticeKind, const QString&) { return true; });
+        platform::SetMessageBoxInterceptor([](platform::MessageKind, const QString&) { return true; });
         CWorkWord editor(nullptr, db, texts);
         editor.Create();
         Search(editor, QString());
@@ -267,7 +266,7 @@ int main(int argc, char** argv)
             ExportWords(table, rows, u",", path);
             writes.push_back(Seconds(start));
         }
-        platform::SetNoticeInterceptor({});
+        platform::SetMessageBoxInterceptor({});
         std::printf("export of %d listed words (%lld bytes): click to file median %.3f s, writing alone %.3f s, "
                     "of %d runs\n",
             editor.Model()->rowCount(), static_cast<long long>(QFileInfo(path).size()), Median(clicks), Median(writes),
@@ -292,7 +291,8 @@ int main(int argc, char** argv)
     // Import: the same words as CSV, KVTML and text export, each run into a database of its own. The kinds
     // take turns within a run, each run starting with the next, so that a slow minute of the machine and
     // the disk's work left over from the run before weigh on each of them alike.
-    platform::SetMessageBoxInterceptor([](const QString&) {}); // the summary after KVTML and text export
+    platform::SetMessageBoxInterceptor(
+        [](platform::MessageKind, const QString&) { return true; }); // the summary after KVTML and text export
     QTemporaryDir importDir;
     std::vector<std::pair<QByteArray, QByteArray>> pairs;
     QByteArray csv;

@@ -8,7 +8,6 @@
 #include "WordSearch.h"
 #include "DialogTemplate.h"
 #include "platform/MessageBox.h"
-#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/WordTable.h"
 
@@ -422,7 +421,7 @@ void CWorkWord::OnExport(bool tickedOnly)
     QString named = lost.mid(0, kNamedWords).join(u'\n');
     if (lost.size() > kNamedWords)
         named += u'\n' + m_texts[UiText::MoreWords].arg(lost.size() - kNamedWords);
-    platform::ShowNotice(this, platform::NoticeKind::Question,
+    platform::ShowMessageBox(this, platform::MessageKind::Question,
         m_texts[UiText::ExportCannotComeBack].arg(separator, named), [this, rows, separator](bool yes) {
             if (yes) {
                 AskExportFile(rows, separator);
@@ -477,10 +476,10 @@ void CWorkWord::OnExportDone(const QString& path, bool ok, qint64 words, const Q
     m_bExporting = false;
     EndBusy();
     if (ok)
-        platform::ShowNotice(
-            this, platform::NoticeKind::Information, m_texts[UiText::ExportWritten].arg(QString::number(words)));
+        platform::ShowMessageBox(
+            this, platform::MessageKind::Information, m_texts[UiText::ExportWritten].arg(QString::number(words)));
     else
-        platform::ShowNotice(this, platform::NoticeKind::Warning,
+        platform::ShowMessageBox(this, platform::MessageKind::Warning,
             m_texts[UiText::ExportFailed].arg(QDir::toNativeSeparators(path), error));
 }
 

@@ -6,7 +6,6 @@
 #include "editor/CWorkWord.h"
 #include "editor/WordListModel.h"
 #include "platform/MessageBox.h"
-#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -136,13 +135,13 @@ private:
     QByteArray ReadFile(const QString& path) const;
 
     struct Notice {
-        platform::NoticeKind kind;
+        platform::MessageKind kind;
         QString text;
     };
     QList<Notice> m_notices;
     bool m_bAnswer = true;
 
-    QStringList m_messages; // message boxes shown
+    QStringList m_messages; // plain message boxes shown
 
     std::unique_ptr<WordBaseFixture> m_base;
     CTextTable m_texts;
@@ -158,17 +157,19 @@ void TestWorkWord::init()
     QVERIFY(m_db);
     m_notices.clear();
     m_bAnswer = true;
-    platform::SetNoticeInterceptor([this](platform::NoticeKind kind, const QString& text) {
+    m_messages.clear();
+    platform::SetMessageBoxInterceptor([this](platform::MessageKind kind, const QString& text) {
+        if (kind == platform::MessageKind::Plain) {
+            m_messages << text;
+            return true;
+        }
         m_notices.append({ kind, text });
         return m_bAnswer;
     });
-    m_messages.clear();
-    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
 }
 
 void TestWorkWord::cleanup()
 {
-    platform::SetNoticeInterceptor({});
     platform::SetMessageBoxInterceptor({});
     m_db = nullptr;
     m_base.reset();
@@ -1029,7 +1030,7 @@ void TestWorkWord::exportWritesTheRows()
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(ReadFile(path), bytes);
     QCOMPARE(m_notices.size(), 1);
-    QCOMPARE(m_notices.first().kind, platform::NoticeKind::Information);
+    QCOMPARE(m_notices.first().kind, platform::MessageKind::Information);
     QCOMPARE(m_notices.first().text, notice);
     QVERIFY(editor->IsDlgItemEnabled(IDC_SEARCH));
 }
@@ -1056,7 +1057,7 @@ void TestWorkWord::exportAsksBeforeWordsThatCannotComeBack()
     QTRY_VERIFY(!editor->IsBusy());
     QVERIFY(!m_notices.isEmpty());
     const Notice question = m_notices.first();
-    QCOMPARE(question.kind, platform::NoticeKind::Question);
+    QCOMPARE(question.kind, platform::MessageKind::Question);
     QVERIFY(question.text.contains(QStringLiteral("«,»")));
     QVERIFY(question.text.contains(QStringLiteral("\na,b\nw0,\n")));
     QVERIFY(question.text.contains(QStringLiteral("w18,\n...и ещё 6")));
@@ -1085,7 +1086,7 @@ void TestWorkWord::exportThatFailsSaysSoAndLeavesNoFile()
     RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(m_notices.size(), 1);
-    QCOMPARE(m_notices.first().kind, platform::NoticeKind::Warning);
+    QCOMPARE(m_notices.first().kind, platform::MessageKind::Warning);
     QVERIFY2(m_notices.first().text.startsWith(QStringLiteral("Не удалось записать файл ") + path + u':'),
         qPrintable(m_notices.first().text));
     QVERIFY(!QFile::exists(path));

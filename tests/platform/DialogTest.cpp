@@ -518,7 +518,10 @@ void DialogTest::messageBoxInterceptor()
 {
     QStringList seen;
     int finished = 0;
-    SetMessageBoxInterceptor([&](const QString& text) { seen << text; });
+    SetMessageBoxInterceptor([&](MessageKind, const QString& text) {
+        seen << text;
+        return true;
+    });
     MessageBoxOk(nullptr, QStringLiteral("Не удалось создать таблицу"), [&finished] { ++finished; });
     QCOMPARE(seen, QStringList { QStringLiteral("Не удалось создать таблицу") });
     // An intercepted box counts as answered at once.
@@ -526,9 +529,9 @@ void DialogTest::messageBoxInterceptor()
 
     // An answerer may hold the box open and answer it later.
     std::function<void()> answer;
-    SetMessageBoxAnswerer([&](const QString& text, std::function<void()> finish) {
+    SetMessageBoxAnswerer([&](MessageKind, const QString& text, std::function<void(bool)> finish) {
         seen << text;
-        answer = std::move(finish);
+        answer = [finish = std::move(finish)] { finish(true); };
     });
     MessageBoxOk(nullptr, QStringLiteral("Сообщение"), [&finished] { ++finished; });
     QCOMPARE(seen.size(), 2);
