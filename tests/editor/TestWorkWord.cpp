@@ -127,6 +127,8 @@ private:
     static void ClickCheckBox(CWorkWord* editor, int row);
     static bool Moving(CWorkWord* editor) { return editor->Item<QProgressBar>(IDC_BUSY)->maximum() == 0; }
     QString WriteFile(const QString& name, const QByteArray& bytes) const;
+    // Starts the import of a CSV file of that many lines "w<n>,m".
+    void StartNumberedImport(CWorkWord* editor, int lines);
     void Import(CWorkWord* editor, const QString& path, const QString& separator);
     static QMenu* OpenListMenu(CWorkWord* editor, int row);
     QAction* MenuAction(QMenu* menu, int text) const;
@@ -233,6 +235,14 @@ QString TestWorkWord::WriteFile(const QString& name, const QByteArray& bytes) co
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return QString();
     return path;
+}
+
+void TestWorkWord::StartNumberedImport(CWorkWord* editor, int lines)
+{
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += "w" + QByteArray::number(i) + ",m\r\n";
+    Import(editor, WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
 }
 
 void TestWorkWord::Import(CWorkWord* editor, const QString& path, const QString& separator)
@@ -692,11 +702,8 @@ void TestWorkWord::enterEscAndCloseHide()
 
 void TestWorkWord::closingDuringAnImportLetsItFinish()
 {
-    QByteArray bytes;
-    for (int i = 0; i < 500; ++i)
-        bytes += "w" + QByteArray::number(i) + ",m\r\n";
     auto editor = OpenEditor();
-    Import(editor.get(), WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
+    StartNumberedImport(editor.get(), 500);
     editor->close();
     QVERIFY(!editor->isVisible());
     QTRY_VERIFY(!editor->IsBusy());
@@ -705,11 +712,8 @@ void TestWorkWord::closingDuringAnImportLetsItFinish()
 
 void TestWorkWord::destroyingDuringAnImportWaitsForIt()
 {
-    QByteArray bytes;
-    for (int i = 0; i < 500; ++i)
-        bytes += "w" + QByteArray::number(i) + ",m\r\n";
     auto editor = OpenEditor();
-    Import(editor.get(), WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
+    StartNumberedImport(editor.get(), 500);
     QVERIFY(editor->IsBusy());
     editor.reset();
     QCOMPARE(StoredRows().size(), 500);
@@ -879,11 +883,8 @@ void TestWorkWord::editingIsHeldOffWhileBusy()
     QVERIFY(!(editor->Model()->flags(editor->Model()->index(0, 3)) & Qt::ItemIsEditable));
     QVERIFY(!(editor->Model()->flags(editor->Model()->index(0, 4)) & Qt::ItemIsEditable));
 
-    QByteArray bytes;
     // Long enough that the import is still running while the clicks below are handled.
-    for (int i = 0; i < 3000; ++i)
-        bytes += "w" + QByteArray::number(i) + ",m\r\n";
-    Import(editor.get(), WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
+    StartNumberedImport(editor.get(), 3000);
     QVERIFY(editor->IsBusy());
     QVERIFY(!(editor->Model()->flags(word) & Qt::ItemIsEditable));
     QVERIFY(!StartEditing(editor.get(), 0, 1));
