@@ -20,7 +20,6 @@
 #include "editor/WordRowTable.h"
 #include "editor/WordExport.h"
 #include "editor/WordSearch.h"
-#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -51,8 +50,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kDelete = 1012, kSearch = 1013, kSelectAll = 1014, kImport = 1015, kSearchText = 1016, kSeparator = 1019;
 
 double Median(std::vector<double> values)
 {
@@ -106,10 +103,10 @@ struct Timing {
 // From the click on Search until the model holds every row found.
 Timing Search(CWorkWord& editor, const QString& text)
 {
-    editor.SetDlgItemText(kSearchText, text);
+    editor.SetDlgItemText(IDC_SEARCH_TEXT, text);
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
-    editor.Item<QPushButton>(kSearch)->click();
+    editor.Item<QPushButton>(IDC_SEARCH)->click();
     WaitWhileBusy(editor);
     return { Seconds(start), CpuSeconds() - cpu };
 }
@@ -222,7 +219,7 @@ int main(int argc, char** argv)
     {
         // Every listed word exported through the list's menu: the check for words that would not
         // come back, then the file, written on the export's worker.
-        platform::SetNoticeInterceptor([](platform::NoticeKind, const QString&) { return true; });
+        platform::SetMessageBoxInterceptor([](platform::MessageKind, const QString&) { return true; });
         CWorkWord editor(nullptr, db, texts);
         editor.Create();
         Search(editor, QString());
@@ -253,7 +250,7 @@ int main(int argc, char** argv)
             ExportWords(table, rows, u",", path);
             writes.push_back(Seconds(start));
         }
-        platform::SetNoticeInterceptor({});
+        platform::SetMessageBoxInterceptor({});
         std::printf("export of %d listed words (%lld bytes): click to file median %.3f s, writing alone %.3f s, "
                     "of %d runs\n",
             editor.Model()->rowCount(), static_cast<long long>(QFileInfo(path).size()), Median(clicks), Median(writes),
@@ -264,9 +261,9 @@ int main(int argc, char** argv)
         CWorkWord editor(nullptr, db, texts);
         editor.Create();
         Search(editor, QString());
-        editor.Item<QPushButton>(kSelectAll)->click();
+        editor.Item<QPushButton>(IDC_SELECT_ALL)->click();
         const auto start = Clock::now();
-        editor.Item<QPushButton>(kDelete)->click();
+        editor.Item<QPushButton>(IDC_DELETE)->click();
         WaitWhileBusy(editor);
         ResultTable count;
         QuerySql(db, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
@@ -278,7 +275,8 @@ int main(int argc, char** argv)
     // Import: the same words as CSV, KVTML and text export, each run into a database of its own. The kinds
     // take turns within a run, each run starting with the next, so that a slow minute of the machine and
     // the disk's work left over from the run before weigh on each of them alike.
-    platform::SetMessageBoxInterceptor([](const QString&) {}); // the summary after KVTML and text export
+    platform::SetMessageBoxInterceptor(
+        [](platform::MessageKind, const QString&) { return true; }); // the summary after KVTML and text export
     QTemporaryDir importDir;
     std::vector<std::pair<QByteArray, QByteArray>> pairs;
     QByteArray csv;
@@ -323,10 +321,10 @@ int main(int argc, char** argv)
             {
                 CWorkWord editor(nullptr, importDb, texts);
                 editor.Create();
-                editor.SetDlgItemText(kSeparator, QStringLiteral(","));
+                editor.SetDlgItemText(IDC_SEPARATOR, QStringLiteral(","));
                 CWorkWord::SetNextOpenFileName(kind.path);
                 const auto start = Clock::now();
-                editor.Item<QPushButton>(kImport)->click();
+                editor.Item<QPushButton>(IDC_IMPORT)->click();
                 WaitWhileBusy(editor);
                 kind.rates.push_back(importLines / Seconds(start));
             }

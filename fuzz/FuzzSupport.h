@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ParsedWords.h"
 #include "platform/CodePage.h"
 
 #include <QByteArray>
@@ -92,8 +93,37 @@ inline void UseCodePage(const char* name)
     platform::ResetCodePage();
 }
 
+// The input size most targets take: longer inputs find nothing new and only slow a run down.
+inline constexpr size_t kMaxFuzzInput = 64 * 1024;
+
+// Chooses the 8-bit code page from bit 0 of the input's next byte (set: CP1251, else UTF-8), the
+// first choice of the targets that read 8-bit text; true for UTF-8.
+inline bool UseCodePageOf(FuzzInput& input)
+{
+    const bool utf8 = !(input.Byte() & 1);
+    UseCodePage(utf8 ? "UTF-8" : "CP1251");
+    return utf8;
+}
+
 // What a text becomes after a trip through the code page and back.
 inline QString CodePageTrip(const QString& text)
 {
     return platform::AnsiToWide(platform::WideToAnsi(text));
+}
+
+// What a word-file reader gives is importable as it stands: nothing of a refused file, and
+// otherwise words and meanings that are each one non-empty line without blanks at either end.
+inline void CheckParsedWords(const ParsedWords& parsed)
+{
+    if (parsed.problem != ImportProblem::None) {
+        FuzzCheck(parsed.pairs.empty() && parsed.skipped == 0, "a refused file gives no words");
+        return;
+    }
+    FuzzCheck(parsed.skipped >= 0, "skipped count");
+    const auto isOneTrimmedLine = [](const QString& text) {
+        return !text.isEmpty() && !text.contains(u'\n') && !text.contains(u'\r') && text == text.trimmed();
+    };
+    for (const WordPair& pair : parsed.pairs)
+        FuzzCheck(
+            isOneTrimmedLine(pair.word) && isOneTrimmedLine(pair.meaning), "word and meaning are one trimmed line");
 }

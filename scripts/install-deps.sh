@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, test and run the program.
+# Installs the Debian packages needed to build, test and run the program, and any further packages
+# named as arguments (scripts/fuzz.sh names what the fuzz build needs).
 # Only what is missing is installed; run as root (or through sudo).
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
     qt6-base-dev libgl-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdg-utils fonts-dejavu-core
+    "$@"
 )
 
 missing=()

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 64 * 1024;
-
 // The text up to its first zero byte, where every conversion from the code page ends.
 QByteArrayView UpToZero(QByteArrayView bytes)
 {
@@ -73,11 +71,10 @@ void CheckToCodePage(QStringView text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > kMaxInput)
+    if (size > kMaxFuzzInput)
         return 0;
     FuzzInput input(data, size);
-    const bool utf8 = !(input.Byte() & 1);
-    UseCodePage(utf8 ? "UTF-8" : "CP1251");
+    const bool utf8 = UseCodePageOf(input);
     FuzzCheck(platform::CodePageIsUtf8() == utf8, "the code page was not chosen");
     const QByteArrayView bytes = input.Rest();
     CheckFromCodePage(bytes, utf8);

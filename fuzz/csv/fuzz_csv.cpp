@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 64 * 1024;
-
 CDatabase* WordTable()
 {
     static CDatabase* const db = OpenDatabase(QStringLiteral(":memory:"), { QString::fromLatin1(kWordTableSchema) });
@@ -51,10 +49,10 @@ void CheckPairsAreTheLines(const QString& text, const QString& separator, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > kMaxInput)
+    if (size > kMaxFuzzInput)
         return 0;
     FuzzInput input(data, size);
-    UseCodePage(input.Byte() & 1 ? "CP1251" : "UTF-8");
+    UseCodePageOf(input);
     const QString separator = ImportSeparator(QString::fromUtf8(input.Line()));
     const QByteArray bytes = input.Rest().toByteArray();
     FuzzCheck(!separator.isEmpty() && separator.size() <= kMaxSeparator, "the separator");

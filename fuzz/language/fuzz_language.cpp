@@ -8,21 +8,20 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 64 * 1024;
 constexpr qsizetype kMaxEntry = 511;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > kMaxInput)
+    if (size > kMaxFuzzInput)
         return 0;
     static const bool prepared = QDir(FuzzHome().path()).mkpath(QStringLiteral("Lang"))
         && WriteWholeFile(FuzzHome().filePath(QStringLiteral("properties.ini")), "[Properties]\r\nLang=Fuzz\r\n");
     FuzzCheck(prepared, "preparing the program folder");
 
     FuzzInput input(data, size);
-    UseCodePage(input.Byte() & 1 ? "CP1251" : "UTF-8");
+    UseCodePageOf(input);
     const QByteArrayView bytes = input.Rest();
     FuzzCheck(WriteWholeFile(FuzzHome().filePath(QStringLiteral("Lang/Fuzz.lng")), bytes), "writing the input file");
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 64 * 1024;
 constexpr int kWholeValue = 1 << 20;
 
 bool IsBlank(QChar c)
@@ -69,10 +68,10 @@ QString ReadValue(const QString& section, const QString& key, const QString& fil
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > kMaxInput)
+    if (size > kMaxFuzzInput)
         return 0;
     FuzzInput input(data, size);
-    UseCodePage(input.Byte() & 1 ? "CP1251" : "UTF-8");
+    UseCodePageOf(input);
     // The profile functions take zero-terminated texts, so no name or value holds U+0000.
     QString section = QString::fromUtf8(input.Line()).remove(QChar(0));
     QString key = QString::fromUtf8(input.Line()).remove(QChar(0));

@@ -1,39 +1,21 @@
 // The text export reader on any bytes: it never crashes, and what it gives is importable as it stands.
 
+#include "FuzzSupport.h"
 #include "editor/ImportFormat.h"
 #include "editor/TextExportImport.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-bool IsOneTrimmedLine(const QString& text)
-{
-    return !text.isEmpty() && !text.contains(u'\n') && !text.contains(u'\r') && text == text.trimmed();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     DetectImportFormat(bytes);
     const ParsedWords parsed = ParseTextExport(bytes);
-    if (parsed.problem != ImportProblem::None) {
-        // Nothing of a refused file may reach the store.
-        if (!parsed.pairs.empty() || parsed.skipped != 0 || parsed.line < 1)
-            std::abort();
-        return 0;
-    }
-    if (parsed.skipped < 0)
-        std::abort();
-    for (const WordPair& pair : parsed.pairs)
-        if (!IsOneTrimmedLine(pair.word) || !IsOneTrimmedLine(pair.meaning))
-            std::abort();
+    CheckParsedWords(parsed);
+    // Every refusal names the line it stopped at.
+    FuzzCheck(parsed.problem == ImportProblem::None || parsed.line >= 1, "a refusal names its line");
     // A field read as HTML comes out as one line with single blanks.
     const QString text = HtmlToText(QString::fromUtf8(bytes));
-    if (text != text.simplified())
-        std::abort();
+    FuzzCheck(text == text.simplified(), "HTML field is one simplified line");
     return 0;
 }

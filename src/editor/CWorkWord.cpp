@@ -8,7 +8,6 @@
 #include "WordSearch.h"
 #include "DialogTemplate.h"
 #include "platform/MessageBox.h"
-#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/WordTable.h"
 
@@ -29,12 +28,22 @@ namespace {
 constexpr qsizetype kMaxWordText = 511;
 
 // (control id, UI text) in the order they are set.
-constexpr int kControlTexts[][2] = { { 1030, 12 }, { 1031, 13 }, { 1032, 17 }, { 1033, 11 }, { 1034, 15 }, { 1035, 18 },
-    { 1007, 14 }, { 1015, 16 }, { 1013, 19 }, { 1017, 20 }, { 1018, 21 }, { 1014, 22 }, { 1012, 24 } };
-constexpr int kCaptionText = 3;
-constexpr int kSelectAllText = 22;
-constexpr int kUnselectAllText = 23;
-constexpr int kHeadingTexts[] = { 25, 26, 27, 28 };
+constexpr int kControlTexts[][2] = {
+    { IDC_WORD_LABEL, UiText::WordLabel },
+    { IDC_MEANING_LABEL, UiText::MeaningLabel },
+    { IDC_SEPARATOR_LABEL, UiText::Separator },
+    { IDC_ADD_GROUP, UiText::AddWordsGroup },
+    { IDC_IMPORT_GROUP, UiText::ImportGroup },
+    { IDC_SEARCH_GROUP, UiText::SearchGroup },
+    { IDC_ADD, UiText::Add },
+    { IDC_IMPORT, UiText::Import },
+    { IDC_SEARCH, UiText::Search },
+    { IDC_BY_WORD, UiText::SearchByWord },
+    { IDC_BY_MEANING, UiText::SearchByMeaning },
+    { IDC_SELECT_ALL, UiText::SelectAll },
+    { IDC_DELETE, UiText::Delete },
+};
+constexpr int kHeadingTexts[] = { UiText::WordColumn, UiText::MeaningColumn, UiText::ScoreColumn, UiText::IdColumn };
 constexpr int kColumnWidths[] = { 30, 100, 170, 100 };
 
 std::optional<QString> g_nextOpenFileName;
@@ -103,7 +112,7 @@ bool CWorkWord::OnInitDialog()
     platform::CDialog::OnInitDialog();
     for (const auto& [id, text] : kControlTexts)
         SetDlgItemText(id, m_texts[text]);
-    SetWindowText(m_texts[kCaptionText]);
+    SetWindowText(m_texts[UiText::WordEditor]);
 
     m_pModel = new WordListModel(m_rows, this);
     QStringList headings { QString() };
@@ -228,7 +237,7 @@ void CWorkWord::OnSelectAll()
         return;
     m_bSelectAll = !m_bSelectAll;
     m_pModel->SetAllTicks(m_bSelectAll ? 2 : 1);
-    SetDlgItemText(IDC_SELECT_ALL, m_texts[m_bSelectAll ? kUnselectAllText : kSelectAllText]);
+    SetDlgItemText(IDC_SELECT_ALL, m_texts[m_bSelectAll ? UiText::UnselectAll : UiText::SelectAll]);
 }
 
 void CWorkWord::OnDelete()
@@ -412,7 +421,7 @@ void CWorkWord::OnExport(bool tickedOnly)
     QString named = lost.mid(0, kNamedWords).join(u'\n');
     if (lost.size() > kNamedWords)
         named += u'\n' + m_texts[UiText::MoreWords].arg(lost.size() - kNamedWords);
-    platform::ShowNotice(this, platform::NoticeKind::Question,
+    platform::ShowMessageBox(this, platform::MessageKind::Question,
         m_texts[UiText::ExportCannotComeBack].arg(separator, named), [this, rows, separator](bool yes) {
             if (yes) {
                 AskExportFile(rows, separator);
@@ -467,10 +476,10 @@ void CWorkWord::OnExportDone(const QString& path, bool ok, qint64 words, const Q
     m_bExporting = false;
     EndBusy();
     if (ok)
-        platform::ShowNotice(
-            this, platform::NoticeKind::Information, m_texts[UiText::ExportWritten].arg(QString::number(words)));
+        platform::ShowMessageBox(
+            this, platform::MessageKind::Information, m_texts[UiText::ExportWritten].arg(QString::number(words)));
     else
-        platform::ShowNotice(this, platform::NoticeKind::Warning,
+        platform::ShowMessageBox(this, platform::MessageKind::Warning,
             m_texts[UiText::ExportFailed].arg(QDir::toNativeSeparators(path), error));
 }
 

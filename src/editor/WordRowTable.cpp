@@ -39,12 +39,15 @@ CWordRow::CWordRow(CTextArena& arena, ResultRowView row)
 
 void CWordRow::Pack(CTextArena& arena, QStringView word, QStringView meaning, QStringView score, QStringView id)
 {
-    const QStringView parts[] = { word, meaning, score, id };
     const size_t total = static_cast<size_t>(word.size() + meaning.size() + score.size() + id.size());
-    char16_t* out = total > 0 ? arena.Allocate(total) : nullptr;
+    Place(total > 0 ? arena.Allocate(total) : nullptr, { word, meaning, score, id });
+}
+
+void CWordRow::Place(char16_t* out, const std::array<QStringView, 4>& parts)
+{
     m_pTexts = out;
     std::uint32_t end = 0;
-    for (size_t i = 0; i < std::size(parts); ++i) {
+    for (size_t i = 0; i < parts.size(); ++i) {
         std::copy(parts[i].utf16(), parts[i].utf16() + parts[i].size(), out + end);
         end += static_cast<std::uint32_t>(parts[i].size());
         m_nEnds[i] = end;
@@ -71,14 +74,7 @@ void CWordRow::SetText(CTextArena& arena, int column, QStringView text)
     // The room a row was given is its alone, so a text that fits is written over the old ones.
     if (total > m_nEnds[3])
         m_pTexts = nullptr;
-    char16_t* out = m_pTexts ? m_pTexts : arena.Allocate(total);
-    m_pTexts = out;
-    std::uint32_t end = 0;
-    for (size_t i = 0; i < std::size(parts); ++i) {
-        std::copy(parts[i].utf16(), parts[i].utf16() + parts[i].size(), out + end);
-        end += static_cast<std::uint32_t>(parts[i].size());
-        m_nEnds[i] = end;
-    }
+    Place(m_pTexts ? m_pTexts : arena.Allocate(total), { parts[0], parts[1], parts[2], parts[3] });
 }
 
 CWordRowTable::~CWordRowTable()

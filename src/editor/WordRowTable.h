@@ -57,6 +57,8 @@ public:
 
 private:
     void Pack(CTextArena& arena, QStringView word, QStringView meaning, QStringView score, QStringView id);
+    // Writes the four texts one after another from out on, and where each ends.
+    void Place(char16_t* out, const std::array<QStringView, 4>& parts);
 
     char16_t* m_pTexts = nullptr;
     std::array<std::uint32_t, 4> m_nEnds {}; // where the word, meaning, score and id end

@@ -8,16 +8,26 @@ class QWidget;
 
 namespace platform {
 
-// A message box with the program's name as title, the text and an OK button, and no icon. It is
-// modal to the application but does not block the caller: the call returns at once, the box
-// stays until it is answered (OK, Enter, Esc or its close box), and then onFinished runs, once.
+enum class MessageKind {
+    Plain, // no icon, an OK button; modal to the whole program and above other windows
+    Information, // an OK button
+    Warning, // an OK button
+    Question, // Yes and No, No the default
+};
+
+// A message box with the program's name as title. It does not block the caller: the call returns
+// at once, the box stays until it is answered, and then onAnswer runs, once (true for OK or Yes).
+// All but a plain box are modal to their parent window only.
+void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text, std::function<void(bool)> onAnswer = {});
+
+// The plain box: the text and an OK button (Enter, Esc and the close box answer it too).
 void MessageBoxOk(QWidget* parent, const QString& text, std::function<void()> onFinished = {});
 
-// Tests: the answerer receives the text and the box's finish, which it calls to answer the box,
-// at once or later to hold the box open meanwhile. An empty function removes it.
-using MessageBoxAnswerer = std::function<void(const QString& text, std::function<void()> finish)>;
+// Tests: every box goes to the answerer instead, with its kind, text and the answer to call, at
+// once or later to hold the box open meanwhile. An empty function removes it.
+using MessageBoxAnswerer = std::function<void(MessageKind kind, const QString& text, std::function<void(bool)> answer)>;
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
-// An interceptor receives the text, and the box counts as answered as soon as it returns.
-void SetMessageBoxInterceptor(std::function<void(const QString&)> interceptor);
+// An interceptor gives the answer as it returns.
+void SetMessageBoxInterceptor(std::function<bool(MessageKind, const QString&)> interceptor);
 
 } // namespace platform

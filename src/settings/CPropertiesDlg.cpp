@@ -13,21 +13,16 @@ namespace {
 
 constexpr char kSection[] = "Properties";
 
-constexpr int kNumberField = 1029;
-
 constexpr std::array<std::pair<int, int>, 8> kControlTexts { {
-    { 1030, 29 },
-    { 1031, 30 },
-    { 1032, 31 },
-    { 1033, 32 },
-    { 1034, 33 },
-    { 1035, 34 },
-    { IDOK, 35 },
-    { IDCANCEL, 36 },
+    { IDC_LANG_LABEL, UiText::LanguageLabel },
+    { IDC_FREQUENCY_LABEL, UiText::FrequencyLabel },
+    { IDC_MIN_LABEL, UiText::MinLabel },
+    { IDC_MAX_LABEL, UiText::MaxLabel },
+    { IDC_AUTOCLOSE_LABEL, UiText::AutoCloseLabel },
+    { IDC_NOTSHOW_LABEL, UiText::NotShowLabel },
+    { IDOK, UiText::Apply },
+    { IDCANCEL, UiText::Cancel },
 } };
-constexpr int kCaptionText = 4;
-constexpr int kFirstLanguageText = 37;
-constexpr int kSecondLanguageText = 38;
 
 constexpr std::array<const char*, 12> kMinuteItems { "5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55",
     "60" };
@@ -78,10 +73,10 @@ CPropertiesDlg::~CPropertiesDlg() = default;
 
 void CPropertiesDlg::DoDataExchange()
 {
-    m_comboLang = Item<QComboBox>(1025);
-    m_comboTimerMin = Item<QComboBox>(1026);
-    m_comboTimerMax = Item<QComboBox>(1027);
-    m_comboAutoClose = Item<QComboBox>(1028);
+    m_comboLang = Item<QComboBox>(IDC_LANG);
+    m_comboTimerMin = Item<QComboBox>(IDC_TIMER_MIN);
+    m_comboTimerMax = Item<QComboBox>(IDC_TIMER_MAX);
+    m_comboAutoClose = Item<QComboBox>(IDC_AUTOCLOSE);
     Q_ASSERT(m_comboLang && m_comboTimerMin && m_comboTimerMax && m_comboAutoClose);
 }
 
@@ -92,10 +87,10 @@ bool CPropertiesDlg::OnInitDialog()
 
     for (const auto& [id, index] : kControlTexts)
         SetDlgItemText(id, m_texts[index]);
-    SetWindowText(m_texts[kCaptionText]);
+    SetWindowText(m_texts[UiText::Settings]);
 
-    AddSortedItem(m_comboLang, m_texts[kFirstLanguageText]);
-    AddSortedItem(m_comboLang, m_texts[kSecondLanguageText]);
+    AddSortedItem(m_comboLang, m_texts[UiText::FirstLanguage]);
+    AddSortedItem(m_comboLang, m_texts[UiText::SecondLanguage]);
     for (QComboBox* combo : { m_comboTimerMin, m_comboTimerMax })
         for (const char* item : kMinuteItems)
             combo->addItem(QString::fromLatin1(item));
@@ -111,7 +106,7 @@ bool CPropertiesDlg::OnInitDialog()
     } };
     for (const auto& [key, combo] : lookups)
         SelectByPrefix(combo, ini.ReadString(kSection, QString::fromLatin1(key)));
-    SetDlgItemText(kNumberField, ini.ReadString(kSection, QStringLiteral("NotShow")));
+    SetDlgItemText(IDC_NOTSHOW, ini.ReadString(kSection, QStringLiteral("NotShow")));
     return true;
 }
 
@@ -126,6 +121,6 @@ void CPropertiesDlg::OnOK()
     ini.WriteString(kSection, QStringLiteral("TimerMin"), SelectedText(m_comboTimerMin));
     ini.WriteString(kSection, QStringLiteral("TimerMax"), SelectedText(m_comboTimerMax));
     ini.WriteString(kSection, QStringLiteral("TAutoClose"), SelectedText(m_comboAutoClose));
-    ini.WriteString(kSection, QStringLiteral("NotShow"), GetDlgItemText(kNumberField));
+    ini.WriteString(kSection, QStringLiteral("NotShow"), GetDlgItemText(IDC_NOTSHOW));
     platform::CDialog::OnOK();
 }

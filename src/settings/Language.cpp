@@ -72,7 +72,7 @@ constexpr const char16_t* kBuiltInTexts[] = {
     u"Кавычка не закрыта (поле начинается в строке %1). Слова не добавлены.", // 51
     u"Все файлы",
 };
-static_assert(std::size(kBuiltInTexts) == 53);
+static_assert(std::size(kBuiltInTexts) == UiText::ImportAllFiles + 1);
 
 // Entries beyond the first 46 that have a text of their own.
 constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "resource.h"
+
 #include <QString>
 
 #include <array>
 
-// The UI text table: 150 entries, 0 to 52 with built-in (mostly Russian) texts, the rest empty.
+// The UI text table: 150 entries, 0 to 52 and 60 to 69 with built-in (mostly Russian) texts, the rest empty.
 // A language file Lang/<name>.lng (section "Translations", keys "0" to "149") replaces entries.
 class CTextTable {
 public:
-    static constexpr int kSize = 150;
+    static constexpr int kSize = UiText::Count;
 
     // Fills every entry from the built-in table and the language file that the setting "Lang" names.
     void LoadLanguage();

@@ -174,7 +174,10 @@ void TestLexibellDlg::init()
     m_timers = std::make_unique<platform::ManualTimerHost>();
     m_messages.clear();
     m_opened.clear();
-    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
+    platform::SetMessageBoxInterceptor([this](platform::MessageKind, const QString& text) {
+        m_messages << text;
+        return true;
+    });
 }
 
 void TestLexibellDlg::cleanup()
@@ -551,10 +554,11 @@ void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered()
     WriteSettings("0", "0", "0");
     WriteFile(WordFile(), QByteArray(4096, 'x'));
     std::function<void()> answer;
-    platform::SetMessageBoxAnswerer([this, &answer](const QString& text, std::function<void()> finish) {
-        m_messages << text;
-        answer = std::move(finish);
-    });
+    platform::SetMessageBoxAnswerer(
+        [this, &answer](platform::MessageKind, const QString& text, std::function<void(bool)> finish) {
+            m_messages << text;
+            answer = [finish = std::move(finish)] { finish(true); };
+        });
     Start();
     QCOMPARE(m_messages, QStringList { BuiltInText(UiText::TableNotCreated) });
     QVERIFY(answer);
@@ -921,7 +925,7 @@ void TestLexibellDlg::aboutBox()
     QFETCH(bool, opened);
 
     m_texts->LoadLanguage();
-    m_texts->m_strTexts[44] = address;
+    m_texts->m_strTexts[UiText::HomePage] = address;
     CAboutDlg about(*m_texts);
     about.Create();
     about.show();

@@ -2,7 +2,12 @@
 
 #include "editor/ParsedWords.h"
 
+#include <QByteArray>
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
 
 // The pairs as "word|meaning", for readable comparisons.
 inline QStringList PairRows(const std::vector<WordPair>& pairs)
@@ -31,4 +36,53 @@ inline const char* ProblemName(ImportProblem problem)
         return "unclosed quote";
     }
     return "?";
+}
+
+// A file a reader takes: the pairs it gives, as PairRows writes them, and how many entries it skips.
+struct ReadCase {
+    const char* name;
+    QByteArray file;
+    QStringList pairs;
+    int skipped;
+};
+
+inline void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+inline void ExpectRead(const ParsedWords& parsed, const ReadCase& c)
+{
+    EXPECT_EQ(parsed.problem, ImportProblem::None);
+    EXPECT_EQ(PairRows(parsed.pairs), c.pairs);
+    EXPECT_EQ(parsed.skipped, c.skipped);
+}
+
+// A file a reader refuses as a whole: the problem, the line it names (0: not checked) and the
+// detail it names (none: not checked).
+struct RefusedCase {
+    const char* name;
+    QByteArray file;
+    ImportProblem problem;
+    qint64 line;
+    const char* detail = nullptr;
+};
+
+inline void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << ProblemName(c.problem) << ')';
+}
+
+// Good entries before the fault are not given either: nothing half-read is imported.
+inline void ExpectRefused(const ParsedWords& parsed, const RefusedCase& c)
+{
+    EXPECT_EQ(parsed.problem, c.problem);
+    if (c.line > 0) {
+        EXPECT_EQ(parsed.line, c.line);
+    }
+    if (c.detail) {
+        EXPECT_EQ(parsed.detail, QString::fromUtf8(c.detail));
+    }
+    EXPECT_TRUE(parsed.pairs.empty());
+    EXPECT_EQ(parsed.skipped, 0);
 }

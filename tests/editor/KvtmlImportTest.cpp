@@ -26,31 +26,15 @@ QByteArray Kvtml(const QByteArray& entries, const QByteArray& version = "2.0")
           "</kvtml>\n";
 }
 
-struct KvtmlCase {
-    const char* name;
-    QByteArray file;
-    QStringList pairs;
-    int skipped;
-};
-
-void PrintTo(const KvtmlCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class KvtmlRead : public testing::TestWithParam<KvtmlCase> { };
+class KvtmlRead : public testing::TestWithParam<ReadCase> { };
 
 TEST_P(KvtmlRead, GivesTheEntriesPairs)
 {
-    const KvtmlCase& c = GetParam();
-    const ParsedWords parsed = ParseKvtml(c.file);
-    EXPECT_EQ(parsed.problem, ImportProblem::None);
-    EXPECT_EQ(PairRows(parsed.pairs), c.pairs);
-    EXPECT_EQ(parsed.skipped, c.skipped);
+    ExpectRead(ParseKvtml(GetParam().file), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, KvtmlRead,
-    testing::Values(KvtmlCase { "two_translations",
+    testing::Values(ReadCase { "two_translations",
                         Kvtml("<entry id=\"0\"><translation id=\"0\"><text>cat</text></translation>"
                               "<translation id=\"1\"><text>chat</text></translation></entry>\n"
                               "<entry id=\"1\"><translation id=\"1\"><text>chien</text></translation>"
@@ -58,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, KvtmlRead,
                         { "cat|chat", "dog|chien" }, 0 },
         // Only translation 0: its first comment is the meaning. Other children of the translation,
         // comments of translation 1 and translations beyond 1 count for nothing.
-        KvtmlCase { "comment_as_meaning",
+        ReadCase { "comment_as_meaning",
             Kvtml("<entry id=\"0\"><translation id=\"0\"><text>house</text><comment>maison</comment>"
                   "<comment>second</comment></translation></entry>\n"
                   "<entry id=\"1\"><translation id=\"0\"><text>tree</text><comment>arbre</comment>"
@@ -66,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, KvtmlRead,
                   "<translation id=\"1\"><comment>not a meaning</comment><text>arbre!</text></translation>"
                   "<translation id=\"2\"><text>Baum</text></translation></entry>\n"),
             { "house|maison", "tree|arbre!" }, 0 },
-        KvtmlCase { "without_meaning_or_word_skipped",
+        ReadCase { "without_meaning_or_word_skipped",
             Kvtml("<entry id=\"0\"><translation id=\"0\"><text>alone</text></translation></entry>\n"
                   "<entry id=\"1\"><translation id=\"0\"><text>empty</text></translation>"
                   "<translation id=\"1\"><text>  </text></translation></entry>\n"
@@ -75,84 +59,64 @@ INSTANTIATE_TEST_SUITE_P(Entries, KvtmlRead,
                   "<entry id=\"4\"><translation id=\"0\"><text>ok</text></translation>"
                   "<translation id=\"1\"><text>bien</text></translation></entry>\n"),
             { "ok|bien" }, 4 },
-        KvtmlCase { "entities_and_cdata",
+        ReadCase { "entities_and_cdata",
             Kvtml("<entry id=\"0\"><translation id=\"0\"><text>rock &amp; roll</text></translation>"
                   "<translation id=\"1\"><text>&lt;b&gt; &#1082;&#x43E;&#1090; &quot;x&apos;</text></translation>"
                   "</entry>\n"
                   "<entry id=\"1\"><translation id=\"0\"><text><![CDATA[<i>a & b</i>]]></text></translation>"
                   "<translation id=\"1\"><text>x<![CDATA[]]>y</text></translation></entry>\n"),
             { "rock & roll|<b> кот \"x'", "<i>a & b</i>|xy" }, 0 },
-        KvtmlCase { "line_breaks_become_spaces",
+        ReadCase { "line_breaks_become_spaces",
             Kvtml("<entry id=\"0\"><translation id=\"0\"><text>\n  to give\r\nup  \n</text></translation>"
                   "<translation id=\"1\"><text>renoncer\rà</text></translation></entry>\n"),
             { "to give up|renoncer à" }, 0 },
         // A declared entity is expanded; the external DTD it names is never fetched.
-        KvtmlCase { "internal_entity_with_external_dtd",
+        ReadCase { "internal_entity_with_external_dtd",
             "<?xml version=\"1.0\"?>\n<!DOCTYPE kvtml PUBLIC \"kvtml2.dtd\" \"file:///nonexistent/kvtml2.dtd\" "
             "[<!ENTITY fr \"français\">]>\n<kvtml version=\"2.0\"><entries><entry><translation id=\"0\">"
             "<text>French</text></translation><translation id=\"1\"><text>&fr;</text></translation></entry>"
             "</entries></kvtml>",
             { "French|français" }, 0 },
         // An external entity is never read: it stands for nothing.
-        KvtmlCase { "external_entity_not_loaded",
+        ReadCase { "external_entity_not_loaded",
             "<?xml version=\"1.0\"?>\n<!DOCTYPE kvtml [<!ENTITY ext SYSTEM \"file:///etc/passwd\">]>\n"
             "<kvtml version=\"2.0\"><entries><entry><translation id=\"0\"><text>x</text></translation>"
             "<translation id=\"1\"><text>a&ext;b</text></translation></entry></entries></kvtml>",
             { "x|ab" }, 0 },
-        KvtmlCase { "latin1_declared",
+        ReadCase { "latin1_declared",
             QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n")
                 + "<kvtml version=\"2.0\"><entries><entry><translation id=\"0\"><text>caf\xE9</text></translation>"
                   "<translation id=\"1\"><text>coffee</text></translation></entry></entries></kvtml>",
             { "café|coffee" }, 0 },
-        KvtmlCase { "no_entries", Kvtml(""), {}, 0 }),
-    [](const testing::TestParamInfo<KvtmlCase>& param) { return std::string(param.param.name); });
+        ReadCase { "no_entries", Kvtml(""), {}, 0 }),
+    [](const testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
 
-struct BrokenCase {
-    const char* name;
-    QByteArray file;
-    ImportProblem problem;
-    qint64 line;
-};
+class KvtmlBroken : public testing::TestWithParam<RefusedCase> { };
 
-void PrintTo(const BrokenCase& c, std::ostream* os)
-{
-    *os << c.name << " (" << ProblemName(c.problem) << ')';
-}
-
-class KvtmlBroken : public testing::TestWithParam<BrokenCase> { };
-
-// Good entries before the fault are not given either: nothing half-read is imported.
 TEST_P(KvtmlBroken, IsRefusedAsAWhole)
 {
-    const BrokenCase& c = GetParam();
-    const ParsedWords parsed = ParseKvtml(c.file);
-    EXPECT_EQ(parsed.problem, c.problem);
-    EXPECT_TRUE(parsed.pairs.empty());
-    EXPECT_EQ(parsed.skipped, 0);
-    if (c.line > 0) {
-        EXPECT_EQ(parsed.line, c.line);
-    }
+    ExpectRefused(ParseKvtml(GetParam().file), GetParam());
 }
 
 const QByteArray kGoodEntry = "<entry><translation id=\"0\"><text>cat</text></translation>"
                               "<translation id=\"1\"><text>chat</text></translation></entry>\n";
 
 INSTANTIATE_TEST_SUITE_P(Files, KvtmlBroken,
-    testing::Values(BrokenCase { "unclosed_tag",
+    testing::Values(RefusedCase { "unclosed_tag",
                         "<kvtml version=\"2.0\"><entries>\n" + kGoodEntry
                             + "<entry><translation id=\"0\"><text>dog</translation></entry>\n</entries></kvtml>\n",
                         ImportProblem::XmlNotWellFormed, 3 },
-        BrokenCase { "cut_off", ("<kvtml version=\"2.0\"><entries>\n" + kGoodEntry + kGoodEntry).left(150),
+        RefusedCase { "cut_off", ("<kvtml version=\"2.0\"><entries>\n" + kGoodEntry + kGoodEntry).left(150),
             ImportProblem::XmlNotWellFormed, 0 },
-        BrokenCase { "binary_after_the_root",
+        RefusedCase { "binary_after_the_root",
             "<kvtml version=\"2.0\"><entries>\n" + kGoodEntry + QByteArray("\x01\x00\xFF\xFE\x89PNG\r\n", 10),
             ImportProblem::XmlNotWellFormed, 0 },
-        BrokenCase { "undeclared_entity",
+        RefusedCase { "undeclared_entity",
             "<kvtml version=\"2.0\"><entries>\n" + kGoodEntry
                 + "<entry><translation id=\"0\"><text>&nope;</text></translation></entry></entries></kvtml>",
             ImportProblem::XmlNotWellFormed, 0 },
         // Entities that would expand to gigabytes stop at the reader's expansion limit.
-        BrokenCase { "entity_expansion",
+        RefusedCase { "entity_expansion",
             "<?xml version=\"1.0\"?><!DOCTYPE kvtml [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
             "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
             "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
@@ -161,12 +125,12 @@ INSTANTIATE_TEST_SUITE_P(Files, KvtmlBroken,
             "<kvtml version=\"2.0\"><entries><entry><translation id=\"0\"><text>&e;</text></translation>"
             "<translation id=\"1\"><text>x</text></translation></entry></entries></kvtml>",
             ImportProblem::XmlNotWellFormed, 0 },
-        BrokenCase { "second_root", "<kvtml version=\"2.0\"><entries>" + kGoodEntry + "</entries></kvtml><kvtml/>",
+        RefusedCase { "second_root", "<kvtml version=\"2.0\"><entries>" + kGoodEntry + "</entries></kvtml><kvtml/>",
             ImportProblem::XmlNotWellFormed, 0 },
-        BrokenCase { "other_root", "<?xml version=\"1.0\"?><html><body/></html>", ImportProblem::XmlNotWellFormed, 0 },
-        BrokenCase { "version_1", Kvtml(kGoodEntry, "1.0"), ImportProblem::NotKvtml2, 0 },
-        BrokenCase {
+        RefusedCase { "other_root", "<?xml version=\"1.0\"?><html><body/></html>", ImportProblem::XmlNotWellFormed, 0 },
+        RefusedCase { "version_1", Kvtml(kGoodEntry, "1.0"), ImportProblem::NotKvtml2, 0 },
+        RefusedCase {
             "no_version", "<kvtml><entries>" + kGoodEntry + "</entries></kvtml>", ImportProblem::NotKvtml2, 0 }),
-    [](const testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.name); });
+    [](const testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "editor/CWorkWord.h"
 #include "editor/WordListModel.h"
 #include "platform/MessageBox.h"
-#include "platform/Notice.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -37,10 +36,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kWord = 1000, kMeaning = 1006, kAdd = 1007, kList = 1011, kDelete = 1012, kSearch = 1013,
-              kSelectAll = 1014, kImport = 1015, kSearchText = 1016, kByWord = 1017, kByMeaning = 1018,
-              kSeparator = 1019, kBusy = 1020;
 
 // Statements that reach SQLite, from any thread.
 class StatementLog {
@@ -126,12 +121,14 @@ private:
     void AddWords(const QList<std::pair<QString, QString>>& words);
     QStringList StoredRows() const;
     static QStringList ListColumn(CWorkWord* editor, int column);
-    static void Search(CWorkWord* editor, const QString& text, int modeButton = kByWord);
+    static void Search(CWorkWord* editor, const QString& text, int modeButton = IDC_BY_WORD);
     static void Click(CWorkWord* editor, int id) { QTest::mouseClick(editor->GetDlgItem(id), Qt::LeftButton); }
-    static QTableView* List(CWorkWord* editor) { return editor->Item<QTableView>(kList); }
+    static QTableView* List(CWorkWord* editor) { return editor->Item<QTableView>(IDC_LIST); }
     static void ClickCheckBox(CWorkWord* editor, int row);
-    static bool Moving(CWorkWord* editor) { return editor->Item<QProgressBar>(kBusy)->maximum() == 0; }
+    static bool Moving(CWorkWord* editor) { return editor->Item<QProgressBar>(IDC_BUSY)->maximum() == 0; }
     QString WriteFile(const QString& name, const QByteArray& bytes) const;
+    // Starts the import of a CSV file of that many lines "w<n>,m".
+    void StartNumberedImport(CWorkWord* editor, int lines);
     void Import(CWorkWord* editor, const QString& path, const QString& separator);
     static QMenu* OpenListMenu(CWorkWord* editor, int row);
     QAction* MenuAction(QMenu* menu, int text) const;
@@ -140,13 +137,13 @@ private:
     QByteArray ReadFile(const QString& path) const;
 
     struct Notice {
-        platform::NoticeKind kind;
+        platform::MessageKind kind;
         QString text;
     };
     QList<Notice> m_notices;
     bool m_bAnswer = true;
 
-    QStringList m_messages; // message boxes shown
+    QStringList m_messages; // plain message boxes shown
 
     std::unique_ptr<WordBaseFixture> m_base;
     CTextTable m_texts;
@@ -162,17 +159,19 @@ void TestWorkWord::init()
     QVERIFY(m_db);
     m_notices.clear();
     m_bAnswer = true;
-    platform::SetNoticeInterceptor([this](platform::NoticeKind kind, const QString& text) {
+    m_messages.clear();
+    platform::SetMessageBoxInterceptor([this](platform::MessageKind kind, const QString& text) {
+        if (kind == platform::MessageKind::Plain) {
+            m_messages << text;
+            return true;
+        }
         m_notices.append({ kind, text });
         return m_bAnswer;
     });
-    m_messages.clear();
-    platform::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
 }
 
 void TestWorkWord::cleanup()
 {
-    platform::SetNoticeInterceptor({});
     platform::SetMessageBoxInterceptor({});
     m_db = nullptr;
     m_base.reset();
@@ -211,9 +210,9 @@ QStringList TestWorkWord::ListColumn(CWorkWord* editor, int column)
 
 void TestWorkWord::Search(CWorkWord* editor, const QString& text, int modeButton)
 {
-    editor->SetDlgItemText(kSearchText, text);
+    editor->SetDlgItemText(IDC_SEARCH_TEXT, text);
     Click(editor, modeButton);
-    Click(editor, kSearch);
+    Click(editor, IDC_SEARCH);
     QTRY_VERIFY(!editor->IsBusy());
 }
 
@@ -238,11 +237,19 @@ QString TestWorkWord::WriteFile(const QString& name, const QByteArray& bytes) co
     return path;
 }
 
+void TestWorkWord::StartNumberedImport(CWorkWord* editor, int lines)
+{
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += "w" + QByteArray::number(i) + ",m\r\n";
+    Import(editor, WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
+}
+
 void TestWorkWord::Import(CWorkWord* editor, const QString& path, const QString& separator)
 {
-    editor->SetDlgItemText(kSeparator, separator);
+    editor->SetDlgItemText(IDC_SEPARATOR, separator);
     CWorkWord::SetNextOpenFileName(path);
-    Click(editor, kImport);
+    Click(editor, IDC_IMPORT);
 }
 
 QMenu* TestWorkWord::OpenListMenu(CWorkWord* editor, int row)
@@ -299,12 +306,16 @@ void TestWorkWord::opensWithTextsColumnsAndAnEmptyList()
     auto editor = OpenEditor();
     QCOMPARE(editor->windowTitle(), QStringLiteral("Редактор слов"));
     const std::pair<int, int> texts[]
-        = { { 1030, 12 }, { 1031, 13 }, { 1032, 17 }, { 1033, 11 }, { 1034, 15 }, { 1035, 18 }, { 1007, 14 },
-              { 1015, 16 }, { 1013, 19 }, { 1017, 20 }, { 1018, 21 }, { 1014, 22 }, { 1012, 24 } };
+        = { { IDC_WORD_LABEL, UiText::WordLabel }, { IDC_MEANING_LABEL, UiText::MeaningLabel },
+              { IDC_SEPARATOR_LABEL, UiText::Separator }, { IDC_ADD_GROUP, UiText::AddWordsGroup },
+              { IDC_IMPORT_GROUP, UiText::ImportGroup }, { IDC_SEARCH_GROUP, UiText::SearchGroup },
+              { IDC_ADD, UiText::Add }, { IDC_IMPORT, UiText::Import }, { IDC_SEARCH, UiText::Search },
+              { IDC_BY_WORD, UiText::SearchByWord }, { IDC_BY_MEANING, UiText::SearchByMeaning },
+              { IDC_SELECT_ALL, UiText::SelectAll }, { IDC_DELETE, UiText::Delete } };
     for (const auto& [id, text] : texts)
         QCOMPARE(editor->GetDlgItemText(id), m_texts[text]);
-    QCOMPARE(editor->GetDlgItemText(kSeparator), QStringLiteral(","));
-    QVERIFY(editor->Item<QRadioButton>(kByWord)->isChecked());
+    QCOMPARE(editor->GetDlgItemText(IDC_SEPARATOR), QStringLiteral(","));
+    QVERIFY(editor->Item<QRadioButton>(IDC_BY_WORD)->isChecked());
     QVERIFY(!Moving(editor.get()));
 
     QTableView* view = List(editor.get());
@@ -349,11 +360,11 @@ void TestWorkWord::addWord()
     QFETCH(QString, meaning);
     QFETCH(QStringList, stored);
     auto editor = OpenEditor();
-    editor->SetDlgItemText(kWord, word);
-    editor->SetDlgItemText(kMeaning, meaning);
-    Click(editor.get(), kAdd);
+    editor->SetDlgItemText(IDC_WORD, word);
+    editor->SetDlgItemText(IDC_MEANING, meaning);
+    Click(editor.get(), IDC_ADD);
     QCOMPARE(StoredRows(), stored);
-    QCOMPARE(editor->GetDlgItemText(kWord), word);
+    QCOMPARE(editor->GetDlgItemText(IDC_WORD), word);
 }
 
 void TestWorkWord::addLeavesTheListAsItWas()
@@ -361,10 +372,10 @@ void TestWorkWord::addLeavesTheListAsItWas()
     AddWords({ { "cat", "chat" } });
     auto editor = OpenEditor();
     Search(editor.get(), QString());
-    editor->SetDlgItemText(kWord, QStringLiteral("dog"));
-    editor->SetDlgItemText(kMeaning, QStringLiteral("chien"));
-    Click(editor.get(), kAdd);
-    Click(editor.get(), kAdd);
+    editor->SetDlgItemText(IDC_WORD, QStringLiteral("dog"));
+    editor->SetDlgItemText(IDC_MEANING, QStringLiteral("chien"));
+    Click(editor.get(), IDC_ADD);
+    Click(editor.get(), IDC_ADD);
     QCOMPARE(StoredRows(), (QStringList { "cat|chat|0", "dog|chien|0", "dog|chien|0" }));
     QCOMPARE(ListColumn(editor.get(), 1), QStringList { "cat" });
     Search(editor.get(), QStringLiteral("DO"));
@@ -377,15 +388,15 @@ void TestWorkWord::search_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("words");
     const QStringList all { "Кот", "кот", "cat", "Cut", "ct", "l'eau", "café" };
-    QTest::newRow("empty by word") << kByWord << "" << all;
-    QTest::newRow("empty by meaning") << kByMeaning << "" << all;
-    QTest::newRow("cyrillic case") << kByWord << "кот" << QStringList { "Кот", "кот" };
-    QTest::newRow("two letters anywhere") << kByWord << "AT" << QStringList { "cat" };
-    QTest::newRow("underscore") << kByWord << "c_t" << QStringList { "cat", "Cut" };
-    QTest::newRow("apostrophe") << kByWord << "l'" << QStringList { "l'eau" };
-    QTest::newRow("accents count") << kByWord << "cafe" << QStringList {};
-    QTest::newRow("by meaning") << kByMeaning << "КОШ" << QStringList { "Кот" };
-    QTest::newRow("by meaning, not word") << kByMeaning << "кот" << QStringList { "cat" };
+    QTest::newRow("empty by word") << IDC_BY_WORD << "" << all;
+    QTest::newRow("empty by meaning") << IDC_BY_MEANING << "" << all;
+    QTest::newRow("cyrillic case") << IDC_BY_WORD << "кот" << QStringList { "Кот", "кот" };
+    QTest::newRow("two letters anywhere") << IDC_BY_WORD << "AT" << QStringList { "cat" };
+    QTest::newRow("underscore") << IDC_BY_WORD << "c_t" << QStringList { "cat", "Cut" };
+    QTest::newRow("apostrophe") << IDC_BY_WORD << "l'" << QStringList { "l'eau" };
+    QTest::newRow("accents count") << IDC_BY_WORD << "cafe" << QStringList {};
+    QTest::newRow("by meaning") << IDC_BY_MEANING << "КОШ" << QStringList { "Кот" };
+    QTest::newRow("by meaning, not word") << IDC_BY_MEANING << "кот" << QStringList { "cat" };
 }
 
 void TestWorkWord::search()
@@ -422,7 +433,7 @@ void TestWorkWord::searchShowsCutTextsAndRowsWithNullColumns()
     QCOMPARE(ListColumn(editor.get(), 2).at(0), QStringLiteral("long"));
 
     editor->Model()->setData(editor->Model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
-    Click(editor.get(), kDelete);
+    Click(editor.get(), IDC_DELETE);
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(StoredRows().size(), 2);
 }
@@ -454,7 +465,7 @@ void TestWorkWord::ticksFollowClickAndSpaceBar()
     QTest::keyClick(view, Qt::Key_Space);
     QVERIFY(ticked(2));
 
-    Click(editor.get(), kDelete);
+    Click(editor.get(), IDC_DELETE);
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "b", "d" }));
     QCOMPARE(StoredRows(), (QStringList { "b|2|0", "d|4|0" }));
@@ -464,10 +475,10 @@ void TestWorkWord::selectAllTogglesEveryRow()
 {
     auto editor = OpenEditor();
     // With an empty list only the toggle and the button's text change.
-    Click(editor.get(), kSelectAll);
-    QCOMPARE(editor->GetDlgItemText(kSelectAll), QStringLiteral("Снять все"));
-    Click(editor.get(), kSelectAll);
-    QCOMPARE(editor->GetDlgItemText(kSelectAll), QStringLiteral("Выделить все"));
+    Click(editor.get(), IDC_SELECT_ALL);
+    QCOMPARE(editor->GetDlgItemText(IDC_SELECT_ALL), QStringLiteral("Снять все"));
+    Click(editor.get(), IDC_SELECT_ALL);
+    QCOMPARE(editor->GetDlgItemText(IDC_SELECT_ALL), QStringLiteral("Выделить все"));
 
     AddWords({ { "a", "1" }, { "b", "2" }, { "c", "3" } });
     Search(editor.get(), QString());
@@ -477,17 +488,17 @@ void TestWorkWord::selectAllTogglesEveryRow()
             n += editor->Model()->data(editor->Model()->index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked;
         return n;
     };
-    Click(editor.get(), kSelectAll);
+    Click(editor.get(), IDC_SELECT_ALL);
     QCOMPARE(tickedRows(), 3);
-    QCOMPARE(editor->GetDlgItemText(kSelectAll), QStringLiteral("Снять все"));
+    QCOMPARE(editor->GetDlgItemText(IDC_SELECT_ALL), QStringLiteral("Снять все"));
 
     // A new search brings unticked rows; the button keeps its text and then unticks.
     Search(editor.get(), QString());
     QCOMPARE(tickedRows(), 0);
-    QCOMPARE(editor->GetDlgItemText(kSelectAll), QStringLiteral("Снять все"));
-    Click(editor.get(), kSelectAll);
+    QCOMPARE(editor->GetDlgItemText(IDC_SELECT_ALL), QStringLiteral("Снять все"));
+    Click(editor.get(), IDC_SELECT_ALL);
     QCOMPARE(tickedRows(), 0);
-    QCOMPARE(editor->GetDlgItemText(kSelectAll), QStringLiteral("Выделить все"));
+    QCOMPARE(editor->GetDlgItemText(IDC_SELECT_ALL), QStringLiteral("Выделить все"));
 }
 
 void TestWorkWord::deleteRemovesRowsTwoAndFourWithOneStatement()
@@ -498,14 +509,14 @@ void TestWorkWord::deleteRemovesRowsTwoAndFourWithOneStatement()
     StatementLog log(m_db->Handle());
     ClickCheckBox(editor.get(), 1);
     ClickCheckBox(editor.get(), 3);
-    Click(editor.get(), kDelete);
+    Click(editor.get(), IDC_DELETE);
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(log.StartingWith(QStringLiteral("DELETE")), QStringList { "DELETE FROM table_words WHERE id in (2,4)" });
     QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "w1", "w3", "w5" }));
     QCOMPARE(StoredRows(), (QStringList { "w1|m1|0", "w3|m3|0", "w5|m5|0" }));
 
     // Nothing ticked: the list stays, nothing more is deleted.
-    Click(editor.get(), kDelete);
+    Click(editor.get(), IDC_DELETE);
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "w1", "w3", "w5" }));
     QCOMPARE(StoredRows().size(), 3);
@@ -516,12 +527,12 @@ void TestWorkWord::deleteAllAfterSelectAll()
     AddWords({ { "a", "1" }, { "b", "2" }, { "c", "3" } });
     auto editor = OpenEditor();
     Search(editor.get(), QString());
-    Click(editor.get(), kSelectAll);
-    Click(editor.get(), kDelete);
+    Click(editor.get(), IDC_SELECT_ALL);
+    Click(editor.get(), IDC_DELETE);
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(editor->Model()->rowCount(), 0);
     QCOMPARE(StoredRows(), QStringList {});
-    QCOMPARE(editor->GetDlgItemText(kSelectAll), QStringLiteral("Снять все"));
+    QCOMPARE(editor->GetDlgItemText(IDC_SELECT_ALL), QStringLiteral("Снять все"));
 }
 
 void TestWorkWord::import_data()
@@ -558,10 +569,10 @@ void TestWorkWord::import()
     Import(editor.get(), WriteFile(QStringLiteral("words.csv"), bytes), separator);
     // Until the worker's end comes back through the event loop, the editor shows it is busy.
     QVERIFY(Moving(editor.get()));
-    QVERIFY(!editor->IsDlgItemEnabled(kImport));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_IMPORT));
     QTRY_VERIFY(!editor->IsBusy());
     QVERIFY(!Moving(editor.get()));
-    QVERIFY(editor->IsDlgItemEnabled(kImport));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));
     QCOMPARE(StoredRows(), stored);
     QCOMPARE(ListColumn(editor.get(), 1), QStringList { "old" });
 }
@@ -571,7 +582,7 @@ void TestWorkWord::importCancelledDoesNothing()
     auto editor = OpenEditor();
     Import(editor.get(), QString(), QStringLiteral(","));
     QVERIFY(!editor->IsBusy());
-    QVERIFY(editor->IsDlgItemEnabled(kImport));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));
     // A file that cannot be opened: no busy indicator either.
     Import(editor.get(), m_base->m_home.file(QStringLiteral("missing.csv")), QStringLiteral(","));
     QVERIFY(!editor->IsBusy());
@@ -640,7 +651,7 @@ void TestWorkWord::importOtherKinds()
     QVERIFY(editor->IsBusy());
     QVERIFY(m_messages.isEmpty());
     QTRY_VERIFY(!editor->IsBusy());
-    QVERIFY(editor->IsDlgItemEnabled(kImport));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));
     QCOMPARE(m_messages, messages);
     QCOMPARE(StoredRows(), stored);
 }
@@ -648,16 +659,16 @@ void TestWorkWord::importOtherKinds()
 void TestWorkWord::fileDialogOffersTheKindsCsvFirst()
 {
     auto editor = OpenEditor();
-    Click(editor.get(), kImport);
+    Click(editor.get(), IDC_IMPORT);
     QFileDialog* dialog = editor->findChild<QFileDialog*>();
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
-    QVERIFY(!editor->IsDlgItemEnabled(kImport));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_IMPORT));
     QCOMPARE(dialog->nameFilters(),
         (QStringList { "*.csv", "*.kvtml", "*.txt", m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)") }));
     QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("*.csv"));
     dialog->reject();
-    QTRY_VERIFY(editor->IsDlgItemEnabled(kImport));
+    QTRY_VERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));
     QVERIFY(!editor->IsBusy());
     QVERIFY(m_messages.isEmpty());
 }
@@ -675,7 +686,7 @@ void TestWorkWord::enterEscAndCloseHide()
     QFETCH(int, how);
     AddWords({ { "a", "1" } });
     auto editor = OpenEditor();
-    auto* search = editor->Item<QLineEdit>(kSearchText);
+    auto* search = editor->Item<QLineEdit>(IDC_SEARCH_TEXT);
     search->setText(QStringLiteral("a"));
     search->setFocus();
     if (how == 0)
@@ -691,11 +702,8 @@ void TestWorkWord::enterEscAndCloseHide()
 
 void TestWorkWord::closingDuringAnImportLetsItFinish()
 {
-    QByteArray bytes;
-    for (int i = 0; i < 500; ++i)
-        bytes += "w" + QByteArray::number(i) + ",m\r\n";
     auto editor = OpenEditor();
-    Import(editor.get(), WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
+    StartNumberedImport(editor.get(), 500);
     editor->close();
     QVERIFY(!editor->isVisible());
     QTRY_VERIFY(!editor->IsBusy());
@@ -704,11 +712,8 @@ void TestWorkWord::closingDuringAnImportLetsItFinish()
 
 void TestWorkWord::destroyingDuringAnImportWaitsForIt()
 {
-    QByteArray bytes;
-    for (int i = 0; i < 500; ++i)
-        bytes += "w" + QByteArray::number(i) + ",m\r\n";
     auto editor = OpenEditor();
-    Import(editor.get(), WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
+    StartNumberedImport(editor.get(), 500);
     QVERIFY(editor->IsBusy());
     editor.reset();
     QCOMPARE(StoredRows().size(), 500);
@@ -747,22 +752,22 @@ void TestWorkWord::eventLoopKeepsTurningDuringALargeLoad()
     connect(&ticker, &QTimer::timeout, this, [&] { ticksWhileBusy += editor->IsBusy() ? 1 : 0; });
     ticker.start(1);
 
-    editor->SetDlgItemText(kSearchText, QString());
-    Click(editor.get(), kSearch);
+    editor->SetDlgItemText(IDC_SEARCH_TEXT, QString());
+    Click(editor.get(), IDC_SEARCH);
     // The list is emptied before the query, and the commands on the rows wait for the load.
     QCOMPARE(editor->Model()->rowCount(), 0);
     QVERIFY(editor->IsBusy());
     QVERIFY(Moving(editor.get()));
-    QVERIFY(!editor->IsDlgItemEnabled(kSearch));
-    QVERIFY(!editor->IsDlgItemEnabled(kSelectAll));
-    QVERIFY(!editor->IsDlgItemEnabled(kDelete));
-    QVERIFY(editor->IsDlgItemEnabled(kAdd));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_SEARCH));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_SELECT_ALL));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_DELETE));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_ADD));
     QTRY_VERIFY_WITH_TIMEOUT(!editor->IsBusy(), 120000);
     ticker.stop();
     QVERIFY2(ticksWhileBusy > 1, qPrintable(QString::number(ticksWhileBusy)));
     QCOMPARE(editor->Model()->rowCount(), kRows + 1);
-    QVERIFY(editor->IsDlgItemEnabled(kSearch));
-    QVERIFY(editor->IsDlgItemEnabled(kDelete));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_SEARCH));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_DELETE));
 }
 
 // Every text fits its control, and no two controls overlap unless one is a group box around the
@@ -774,8 +779,8 @@ void TestWorkWord::textsFitTheirControls()
     auto editor = OpenEditor();
     Search(editor.get(), QString());
     editor->Model()->setData(editor->Model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
-    editor->SetDlgItemText(kWord, QStringLiteral("Schmetterling"));
-    editor->SetDlgItemText(kMeaning, QStringLiteral("бабочка"));
+    editor->SetDlgItemText(IDC_WORD, QStringLiteral("Schmetterling"));
+    editor->SetDlgItemText(IDC_MEANING, QStringLiteral("бабочка"));
 
     for (QWidget* control : editor->Controls()) {
         QString text;
@@ -872,11 +877,8 @@ void TestWorkWord::editingIsHeldOffWhileBusy()
     QVERIFY(!(editor->Model()->flags(editor->Model()->index(0, 3)) & Qt::ItemIsEditable));
     QVERIFY(!(editor->Model()->flags(editor->Model()->index(0, 4)) & Qt::ItemIsEditable));
 
-    QByteArray bytes;
     // Long enough that the import is still running while the clicks below are handled.
-    for (int i = 0; i < 3000; ++i)
-        bytes += "w" + QByteArray::number(i) + ",m\r\n";
-    Import(editor.get(), WriteFile(QStringLiteral("big.csv"), bytes), QStringLiteral(","));
+    StartNumberedImport(editor.get(), 3000);
     QVERIFY(editor->IsBusy());
     QVERIFY(!(editor->Model()->flags(word) & Qt::ItemIsEditable));
     QVERIFY(!StartEditing(editor.get(), 0, 1));
@@ -1016,16 +1018,16 @@ void TestWorkWord::exportWritesTheRows()
     Search(editor.get(), QString());
     ClickCheckBox(editor.get(), 1);
     ClickCheckBox(editor.get(), 3);
-    editor->SetDlgItemText(kSeparator, separator);
+    editor->SetDlgItemText(IDC_SEPARATOR, separator);
     const QString path = m_base->m_home.file(QStringLiteral("out.csv"));
     CWorkWord::SetNextSaveFileName(path);
     RunMenuCommand(editor.get(), 0, command);
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(ReadFile(path), bytes);
     QCOMPARE(m_notices.size(), 1);
-    QCOMPARE(m_notices.first().kind, platform::NoticeKind::Information);
+    QCOMPARE(m_notices.first().kind, platform::MessageKind::Information);
     QCOMPARE(m_notices.first().text, notice);
-    QVERIFY(editor->IsDlgItemEnabled(kSearch));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_SEARCH));
 }
 
 void TestWorkWord::exportAsksBeforeWordsThatCannotComeBack_data()
@@ -1050,7 +1052,7 @@ void TestWorkWord::exportAsksBeforeWordsThatCannotComeBack()
     QTRY_VERIFY(!editor->IsBusy());
     QVERIFY(!m_notices.isEmpty());
     const Notice question = m_notices.first();
-    QCOMPARE(question.kind, platform::NoticeKind::Question);
+    QCOMPARE(question.kind, platform::MessageKind::Question);
     QVERIFY(question.text.contains(QStringLiteral("«,»")));
     QVERIFY(question.text.contains(QStringLiteral("\na,b\nw0,\n")));
     QVERIFY(question.text.contains(QStringLiteral("w18,\n...и ещё 6")));
@@ -1065,7 +1067,7 @@ void TestWorkWord::exportAsksBeforeWordsThatCannotComeBack()
         QVERIFY(!QFile::exists(path));
         CWorkWord::SetNextSaveFileName(QString());
     }
-    QVERIFY(editor->IsDlgItemEnabled(kSearch));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_SEARCH));
     QVERIFY(editor->Model()->IsEditable());
 }
 
@@ -1079,7 +1081,7 @@ void TestWorkWord::exportThatFailsSaysSoAndLeavesNoFile()
     RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
     QTRY_VERIFY(!editor->IsBusy());
     QCOMPARE(m_notices.size(), 1);
-    QCOMPARE(m_notices.first().kind, platform::NoticeKind::Warning);
+    QCOMPARE(m_notices.first().kind, platform::MessageKind::Warning);
     QVERIFY2(m_notices.first().text.startsWith(QStringLiteral("Не удалось записать файл ") + path + u':'),
         qPrintable(m_notices.first().text));
     QVERIFY(!QFile::exists(path));
@@ -1089,7 +1091,7 @@ void TestWorkWord::exportThatFailsSaysSoAndLeavesNoFile()
     RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
     QVERIFY(!editor->IsBusy());
     QCOMPARE(m_notices.size(), 1);
-    QVERIFY(editor->IsDlgItemEnabled(kSearch));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_SEARCH));
 }
 
 // What an export writes, an import with the same separator stores again as it was; the scores
@@ -1104,7 +1106,7 @@ void TestWorkWord::exportAndImportGiveTheSameWords()
     Search(editor.get(), QString());
     const QString path = m_base->m_home.file(QStringLiteral("trip.csv"));
     for (const QString& separator : { QStringLiteral(","), QStringLiteral(" | ") }) {
-        editor->SetDlgItemText(kSeparator, separator);
+        editor->SetDlgItemText(IDC_SEPARATOR, separator);
         CWorkWord::SetNextSaveFileName(path);
         RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
         QTRY_VERIFY(!editor->IsBusy());

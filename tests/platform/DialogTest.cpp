@@ -323,18 +323,20 @@ void DialogTest::enterAndEscape_data()
     QTest::addColumn<int>("command");
 
     QTest::newRow("Enter in an edit goes to the default button")
-        << IDD_PROPERTIES << 1029 << int(Qt::Key_Return) << IDOK;
+        << IDD_PROPERTIES << IDC_NOTSHOW << int(Qt::Key_Return) << IDOK;
     QTest::newRow("Enter in a list goes to the default button")
-        << IDD_PROPERTIES << 1026 << int(Qt::Key_Return) << IDOK;
+        << IDD_PROPERTIES << IDC_TIMER_MIN << int(Qt::Key_Return) << IDOK;
     QTest::newRow("Enter on a button clicks it") << IDD_PROPERTIES << IDCANCEL << int(Qt::Key_Return) << IDCANCEL;
-    QTest::newRow("Enter without a default button is OK") << IDD_WORKWORD << 1016 << int(Qt::Key_Return) << IDOK;
-    QTest::newRow("keypad Enter") << IDD_WORKWORD << 1000 << int(Qt::Key_Enter) << IDOK;
-    QTest::newRow("Enter on a radio button") << IDD_WORKWORD << 1018 << int(Qt::Key_Return) << IDOK;
-    QTest::newRow("Enter on an answer button") << IDD_PLAY << 1024 << int(Qt::Key_Return) << 1024;
-    QTest::newRow("Enter on the About link") << IDD_ABOUTBOX << 1038 << int(Qt::Key_Return) << 1038;
-    QTest::newRow("Esc in an edit") << IDD_WORKWORD << 1016 << int(Qt::Key_Escape) << IDCANCEL;
-    QTest::newRow("Esc in a list") << IDD_PROPERTIES << 1026 << int(Qt::Key_Escape) << IDCANCEL;
-    QTest::newRow("Esc on a button") << IDD_LEXIBELL_DIALOG << 1001 << int(Qt::Key_Escape) << IDCANCEL;
+    QTest::newRow("Enter without a default button is OK")
+        << IDD_WORKWORD << IDC_SEARCH_TEXT << int(Qt::Key_Return) << IDOK;
+    QTest::newRow("keypad Enter") << IDD_WORKWORD << IDC_WORD << int(Qt::Key_Enter) << IDOK;
+    QTest::newRow("Enter on a radio button") << IDD_WORKWORD << IDC_BY_MEANING << int(Qt::Key_Return) << IDOK;
+    QTest::newRow("Enter on an answer button")
+        << IDD_PLAY << IDC_PLAY_ANSWER2 << int(Qt::Key_Return) << IDC_PLAY_ANSWER2;
+    QTest::newRow("Enter on the About link") << IDD_ABOUTBOX << IDC_HOMEPAGE << int(Qt::Key_Return) << IDC_HOMEPAGE;
+    QTest::newRow("Esc in an edit") << IDD_WORKWORD << IDC_SEARCH_TEXT << int(Qt::Key_Escape) << IDCANCEL;
+    QTest::newRow("Esc in a list") << IDD_PROPERTIES << IDC_TIMER_MIN << int(Qt::Key_Escape) << IDCANCEL;
+    QTest::newRow("Esc on a button") << IDD_LEXIBELL_DIALOG << IDC_ANSWER1 << int(Qt::Key_Escape) << IDCANCEL;
 }
 
 void DialogTest::enterAndEscape()
@@ -365,7 +367,7 @@ void DialogTest::disabledDefaultButtonTakesNoEnter()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     dlg.EnableDlgItem(IDOK, false);
-    QWidget* edit = dlg.GetDlgItem(1029);
+    QWidget* edit = dlg.GetDlgItem(IDC_NOTSHOW);
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(dlg.commands.empty());
@@ -426,15 +428,15 @@ void DialogTest::digitsOnlyEdit()
 {
     RecordingDialog settings(IDD_PROPERTIES);
     settings.Create();
-    QTest::keyClicks(settings.GetDlgItem(1029), QStringLiteral("12ab-3 4"));
-    QCOMPARE(settings.GetDlgItemText(1029), QStringLiteral("1234"));
+    QTest::keyClicks(settings.GetDlgItem(IDC_NOTSHOW), QStringLiteral("12ab-3 4"));
+    QCOMPARE(settings.GetDlgItemText(IDC_NOTSHOW), QStringLiteral("1234"));
 
     RecordingDialog editor(IDD_WORKWORD);
     editor.Create();
-    QTest::keyClicks(editor.GetDlgItem(1016), QStringLiteral("12ab-3 x"));
-    QCOMPARE(editor.GetDlgItemText(1016), QStringLiteral("12ab-3 x"));
-    QCOMPARE(editor.GetDlgItemText(1019), QStringLiteral(","));
-    QCOMPARE(editor.Item<QLineEdit>(1019)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QTest::keyClicks(editor.GetDlgItem(IDC_SEARCH_TEXT), QStringLiteral("12ab-3 x"));
+    QCOMPARE(editor.GetDlgItemText(IDC_SEARCH_TEXT), QStringLiteral("12ab-3 x"));
+    QCOMPARE(editor.GetDlgItemText(IDC_SEPARATOR), QStringLiteral(","));
+    QCOMPARE(editor.Item<QLineEdit>(IDC_SEPARATOR)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
 void DialogTest::radioButtonsExcludeEachOther()
@@ -443,8 +445,8 @@ void DialogTest::radioButtonsExcludeEachOther()
     dlg.Create();
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    auto* byWord = dlg.Item<QRadioButton>(1017);
-    auto* byMeaning = dlg.Item<QRadioButton>(1018);
+    auto* byWord = dlg.Item<QRadioButton>(IDC_BY_WORD);
+    auto* byMeaning = dlg.Item<QRadioButton>(IDC_BY_MEANING);
     QVERIFY(byWord->isChecked());
     QVERIFY(!byMeaning->isChecked());
 
@@ -454,26 +456,26 @@ void DialogTest::radioButtonsExcludeEachOther()
     QTest::mouseClick(byWord, Qt::LeftButton);
     QVERIFY(byWord->isChecked());
     QVERIFY(!byMeaning->isChecked());
-    QCOMPARE(dlg.commands, (std::vector<int> { 1018, 1017 }));
+    QCOMPARE(dlg.commands, (std::vector<int> { IDC_BY_MEANING, IDC_BY_WORD }));
 }
 
 void DialogTest::itemTexts()
 {
     RecordingDialog dlg(IDD_WORKWORD);
     dlg.Create();
-    for (int id : { 1030, 1007, 1000, 1033, 1017 }) {
+    for (int id : { IDC_WORD_LABEL, IDC_ADD, IDC_WORD, IDC_ADD_GROUP, IDC_BY_WORD }) {
         const QString text = QStringLiteral("Текст %1 <b>&amp;</b>").arg(id);
         dlg.SetDlgItemText(id, text);
         QCOMPARE(dlg.GetDlgItemText(id), text);
     }
-    dlg.SetDlgItemInt(1030, -15);
-    QCOMPARE(dlg.GetDlgItemText(1030), QStringLiteral("-15"));
+    dlg.SetDlgItemInt(IDC_WORD_LABEL, -15);
+    QCOMPARE(dlg.GetDlgItemText(IDC_WORD_LABEL), QStringLiteral("-15"));
 
-    QVERIFY(dlg.IsDlgItemEnabled(1007));
-    dlg.EnableDlgItem(1007, false);
-    QVERIFY(!dlg.IsDlgItemEnabled(1007));
-    dlg.ShowDlgItem(1020, false);
-    QVERIFY(dlg.GetDlgItem(1020)->isHidden());
+    QVERIFY(dlg.IsDlgItemEnabled(IDC_ADD));
+    dlg.EnableDlgItem(IDC_ADD, false);
+    QVERIFY(!dlg.IsDlgItemEnabled(IDC_ADD));
+    dlg.ShowDlgItem(IDC_BUSY, false);
+    QVERIFY(dlg.GetDlgItem(IDC_BUSY)->isHidden());
 
     // Unknown ids change nothing and give nothing.
     QVERIFY(dlg.GetDlgItem(4242) == nullptr);
@@ -485,38 +487,41 @@ void DialogTest::itemTexts()
 
     RecordingDialog settings(IDD_PROPERTIES);
     settings.Create();
-    auto* combo = settings.Item<QComboBox>(1026);
+    auto* combo = settings.Item<QComboBox>(IDC_TIMER_MIN);
     combo->addItems({ QStringLiteral("5"), QStringLiteral("10") });
     combo->setCurrentIndex(-1);
-    QVERIFY(settings.GetDlgItemText(1026).isEmpty());
+    QVERIFY(settings.GetDlgItemText(IDC_TIMER_MIN).isEmpty());
     combo->setCurrentIndex(1);
-    QCOMPARE(settings.GetDlgItemText(1026), QStringLiteral("10"));
+    QCOMPARE(settings.GetDlgItemText(IDC_TIMER_MIN), QStringLiteral("10"));
 }
 
 void DialogTest::replaceDlgItemTakesPlaceAndTabOrder()
 {
     RecordingDialog dlg(IDD_WORKWORD);
     dlg.Create();
-    QPointer<QWidget> placeholder = dlg.GetDlgItem(1011);
+    QPointer<QWidget> placeholder = dlg.GetDlgItem(IDC_LIST);
     const QRect place = placeholder->geometry();
 
     auto* view = new QTableView;
-    dlg.ReplaceDlgItem(1011, view);
+    dlg.ReplaceDlgItem(IDC_LIST, view);
     QVERIFY(placeholder.isNull());
-    QCOMPARE(dlg.GetDlgItem(1011), view);
+    QCOMPARE(dlg.GetDlgItem(IDC_LIST), view);
     QCOMPARE(view->parentWidget(), &dlg);
     QCOMPARE(view->geometry(), place);
-    QCOMPARE(view->objectName(), QStringLiteral("ctl1011"));
+    QCOMPARE(view->objectName(), QStringLiteral("ctl%1").arg(IDC_LIST));
     QVERIFY(!view->isHidden());
-    QCOMPARE(NextTabStop(dlg.GetDlgItem(1007)), view);
-    QCOMPARE(NextTabStop(view), dlg.GetDlgItem(1012));
+    QCOMPARE(NextTabStop(dlg.GetDlgItem(IDC_ADD)), view);
+    QCOMPARE(NextTabStop(view), dlg.GetDlgItem(IDC_DELETE));
 }
 
 void DialogTest::messageBoxInterceptor()
 {
     QStringList seen;
     int finished = 0;
-    SetMessageBoxInterceptor([&](const QString& text) { seen << text; });
+    SetMessageBoxInterceptor([&](MessageKind, const QString& text) {
+        seen << text;
+        return true;
+    });
     MessageBoxOk(nullptr, QStringLiteral("Не удалось создать таблицу"), [&finished] { ++finished; });
     QCOMPARE(seen, QStringList { QStringLiteral("Не удалось создать таблицу") });
     // An intercepted box counts as answered at once.
@@ -524,9 +529,9 @@ void DialogTest::messageBoxInterceptor()
 
     // An answerer may hold the box open and answer it later.
     std::function<void()> answer;
-    SetMessageBoxAnswerer([&](const QString& text, std::function<void()> finish) {
+    SetMessageBoxAnswerer([&](MessageKind, const QString& text, std::function<void(bool)> finish) {
         seen << text;
-        answer = std::move(finish);
+        answer = [finish = std::move(finish)] { finish(true); };
     });
     MessageBoxOk(nullptr, QStringLiteral("Сообщение"), [&finished] { ++finished; });
     QCOMPARE(seen.size(), 2);

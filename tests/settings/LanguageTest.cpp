@@ -51,18 +51,19 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     QDir(m_home.path()).rmdir(QStringLiteral("Lang"));
     Load();
     ExpectBuiltInExcept({});
-    EXPECT_EQ(m_texts[0], QString());
-    EXPECT_EQ(m_texts[1], QStringLiteral("Lexicoach"));
-    EXPECT_EQ(m_texts[6], QStringLiteral("Ответ верный!!!!"));
-    EXPECT_EQ(m_texts[10], QStringLiteral("Дальше>>"));
-    EXPECT_EQ(m_texts[29], QStringLiteral("Выбор языка\nинтерфейса:"));
-    EXPECT_EQ(m_texts[33], QStringLiteral("Автоматически закрывать окно\n через (сек.)"));
-    EXPECT_EQ(m_texts[34], QStringLiteral("Не выводить слова,\nизученные больше чем (раз) (0-выводить все)"));
-    EXPECT_EQ(m_texts[37], QStringLiteral("Русский"));
-    EXPECT_EQ(m_texts[38], QStringLiteral("English"));
-    EXPECT_EQ(m_texts[43], QStringLiteral("Домашняя страница:\n\n"));
-    EXPECT_TRUE(IsWebAddress(m_texts[44]));
-    EXPECT_EQ(m_texts[45], QStringLiteral("О программе"));
+    EXPECT_EQ(m_texts[UiText::Empty], QString());
+    EXPECT_EQ(m_texts[UiText::ProgramName], QStringLiteral("Lexicoach"));
+    EXPECT_EQ(m_texts[UiText::RightAnswer], QStringLiteral("Ответ верный!!!!"));
+    EXPECT_EQ(m_texts[UiText::Next], QStringLiteral("Дальше>>"));
+    EXPECT_EQ(m_texts[UiText::LanguageLabel], QStringLiteral("Выбор языка\nинтерфейса:"));
+    EXPECT_EQ(m_texts[UiText::AutoCloseLabel], QStringLiteral("Автоматически закрывать окно\n через (сек.)"));
+    EXPECT_EQ(m_texts[UiText::NotShowLabel],
+        QStringLiteral("Не выводить слова,\nизученные больше чем (раз) (0-выводить все)"));
+    EXPECT_EQ(m_texts[UiText::FirstLanguage], QStringLiteral("Русский"));
+    EXPECT_EQ(m_texts[UiText::SecondLanguage], QStringLiteral("English"));
+    EXPECT_EQ(m_texts[UiText::HomePagePrefix], QStringLiteral("Домашняя страница:\n\n"));
+    EXPECT_TRUE(IsWebAddress(m_texts[UiText::HomePage]));
+    EXPECT_EQ(m_texts[UiText::AboutCaption], QStringLiteral("О программе"));
     for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
         const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles)
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText);
@@ -91,7 +92,7 @@ TEST_F(LanguageFiles, MissingLangKeyMeansRussianButEmptyValueDoesNot)
 {
     WriteLanguage(QStringLiteral("Русский"), "[Translations]\n1=Ru\n");
     Load();
-    EXPECT_EQ(m_texts[1], QStringLiteral("Ru"));
+    EXPECT_EQ(m_texts[UiText::ProgramName], QStringLiteral("Ru"));
 
     // An empty name names the file ".lng", which does not exist here.
     WriteProperties("[Properties]\nLang=\n");
@@ -111,12 +112,12 @@ TEST_F(LanguageFiles, EscapesAndEmptyValues)
         "44=http://example.org/test\n"
         "149=last\n");
     Load();
-    EXPECT_EQ(m_texts[6], QStringLiteral("word\nother"));
-    EXPECT_EQ(m_texts[7], QStringLiteral("word\tother"));
-    EXPECT_EQ(m_texts[8], QString()); // present but empty: not the built-in text
-    EXPECT_EQ(m_texts[9], QStringLiteral("  \\\n  "));
-    EXPECT_EQ(m_texts[44], QStringLiteral("http://example.org/test"));
-    EXPECT_EQ(m_texts[149], QStringLiteral("last"));
+    EXPECT_EQ(m_texts[UiText::RightAnswer], QStringLiteral("word\nother"));
+    EXPECT_EQ(m_texts[UiText::WrongAnswer], QStringLiteral("word\tother"));
+    EXPECT_EQ(m_texts[UiText::Hide], QString()); // present but empty: not the built-in text
+    EXPECT_EQ(m_texts[UiText::Close], QStringLiteral("  \\\n  "));
+    EXPECT_EQ(m_texts[UiText::HomePage], QStringLiteral("http://example.org/test"));
+    EXPECT_EQ(m_texts[UiText::Count - 1], QStringLiteral("last"));
     ExpectBuiltInExcept({ 6, 7, 8, 9, 44, 149 });
 }
 
@@ -129,8 +130,8 @@ TEST_F(LanguageFiles, OnlyFirst511CharactersCountBeforeEscapes)
         "[Translations]\n6=" + QByteArray(510, 'a') + "\\n" + QByteArray(88, 'b') + "\n7=" + QByteArray(509, 'a')
             + "\\n" + QByteArray(89, 'b') + "\n");
     Load();
-    EXPECT_EQ(m_texts[6], QString(510, u'a') + u'\\');
-    EXPECT_EQ(m_texts[7], QString(509, u'a') + u'\n');
+    EXPECT_EQ(m_texts[UiText::RightAnswer], QString(510, u'a') + u'\\');
+    EXPECT_EQ(m_texts[UiText::WrongAnswer], QString(509, u'a') + u'\n');
 }
 
 TEST_F(LanguageFiles, OtherKeysHaveNoEffect)
@@ -147,12 +148,12 @@ TEST_F(LanguageFiles, ReadsUtf16AndEightBitFiles)
     WriteProperties(Utf16File(QStringLiteral("[Properties]\r\nLang=Ελληνικά\r\n")));
     WriteLanguage(QStringLiteral("Ελληνικά"), Utf16File(QStringLiteral("[Translations]\r\n1=Λεξικό\\n日本\r\n")));
     Load();
-    EXPECT_EQ(m_texts[1], QStringLiteral("Λεξικό\n日本"));
+    EXPECT_EQ(m_texts[UiText::ProgramName], QStringLiteral("Λεξικό\n日本"));
 
     WriteProperties("[Properties]\r\nLang=\xD2\xE5\xF1\xF2\r\n"); // "Тест" in CP1251
     WriteLanguage(QStringLiteral("Тест"), "[Translations]\r\n1=\xD1\xEB\xEE\xE2\xE0\xF0\xFC\r\n");
     Load();
-    EXPECT_EQ(m_texts[1], QStringLiteral("Словарь"));
+    EXPECT_EQ(m_texts[UiText::ProgramName], QStringLiteral("Словарь"));
 }
 
 // The language named in properties.ini, the language files in Lang, and the one whose entry 1 the
@@ -185,7 +186,7 @@ TEST_P(LanguageLookup, ExactNameFirstThenRegardlessOfCase)
     if (*c.used == '\0') {
         ExpectBuiltInExcept({});
     } else {
-        EXPECT_EQ(m_texts[1], QString::fromUtf8(c.used));
+        EXPECT_EQ(m_texts[UiText::ProgramName], QString::fromUtf8(c.used));
         ExpectBuiltInExcept({ 1 });
     }
 }

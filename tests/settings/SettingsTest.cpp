@@ -57,6 +57,17 @@ protected:
         return record;
     }
 
+    // Every member against what it should hold; the member's key names a failure.
+    static void ExpectMembers(
+        const CSettingsRecord& record, const QString& lang, int timerMin, int timerMax, int tAutoClose, int notShow)
+    {
+        EXPECT_EQ(record.m_strLang, lang) << "Lang";
+        EXPECT_EQ(record.m_nTimerMin, timerMin) << "TimerMin";
+        EXPECT_EQ(record.m_nTimerMax, timerMax) << "TimerMax";
+        EXPECT_EQ(record.m_nTAutoClose, tAutoClose) << "TAutoClose";
+        EXPECT_EQ(record.m_nNotShow, notShow) << "NotShow";
+    }
+
     TempHome m_home;
 };
 
@@ -64,11 +75,7 @@ TEST_F(SettingsFile, MissingFileGivesZerosAndEmptyLanguage)
 {
     CSettingsRecord record = Stale();
     record.LoadSettings();
-    EXPECT_EQ(record.m_strLang, QString());
-    EXPECT_EQ(record.m_nTimerMin, 0);
-    EXPECT_EQ(record.m_nTimerMax, 0);
-    EXPECT_EQ(record.m_nTAutoClose, 0);
-    EXPECT_EQ(record.m_nNotShow, 0);
+    ExpectMembers(record, QString(), 0, 0, 0, 0);
     EXPECT_FALSE(QFileInfo::exists(IniPath())); // reading writes no defaults
 }
 
@@ -84,11 +91,8 @@ TEST_F(SettingsFile, EachKeyFillsItsMember)
         "NotShow=99999999999\r\n"));
     CSettingsRecord record = Stale();
     record.LoadSettings();
-    EXPECT_EQ(record.m_strLang, QStringLiteral("English"));
-    EXPECT_EQ(record.m_nTimerMin, 40); // larger than TimerMax: passed on as read
-    EXPECT_EQ(record.m_nTimerMax, 20);
-    EXPECT_EQ(record.m_nTAutoClose, -5);
-    EXPECT_EQ(record.m_nNotShow, 2147483647);
+    // TimerMin larger than TimerMax: passed on as read.
+    ExpectMembers(record, QStringLiteral("English"), 40, 20, -5, 2147483647);
 }
 
 TEST_F(SettingsFile, EmptyAndLetterValuesReadAsZero)
@@ -96,11 +100,7 @@ TEST_F(SettingsFile, EmptyAndLetterValuesReadAsZero)
     ASSERT_TRUE(WriteBytes(IniPath(), "[Properties]\nLang=\nTimerMin=abc\nTimerMax=\nTAutoClose=\"\"\nNotShow=\n"));
     CSettingsRecord record = Stale();
     record.LoadSettings();
-    EXPECT_EQ(record.m_strLang, QString());
-    EXPECT_EQ(record.m_nTimerMin, 0);
-    EXPECT_EQ(record.m_nTimerMax, 0);
-    EXPECT_EQ(record.m_nTAutoClose, 0);
-    EXPECT_EQ(record.m_nNotShow, 0);
+    ExpectMembers(record, QString(), 0, 0, 0, 0);
 }
 
 TEST_F(SettingsFile, ReadsUtf16File)
@@ -111,11 +111,7 @@ TEST_F(SettingsFile, ReadsUtf16File)
                                  "TimerMax=30\r\nTAutoClose=15\r\nNotShow=3\r\n"))));
     CSettingsRecord record;
     record.LoadSettings();
-    EXPECT_EQ(record.m_strLang, QStringLiteral("Ελληνικά"));
-    EXPECT_EQ(record.m_nTimerMin, 10);
-    EXPECT_EQ(record.m_nTimerMax, 30);
-    EXPECT_EQ(record.m_nTAutoClose, 15);
-    EXPECT_EQ(record.m_nNotShow, 3);
+    ExpectMembers(record, QStringLiteral("Ελληνικά"), 10, 30, 15, 3);
 }
 
 TEST_F(SettingsFile, ValuesAreCutTo259Characters)

@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr int kLangCombo = 1025;
-constexpr int kTimerMinCombo = 1026;
-constexpr int kTimerMaxCombo = 1027;
-constexpr int kAutoCloseCombo = 1028;
-constexpr int kNumberField = 1029;
-
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -101,11 +95,13 @@ void TestPropertiesDlg::initialisesTextsAndLists()
 {
     m_dlg = Open();
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Настройки"));
-    const std::pair<int, int> controlTexts[] = { { 1030, 29 }, { 1031, 30 }, { 1032, 31 }, { 1033, 32 }, { 1034, 33 },
-        { 1035, 34 }, { IDOK, 35 }, { IDCANCEL, 36 } };
+    const std::pair<int, int> controlTexts[] = { { IDC_LANG_LABEL, UiText::LanguageLabel },
+        { IDC_FREQUENCY_LABEL, UiText::FrequencyLabel }, { IDC_MIN_LABEL, UiText::MinLabel },
+        { IDC_MAX_LABEL, UiText::MaxLabel }, { IDC_AUTOCLOSE_LABEL, UiText::AutoCloseLabel },
+        { IDC_NOTSHOW_LABEL, UiText::NotShowLabel }, { IDOK, UiText::Apply }, { IDCANCEL, UiText::Cancel } };
     for (const auto& [id, index] : controlTexts)
         QCOMPARE(m_dlg->GetDlgItemText(id), m_texts[index]);
-    QCOMPARE(m_dlg->GetDlgItemText(1032), QStringLiteral("мин."));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_MIN_LABEL), QStringLiteral("мин."));
 
     auto items = [this](int id) {
         QStringList list;
@@ -114,26 +110,26 @@ void TestPropertiesDlg::initialisesTextsAndLists()
         return list;
     };
     const QStringList minutes { "5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60" };
-    QCOMPARE(items(kLangCombo), (QStringList { "English", "Русский" }));
-    QCOMPARE(items(kTimerMinCombo), minutes);
-    QCOMPARE(items(kTimerMaxCombo), minutes);
-    QCOMPARE(items(kAutoCloseCombo), (QStringList { "10", "15", "30", "45", "60" }));
+    QCOMPARE(items(IDC_LANG), (QStringList { "English", "Русский" }));
+    QCOMPARE(items(IDC_TIMER_MIN), minutes);
+    QCOMPARE(items(IDC_TIMER_MAX), minutes);
+    QCOMPARE(items(IDC_AUTOCLOSE), (QStringList { "10", "15", "30", "45", "60" }));
 }
 
 void TestPropertiesDlg::languageListIsSortedWithoutRegardToCase()
 {
     // By character codes "Beta" would come first.
-    m_texts.m_strTexts[37] = QStringLiteral("beta");
-    m_texts.m_strTexts[38] = QStringLiteral("Alpha");
+    m_texts.m_strTexts[UiText::FirstLanguage] = QStringLiteral("beta");
+    m_texts.m_strTexts[UiText::SecondLanguage] = QStringLiteral("Alpha");
     m_dlg = Open();
-    QCOMPARE(Combo(kLangCombo)->itemText(0), QStringLiteral("Alpha"));
-    QCOMPARE(Combo(kLangCombo)->itemText(1), QStringLiteral("beta"));
+    QCOMPARE(Combo(IDC_LANG)->itemText(0), QStringLiteral("Alpha"));
+    QCOMPARE(Combo(IDC_LANG)->itemText(1), QStringLiteral("beta"));
 
-    m_texts.m_strTexts[37] = QStringLiteral("alpha");
-    m_texts.m_strTexts[38] = QStringLiteral("Beta");
+    m_texts.m_strTexts[UiText::FirstLanguage] = QStringLiteral("alpha");
+    m_texts.m_strTexts[UiText::SecondLanguage] = QStringLiteral("Beta");
     m_dlg = Open();
-    QCOMPARE(Combo(kLangCombo)->itemText(0), QStringLiteral("alpha"));
-    QCOMPARE(Combo(kLangCombo)->itemText(1), QStringLiteral("Beta"));
+    QCOMPARE(Combo(IDC_LANG)->itemText(0), QStringLiteral("alpha"));
+    QCOMPARE(Combo(IDC_LANG)->itemText(1), QStringLiteral("Beta"));
 }
 
 void TestPropertiesDlg::storedValueSelectsFirstItemBeginningWithIt_data()
@@ -142,20 +138,20 @@ void TestPropertiesDlg::storedValueSelectsFirstItemBeginningWithIt_data()
     QTest::addColumn<int>("combo");
     QTest::addColumn<QString>("selected"); // empty: no selection
 
-    QTest::newRow("TimerMin 1 -> 10") << QByteArray("[Properties]\nTimerMin=1\n") << kTimerMinCombo << "10";
-    QTest::newRow("TimerMin 5 -> 5") << QByteArray("[Properties]\nTimerMin=5\n") << kTimerMinCombo << "5";
-    QTest::newRow("TimerMin 7 -> none") << QByteArray("[Properties]\nTimerMin=7\n") << kTimerMinCombo << "";
-    QTest::newRow("TimerMin 05 -> none") << QByteArray("[Properties]\nTimerMin=05\n") << kTimerMinCombo << "";
-    QTest::newRow("TimerMin empty -> none") << QByteArray("[Properties]\nTimerMin=\n") << kTimerMinCombo << "";
-    QTest::newRow("TimerMax 3 -> 30") << QByteArray("[Properties]\nTimerMax=3\n") << kTimerMaxCombo << "30";
-    QTest::newRow("TimerMax 60 -> 60") << QByteArray("[Properties]\nTimerMax=60\n") << kTimerMaxCombo << "60";
-    QTest::newRow("TAutoClose 5 -> none") << QByteArray("[Properties]\nTAutoClose=5\n") << kAutoCloseCombo << "";
-    QTest::newRow("TAutoClose 4 -> 45") << QByteArray("[Properties]\nTAutoClose=4\n") << kAutoCloseCombo << "45";
-    QTest::newRow("Lang english -> English") << QByteArray("[Properties]\nLang=english\n") << kLangCombo << "English";
-    QTest::newRow("Lang рус -> Русский") << QByteArray("[Properties]\nLang=рус\n") << kLangCombo << "Русский";
-    QTest::newRow("Lang empty -> none") << QByteArray("[Properties]\nLang=\n") << kLangCombo << "";
-    QTest::newRow("Lang Russian -> none") << QByteArray("[Properties]\nLang=Russian\n") << kLangCombo << "";
-    QTest::newRow("Lang longer than item -> none") << QByteArray("[Properties]\nLang=Englishman\n") << kLangCombo << "";
+    QTest::newRow("TimerMin 1 -> 10") << QByteArray("[Properties]\nTimerMin=1\n") << IDC_TIMER_MIN << "10";
+    QTest::newRow("TimerMin 5 -> 5") << QByteArray("[Properties]\nTimerMin=5\n") << IDC_TIMER_MIN << "5";
+    QTest::newRow("TimerMin 7 -> none") << QByteArray("[Properties]\nTimerMin=7\n") << IDC_TIMER_MIN << "";
+    QTest::newRow("TimerMin 05 -> none") << QByteArray("[Properties]\nTimerMin=05\n") << IDC_TIMER_MIN << "";
+    QTest::newRow("TimerMin empty -> none") << QByteArray("[Properties]\nTimerMin=\n") << IDC_TIMER_MIN << "";
+    QTest::newRow("TimerMax 3 -> 30") << QByteArray("[Properties]\nTimerMax=3\n") << IDC_TIMER_MAX << "30";
+    QTest::newRow("TimerMax 60 -> 60") << QByteArray("[Properties]\nTimerMax=60\n") << IDC_TIMER_MAX << "60";
+    QTest::newRow("TAutoClose 5 -> none") << QByteArray("[Properties]\nTAutoClose=5\n") << IDC_AUTOCLOSE << "";
+    QTest::newRow("TAutoClose 4 -> 45") << QByteArray("[Properties]\nTAutoClose=4\n") << IDC_AUTOCLOSE << "45";
+    QTest::newRow("Lang english -> English") << QByteArray("[Properties]\nLang=english\n") << IDC_LANG << "English";
+    QTest::newRow("Lang рус -> Русский") << QByteArray("[Properties]\nLang=рус\n") << IDC_LANG << "Русский";
+    QTest::newRow("Lang empty -> none") << QByteArray("[Properties]\nLang=\n") << IDC_LANG << "";
+    QTest::newRow("Lang Russian -> none") << QByteArray("[Properties]\nLang=Russian\n") << IDC_LANG << "";
+    QTest::newRow("Lang longer than item -> none") << QByteArray("[Properties]\nLang=Englishman\n") << IDC_LANG << "";
 }
 
 void TestPropertiesDlg::storedValueSelectsFirstItemBeginningWithIt()
@@ -170,7 +166,7 @@ void TestPropertiesDlg::storedValueSelectsFirstItemBeginningWithIt()
     QCOMPARE(box->currentText(), selected);
     QCOMPARE(box->currentIndex() >= 0, !selected.isEmpty());
     // The other lists have nothing stored and stay without selection.
-    for (int other : { kLangCombo, kTimerMinCombo, kTimerMaxCombo, kAutoCloseCombo })
+    for (int other : { IDC_LANG, IDC_TIMER_MIN, IDC_TIMER_MAX, IDC_AUTOCLOSE })
         if (other != combo)
             QCOMPARE(Combo(other)->currentIndex(), -1);
 }
@@ -179,11 +175,11 @@ void TestPropertiesDlg::noSettingsFileOpensEmptyAndOkWritesAllFiveKeysInOrder()
 {
     QVERIFY(!QFile::exists(IniPath()));
     m_dlg = Open();
-    for (int id : { kLangCombo, kTimerMinCombo, kTimerMaxCombo, kAutoCloseCombo }) {
+    for (int id : { IDC_LANG, IDC_TIMER_MIN, IDC_TIMER_MAX, IDC_AUTOCLOSE }) {
         QCOMPARE(Combo(id)->currentIndex(), -1);
         QCOMPARE(Combo(id)->currentText(), QString());
     }
-    QCOMPARE(m_dlg->GetDlgItemText(kNumberField), QString());
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_NOTSHOW), QString());
 
     Click(IDOK);
     QCOMPARE(m_dlg->result(), IDOK);
@@ -200,11 +196,11 @@ void TestPropertiesDlg::okWritesChosenValues()
     WriteFile(IniPath(), "[Properties]\nLang=English\nTimerMin=5\nTimerMax=10\nTAutoClose=10\nNotShow=3\n");
     m_dlg = Open();
     // Nothing is validated: a shortest time above the longest is written as chosen.
-    Combo(kLangCombo)->setCurrentIndex(Combo(kLangCombo)->findText(QStringLiteral("Русский")));
-    Combo(kTimerMinCombo)->setCurrentIndex(Combo(kTimerMinCombo)->findText(QStringLiteral("40")));
-    Combo(kTimerMaxCombo)->setCurrentIndex(Combo(kTimerMaxCombo)->findText(QStringLiteral("20")));
-    Combo(kAutoCloseCombo)->setCurrentIndex(-1);
-    m_dlg->SetDlgItemText(kNumberField, QStringLiteral("12"));
+    Combo(IDC_LANG)->setCurrentIndex(Combo(IDC_LANG)->findText(QStringLiteral("Русский")));
+    Combo(IDC_TIMER_MIN)->setCurrentIndex(Combo(IDC_TIMER_MIN)->findText(QStringLiteral("40")));
+    Combo(IDC_TIMER_MAX)->setCurrentIndex(Combo(IDC_TIMER_MAX)->findText(QStringLiteral("20")));
+    Combo(IDC_AUTOCLOSE)->setCurrentIndex(-1);
+    m_dlg->SetDlgItemText(IDC_NOTSHOW, QStringLiteral("12"));
 
     Click(IDOK);
     QCOMPARE(m_dlg->result(), IDOK);
@@ -217,7 +213,7 @@ void TestPropertiesDlg::okWritesChosenValues()
 
 void TestPropertiesDlg::okStoresLanguageItem_data()
 {
-    QTest::addColumn<QString>("entry37");
+    QTest::addColumn<QString>("firstLanguage");
     QTest::addColumn<QString>("stored");
 
     QTest::newRow("Russian means the built-in language") << "Russian"
@@ -232,14 +228,14 @@ void TestPropertiesDlg::okStoresLanguageItem_data()
 
 void TestPropertiesDlg::okStoresLanguageItem()
 {
-    QFETCH(QString, entry37);
+    QFETCH(QString, firstLanguage);
     QFETCH(QString, stored);
 
-    m_texts.m_strTexts[37] = entry37;
+    m_texts.m_strTexts[UiText::FirstLanguage] = firstLanguage;
     m_dlg = Open();
-    QComboBox* box = Combo(kLangCombo);
-    box->setCurrentIndex(box->findText(entry37));
-    QCOMPARE(box->currentText(), entry37);
+    QComboBox* box = Combo(IDC_LANG);
+    box->setCurrentIndex(box->findText(firstLanguage));
+    QCOMPARE(box->currentText(), firstLanguage);
     Click(IDOK);
     QCOMPARE(Stored("Lang"), stored);
 }
@@ -247,7 +243,7 @@ void TestPropertiesDlg::okStoresLanguageItem()
 void TestPropertiesDlg::numberFieldRefusesLetters()
 {
     m_dlg = Open();
-    auto* field = m_dlg->Item<QLineEdit>(kNumberField);
+    auto* field = m_dlg->Item<QLineEdit>(IDC_NOTSHOW);
     QVERIFY(field);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("a1b-2 3"));
@@ -261,7 +257,7 @@ void TestPropertiesDlg::numberFieldShowsAndWritesStoredTextUnchanged()
 {
     WriteFile(IniPath(), "[Properties]\nNotShow=7a\n");
     m_dlg = Open();
-    QCOMPARE(m_dlg->GetDlgItemText(kNumberField), QStringLiteral("7a"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_NOTSHOW), QStringLiteral("7a"));
     Click(IDOK);
     QCOMPARE(Stored("NotShow"), QStringLiteral("7a"));
 }
@@ -281,9 +277,9 @@ void TestPropertiesDlg::cancelWritesNothing()
                             "TAutoClose=10\r\nNotShow=3\r\n");
     WriteFile(IniPath(), before);
     m_dlg = Open();
-    for (int id : { kLangCombo, kTimerMinCombo, kTimerMaxCombo, kAutoCloseCombo })
+    for (int id : { IDC_LANG, IDC_TIMER_MIN, IDC_TIMER_MAX, IDC_AUTOCLOSE })
         Combo(id)->setCurrentIndex(Combo(id)->count() - 1);
-    auto* field = m_dlg->Item<QLineEdit>(kNumberField);
+    auto* field = m_dlg->Item<QLineEdit>(IDC_NOTSHOW);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("99"));
 

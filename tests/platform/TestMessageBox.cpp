@@ -1,5 +1,5 @@
 #include "Version.h"
-#include "platform/Notice.h"
+#include "platform/MessageBox.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -8,9 +8,9 @@
 
 #include <optional>
 
-using platform::NoticeKind;
+using platform::MessageKind;
 
-class TestNotice : public QObject {
+class TestMessageBox : public QObject {
     Q_OBJECT
 
 private slots:
@@ -19,32 +19,32 @@ private slots:
     void interceptorAnswersAtOnce();
 };
 
-void TestNotice::answerComesWhenTheBoxIsAnswered_data()
+void TestMessageBox::answerComesWhenTheBoxIsAnswered_data()
 {
-    QTest::addColumn<NoticeKind>("kind");
+    QTest::addColumn<MessageKind>("kind");
     QTest::addColumn<int>("click");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<int>("icon");
-    QTest::newRow("question, yes") << NoticeKind::Question << int(QMessageBox::Yes) << true
+    QTest::newRow("question, yes") << MessageKind::Question << int(QMessageBox::Yes) << true
                                    << int(QMessageBox::Question);
-    QTest::newRow("question, no") << NoticeKind::Question << int(QMessageBox::No) << false
+    QTest::newRow("question, no") << MessageKind::Question << int(QMessageBox::No) << false
                                   << int(QMessageBox::Question);
-    QTest::newRow("information") << NoticeKind::Information << int(QMessageBox::Ok) << true
+    QTest::newRow("information") << MessageKind::Information << int(QMessageBox::Ok) << true
                                  << int(QMessageBox::Information);
-    QTest::newRow("warning") << NoticeKind::Warning << int(QMessageBox::Ok) << true << int(QMessageBox::Warning);
+    QTest::newRow("warning") << MessageKind::Warning << int(QMessageBox::Ok) << true << int(QMessageBox::Warning);
 }
 
 // The box is modal to its window only and does not block: the call returns before it is answered.
-void TestNotice::answerComesWhenTheBoxIsAnswered()
+void TestMessageBox::answerComesWhenTheBoxIsAnswered()
 {
-    QFETCH(NoticeKind, kind);
+    QFETCH(MessageKind, kind);
     QFETCH(int, click);
     QFETCH(bool, answer);
     QFETCH(int, icon);
     QWidget window;
     window.show();
     std::optional<bool> answered;
-    platform::ShowNotice(&window, kind, QStringLiteral("Записать?"), [&](bool yes) { answered = yes; });
+    platform::ShowMessageBox(&window, kind, QStringLiteral("Записать?"), [&](bool yes) { answered = yes; });
     QVERIFY(!answered);
     auto* box = window.findChild<QMessageBox*>();
     QVERIFY(box);
@@ -54,7 +54,7 @@ void TestNotice::answerComesWhenTheBoxIsAnswered()
     QCOMPARE(box->text(), QStringLiteral("Записать?"));
     QCOMPARE(box->windowTitle(), QString::fromUtf8(kAppName));
     QCOMPARE(int(box->icon()), icon);
-    if (kind == NoticeKind::Question)
+    if (kind == MessageKind::Question)
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
     QVERIFY(box->button(QMessageBox::StandardButton(click)));
     QTest::mouseClick(box->button(QMessageBox::StandardButton(click)), Qt::LeftButton);
@@ -63,22 +63,27 @@ void TestNotice::answerComesWhenTheBoxIsAnswered()
     QTRY_VERIFY(guard.isNull());
 }
 
-void TestNotice::interceptorAnswersAtOnce()
+void TestMessageBox::interceptorAnswersAtOnce()
 {
-    QList<std::pair<NoticeKind, QString>> seen;
-    platform::SetNoticeInterceptor([&](NoticeKind kind, const QString& text) {
+    QList<std::pair<MessageKind, QString>> seen;
+    platform::SetMessageBoxInterceptor([&](MessageKind kind, const QString& text) {
         seen.append({ kind, text });
         return false;
     });
     std::optional<bool> answered;
-    platform::ShowNotice(nullptr, NoticeKind::Question, QStringLiteral("a"), [&](bool yes) { answered = yes; });
-    platform::ShowNotice(nullptr, NoticeKind::Information, QStringLiteral("b"));
-    platform::SetNoticeInterceptor({});
+    platform::ShowMessageBox(nullptr, MessageKind::Question, QStringLiteral("a"), [&](bool yes) { answered = yes; });
+    platform::ShowMessageBox(nullptr, MessageKind::Information, QStringLiteral("b"));
+    // The plain OK box goes the same way, and its continuation runs whatever the answer.
+    int finished = 0;
+    platform::MessageBoxOk(nullptr, QStringLiteral("c"), [&finished] { ++finished; });
+    platform::SetMessageBoxInterceptor({});
     QCOMPARE(answered, std::optional<bool>(false));
-    QCOMPARE(seen.size(), 2);
-    QCOMPARE(seen.at(0).first, NoticeKind::Question);
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen.at(0).first, MessageKind::Question);
     QCOMPARE(seen.at(1).second, QStringLiteral("b"));
+    QCOMPARE(seen.at(2), (std::pair { MessageKind::Plain, QStringLiteral("c") }));
+    QCOMPARE(finished, 1);
 }
 
-QTEST_MAIN(TestNotice)
-#include "TestNotice.moc"
+QTEST_MAIN(TestMessageBox)
+#include "TestMessageBox.moc"
