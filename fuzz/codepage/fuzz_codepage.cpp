@@ -15,17 +15,11 @@ QByteArrayView UpToZero(QByteArrayView bytes)
     return zero < 0 ? bytes : bytes.first(zero);
 }
 
-// Mended separately and kept out of the checks meanwhile: with UTF-8, AnsiToWide drops a leading
-// U+FEFF (its bytes EF BB BF), which AppendAnsiToWide keeps.
-constexpr char16_t kByteOrderMark = 0xFEFF;
-
 void CheckFromCodePage(QByteArrayView bytes, bool utf8)
 {
     const QString text = platform::AnsiToWide(bytes.data(), bytes.size());
     const QByteArrayView text8 = UpToZero(bytes);
     FuzzCheck(text == platform::AnsiToWide(text8.toByteArray()), "the conversion went past the first zero byte");
-    if (utf8 && text8.startsWith("\xEF\xBB\xBF"))
-        return;
 
     QString appended = QStringLiteral("head");
     platform::AppendAnsiToWide(bytes.data(), bytes.size(), appended);
@@ -42,8 +36,6 @@ void CheckToCodePage(QStringView text)
 {
     // Each character the code page has comes back as itself, any other one (a pair of surrogates, a
     // lone half) as one "?", which swallows nothing after it.
-    if (platform::CodePageIsUtf8() && text.startsWith(kByteOrderMark))
-        return;
     const QString back = platform::AnsiToWide(platform::WideToAnsi(text));
     qsizetype b = 0;
     for (qsizetype t = 0; t < text.size(); ++t) {

@@ -105,35 +105,6 @@ bool SqliteCanJudge(QByteArrayView text)
     return true;
 }
 
-QList<uint> CodePoints(QByteArrayView bytes)
-{
-    return platform::AnsiToWide(bytes.data(), bytes.size()).toUcs4();
-}
-
-// Mended in the word store separately and kept out of the comparison meanwhile: a pattern of only "%"
-// that ends in a lone ESCAPE character (like() matches every text, SQLite none) ...
-bool RunsThenLoneEscape(QByteArrayView pattern, const std::optional<QByteArrayView>& escape)
-{
-    if (!escape)
-        return false;
-    const QList<uint> written = CodePoints(pattern);
-    const QList<uint> escapeWritten = CodePoints(*escape);
-    if (escapeWritten.size() != 1 || escapeWritten[0] == u'%' || written.size() < 2
-        || written.back() != escapeWritten[0])
-        return false;
-    for (qsizetype i = 0; i + 1 < written.size(); ++i) {
-        if (written[i] != u'%')
-            return false;
-    }
-    return true;
-}
-
-// ... and a text that begins with U+FEFF in UTF-8, which like() does not see.
-bool BeginsWithByteOrderMark(QByteArrayView text)
-{
-    return text.startsWith("\xEF\xBB\xBF");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -164,8 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         = withEscape ? "SELECT x LIKE p ESCAPE e FROM t ORDER BY rowid" : "SELECT x LIKE p FROM t ORDER BY rowid";
     const std::vector<int> oursKept = ours.Match(kept, pattern, escape);
     const std::vector<int> oursPerRow = ours.Match(perRow, pattern, escape);
-    if (RunsThenLoneEscape(pattern, escape))
-        return 0;
     FuzzCheck(oursKept == oursPerRow, "like() answers differently with its pattern kept");
 
     if (!IsAscii(pattern) || (escape && (escape->size() != 1 || !IsAscii(*escape))))
@@ -173,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<int> theirs = sqlite.Match(kept, pattern, escape);
     FuzzCheck(theirs.size() == oursKept.size(), "a different number of answers");
     for (size_t i = 0; i < texts.size() && i < theirs.size(); ++i) {
-        if (SqliteCanJudge(texts[i]) && !BeginsWithByteOrderMark(texts[i]))
+        if (SqliteCanJudge(texts[i]))
             FuzzCheck(oursKept[i] == theirs[i], "like() and SQLite's LIKE disagree");
     }
     return 0;

@@ -202,8 +202,12 @@ QString AnsiToWide(const char* bytes, qsizetype len)
     else if (const void* zero = std::memchr(bytes, 0, static_cast<size_t>(len)))
         len = static_cast<const char*>(zero) - bytes;
 
-    if (IsUtf8Fast())
-        return QString::fromUtf8(bytes, len);
+    if (IsUtf8Fast()) {
+        // A leading U+FEFF is text like any other, as AppendAnsiToWide and the word store's LIKE see it.
+        QStringDecoder decoder(
+            QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(bytes, len));
+    }
     const Choice choice = Current();
 
     thread_local Converter converter(false);
