@@ -127,6 +127,8 @@ enum : int {
     HomePagePrefix = 43,
     HomePage = 44,
     AboutCaption = 45,
+    FirstExtra = 46, // entries from here on are texts beyond the first 46, set where they are used
+    // The word editor's import of other kinds of files.
     ImportSummary = 46, // %1 words added, %2 skipped
     ImportKvtmlDamaged = 47, // %1 the line
     ImportKvtmlVersion = 48,
@@ -134,7 +136,6 @@ enum : int {
     ImportUnknownSeparator = 50, // %1 the line, %2 the separator named
     ImportUnclosedQuote = 51, // %1 the line
     ImportAllFiles = 52,
-    FirstExtra = 46, // entries from here on are texts beyond the first 46, set where they are used
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,
