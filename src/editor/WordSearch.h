@@ -1,10 +1,6 @@
 #pragma once
 
-#include "store/Database.h"
-#include "store/WordLike.h"
 #include "store/WordTable.h"
-
-class CDatabase;
 
 inline constexpr int kSearchByWord = 0;
 inline constexpr int kSearchByMeaning = 1;

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/WordSearch.h"
+#include "store/WordLike.h"
 
 #include <gtest/gtest.h>
 
