@@ -45,6 +45,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 namespace {
@@ -273,8 +274,8 @@ int main(int argc, char** argv)
     CloseDatabase(db);
 
     // Import: the same words as CSV, KVTML and text export, each run into a database of its own. The kinds
-    // take turns within a run, each run starting with the next, so that a slow minute of the machine and
-    // the disk's work left over from the run before weigh on each of them alike.
+    // take turns within a run, each run starting with the next, so that a slow minute of the machine
+    // weighs on each of them alike; the disk is synced between two imports.
     platform::SetMessageBoxInterceptor(
         [](platform::MessageKind, const QString&) { return true; }); // the summary after KVTML and text export
     QTemporaryDir importDir;
@@ -346,6 +347,9 @@ int main(int argc, char** argv)
             if (kind.read() != pairs.size())
                 return 1;
             kind.readSeconds.push_back(Seconds(start));
+            // Every import starts with the disk done with the one before.
+            runDir.remove();
+            sync();
         }
     }
     const double csvRate = Median(kinds[0].rates), directRate = Median(direct);

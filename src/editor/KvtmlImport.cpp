@@ -32,7 +32,8 @@ Translation ReadTranslation(QXmlStreamReader& xml)
     return translation;
 }
 
-void ReadEntry(QXmlStreamReader& xml, ParsedWords& result)
+// Reads one entry and hands its pair on; false when the sink wants no more.
+bool ReadEntry(QXmlStreamReader& xml, ReadOutcome& outcome, const WordPairSink& sink)
 {
     Translation word, meaning;
     while (xml.readNextStartElement()) {
@@ -50,10 +51,10 @@ void ReadEntry(QXmlStreamReader& xml, ParsedWords& result)
     }
     if (meaning.text.isEmpty())
         meaning.text = word.comment;
-    if (word.text.isEmpty() || meaning.text.isEmpty())
-        ++result.skipped;
-    else
-        result.pairs.push_back({ std::move(word.text), std::move(meaning.text) });
+    if (!word.text.isEmpty() && !meaning.text.isEmpty())
+        return sink({ std::move(word.text), std::move(meaning.text) });
+    ++outcome.skipped;
+    return true;
 }
 
 } // namespace
@@ -73,15 +74,15 @@ QString OneLineText(QStringView text)
     return line.trimmed();
 }
 
-ParsedWords ParseKvtml(const QByteArray& bytes)
+ReadOutcome ReadKvtml(const QByteArray& bytes, const WordPairSink& sink)
 {
-    ParsedWords result;
+    ReadOutcome outcome;
     QXmlStreamReader xml(bytes);
     if (xml.readNextStartElement() && xml.name() == u"kvtml") {
         const QString version = xml.attributes().value(QLatin1String("version")).trimmed().toString();
         if (version != u"2" && !version.startsWith(QLatin1String("2."))) {
-            result.problem = ImportProblem::NotKvtml2;
-            return result;
+            outcome.problem = ImportProblem::NotKvtml2;
+            return outcome;
         }
         while (xml.readNextStartElement()) {
             if (xml.name() != u"entries") {
@@ -89,10 +90,10 @@ ParsedWords ParseKvtml(const QByteArray& bytes)
                 continue;
             }
             while (xml.readNextStartElement()) {
-                if (xml.name() == u"entry")
-                    ReadEntry(xml, result);
-                else
+                if (xml.name() != u"entry")
                     xml.skipCurrentElement();
+                else if (!ReadEntry(xml, outcome, sink))
+                    return outcome;
             }
         }
         // Whatever follows the root element must still be well-formed.
@@ -102,9 +103,14 @@ ParsedWords ParseKvtml(const QByteArray& bytes)
         xml.raiseError(QStringLiteral("not a kvtml document"));
     }
     if (xml.hasError()) {
-        result = ParsedWords {};
-        result.problem = ImportProblem::XmlNotWellFormed;
-        result.line = xml.lineNumber();
+        outcome = ReadOutcome {};
+        outcome.problem = ImportProblem::XmlNotWellFormed;
+        outcome.line = xml.lineNumber();
     }
-    return result;
+    return outcome;
+}
+
+ParsedWords ParseKvtml(const QByteArray& bytes)
+{
+    return CollectPairs([&bytes](const WordPairSink& sink) { return ReadKvtml(bytes, sink); });
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Why a word file was refused as a whole.
@@ -16,12 +17,23 @@ enum class ImportProblem {
     UnclosedQuote, // line: where the quoted field begins
 };
 
-// What a reader made of a whole file. With a problem, pairs is empty: nothing of a file that
-// could not be read to its end is imported.
-struct ParsedWords {
-    std::vector<WordPair> pairs;
+// How a reader's walk through a whole file ended.
+struct ReadOutcome {
     int skipped = 0; // entries or lines without a word or a meaning
     ImportProblem problem = ImportProblem::None;
     qint64 line = 0;
     QString detail;
 };
+
+// Receives the pairs a reader finds, in the file's order, as it finds them; returns false to have
+// the reader stop there, its outcome then saying nothing of the rest of the file.
+using WordPairSink = std::function<bool(WordPair&& pair)>;
+
+// What a reader made of a whole file. With a problem, pairs is empty: nothing of a file that
+// could not be read to its end is imported.
+struct ParsedWords : ReadOutcome {
+    std::vector<WordPair> pairs;
+};
+
+// Runs a reader to the end of its file, keeping the pairs it finds.
+ParsedWords CollectPairs(const std::function<ReadOutcome(const WordPairSink&)>& read);

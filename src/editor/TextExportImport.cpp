@@ -157,9 +157,9 @@ QString HtmlToText(QStringView html)
     return text.simplified();
 }
 
-ParsedWords ParseTextExport(const QByteArray& bytes)
+ReadOutcome ReadTextExport(const QByteArray& bytes, const WordPairSink& sink)
 {
-    ParsedWords result;
+    ReadOutcome result;
     QByteArrayView data(bytes);
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.sliced(3);
@@ -210,9 +210,10 @@ ParsedWords ParseTextExport(const QByteArray& bytes)
     // Cards: fields divided by the separator, quoted fields across line ends.
     std::vector<QString> fields;
     QString field;
+    // Hands the card's pair on; false when the sink wants no more.
     const auto addCard = [&] {
         if (fields.size() == 1 && fields[0].isEmpty())
-            return; // an empty line
+            return true; // an empty line
         QString word, meaning;
         int taken = 0;
         for (size_t column = 0; column < fields.size() && taken < 2; ++column) {
@@ -220,10 +221,10 @@ ParsedWords ParseTextExport(const QByteArray& bytes)
                 continue;
             (taken++ == 0 ? word : meaning) = html ? HtmlToText(fields[column]) : OneLineText(fields[column]);
         }
-        if (word.isEmpty() || meaning.isEmpty())
-            ++result.skipped;
-        else
-            result.pairs.push_back({ std::move(word), std::move(meaning) });
+        if (!word.isEmpty() && !meaning.isEmpty())
+            return sink({ std::move(word), std::move(meaning) });
+        ++result.skipped;
+        return true;
     };
     while (pos < all.size()) {
         fields.clear();
@@ -235,7 +236,7 @@ ParsedWords ParseTextExport(const QByteArray& bytes)
                 ++pos;
                 for (;;) {
                     if (pos >= all.size()) {
-                        result = ParsedWords {};
+                        result = ReadOutcome {};
                         result.problem = ImportProblem::UnclosedQuote;
                         result.line = quoteLine;
                         return result;
@@ -270,7 +271,13 @@ ParsedWords ParseTextExport(const QByteArray& bytes)
             ++pos;
             fields.push_back(field);
         }
-        addCard();
+        if (!addCard())
+            break;
     }
     return result;
+}
+
+ParsedWords ParseTextExport(const QByteArray& bytes)
+{
+    return CollectPairs([&bytes](const WordPairSink& sink) { return ReadTextExport(bytes, sink); });
 }

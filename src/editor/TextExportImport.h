@@ -8,7 +8,10 @@
 // are headers such as "#separator:tab", "#html:true" or "#guid column:1", then one card a line.
 // Fields may be quoted with '"' and then hold separators, doubled quotes and line breaks. The guid,
 // note type, deck and tags columns are left out; the first two other fields are the word and the
-// meaning. A card without both is skipped and counted; an empty line is passed over.
+// meaning. A card without both is skipped and counted; an empty line is passed over. ReadTextExport
+// hands each pair to the sink as it is read; a problem found later leaves the pairs handed on so far
+// to the caller to take back.
+ReadOutcome ReadTextExport(const QByteArray& bytes, const WordPairSink& sink);
 ParsedWords ParseTextExport(const QByteArray& bytes);
 
 // A field of a file with "#html:true" as plain text: tags removed (<br> and <div> become spaces),

@@ -6,39 +6,150 @@
 #include "settings/Language.h"
 #include "store/WordTable.h"
 
-ImportCount InsertWordPairs(CDatabase* db, const std::vector<WordPair>& pairs, const std::atomic<bool>* stop)
-{
-    ImportCount count;
-    for (const WordPair& pair : pairs) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            break;
-        ++count.pairs;
-        if (AddWord(db, pair.word, pair.meaning))
-            ++count.inserted;
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The pairs on their way from the reading thread to the inserting one. Reading runs several times
+// faster than inserting, so the pairs pile up here; the inserter takes all of them at a time.
+class PairHandover {
+public:
+    // On the reading thread: false, and nothing kept, once the inserter has given up.
+    bool Put(WordPair&& pair)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bAbandoned) {
+            m_bCut = true;
+            return false;
+        }
+        m_ready.push_back(std::move(pair));
+        m_changed.notify_one();
+        return true;
     }
-    return count;
+    void Finish(ReadOutcome outcome)
+    {
+        std::lock_guard lock(m_mutex);
+        m_outcome = std::move(outcome);
+        m_bDone = true;
+        m_changed.notify_one();
+    }
+
+    // On the inserting thread: replaces batch with the pairs read since the last call, waiting for
+    // some. False once the reader has ended and every pair was taken, or it ended with a problem.
+    bool Take(std::vector<WordPair>& batch)
+    {
+        batch.clear();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_bDone; });
+        if (m_bDone && m_outcome.problem != ImportProblem::None)
+            return false;
+        std::swap(batch, m_ready);
+        return !batch.empty();
+    }
+    void Abandon()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bAbandoned = true;
+    }
+
+    // Once the reading thread has ended: did it read its file to the end, well?
+    bool ReadWhole() const { return !m_bCut && m_outcome.problem == ImportProblem::None; }
+    const ReadOutcome& Outcome() const { return m_outcome; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<WordPair> m_ready;
+    bool m_bDone = false;
+    bool m_bAbandoned = false;
+    bool m_bCut = false;
+    ReadOutcome m_outcome;
+};
+
+bool Raised(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Deletes the words an import added, by their ids; false when they stay.
+bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
+{
+    if (ids.empty())
+        return true;
+    QString list;
+    list.reserve(static_cast<qsizetype>(ids.size()) * 8);
+    for (const qint64 id : ids) {
+        if (!list.isEmpty())
+            list += u',';
+        list += QString::number(id);
+    }
+    return DeleteWords(db, list);
+}
+
+} // namespace
+
+WordFileImport ImportWhileReading(
+    CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop)
+{
+    PairHandover handover;
+    std::thread reader(
+        [&] { handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); })); });
+
+    int tried = 0;
+    std::vector<qint64> ids;
+    std::vector<WordPair> batch;
+    bool stopped = false;
+    while (!(stopped = Raised(stop)) && handover.Take(batch)) {
+        for (const WordPair& pair : batch) {
+            if ((stopped = Raised(stop)))
+                break;
+            ++tried;
+            qint64 id = 0;
+            if (AddWord(db, pair.word, pair.meaning, &id))
+                ids.push_back(id);
+        }
+        if (stopped)
+            break;
+    }
+    if (stopped)
+        handover.Abandon();
+    reader.join();
+
+    const ReadOutcome& outcome = handover.Outcome();
+    WordFileImport import;
+    import.problem = outcome.problem;
+    import.line = outcome.line;
+    import.detail = outcome.detail;
+    if (!handover.ReadWhole()) {
+        // Nothing of a file that was not read to its end well stays.
+        if (!TakeBack(db, ids))
+            import.added = static_cast<int>(ids.size());
+        return import;
+    }
+    import.added = static_cast<int>(ids.size());
+    import.skipped = outcome.skipped + tried - import.added;
+    return import;
 }
 
 WordFileImport ImportWordFile(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
 {
+    const ImportFormat format = DetectImportFormat(fileBytes);
     WordFileImport import;
-    import.format = DetectImportFormat(fileBytes);
-    if (import.format == ImportFormat::Csv) {
+    if (format == ImportFormat::Csv) {
         const ImportCount count = ImportCsv(db, fileBytes, separator, stop);
         import.added = count.inserted;
         import.skipped = count.pairs - count.inserted;
-        return import;
+    } else if (format == ImportFormat::Kvtml) {
+        import = ImportWhileReading(
+            db, [&fileBytes](const WordPairSink& sink) { return ReadKvtml(fileBytes, sink); }, stop);
+    } else {
+        import = ImportWhileReading(
+            db, [&fileBytes](const WordPairSink& sink) { return ReadTextExport(fileBytes, sink); }, stop);
     }
-    ParsedWords parsed = import.format == ImportFormat::Kvtml ? ParseKvtml(fileBytes) : ParseTextExport(fileBytes);
-    import.problem = parsed.problem;
-    import.line = parsed.line;
-    import.detail = parsed.detail;
-    if (parsed.problem != ImportProblem::None)
-        return import;
-    const ImportCount count = InsertWordPairs(db, parsed.pairs, stop);
-    import.added = count.inserted;
-    import.skipped = parsed.skipped + count.pairs - count.inserted;
+    import.format = format;
     return import;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class CTextTable;
 class CDatabase;
@@ -21,13 +22,16 @@ struct WordFileImport {
     QString detail;
 };
 
-// Inserts the pairs in order, one transaction each, until stop is raised (tested between two
-// words; nullptr never stops). Counts the pairs tried and those committed.
-ImportCount InsertWordPairs(CDatabase* db, const std::vector<WordPair>& pairs, const std::atomic<bool>* stop);
+// Runs read on a thread of its own and inserts the pairs it hands on meanwhile, in order, one
+// transaction each, as a CSV import does. When the reader ends with a problem, the pairs it had
+// handed on are deleted again, so a damaged file adds nothing. A raised stop (nullptr: never) is
+// looked at between two words: the words inserted stay when the reader had got to the end of its
+// file well, and are deleted otherwise. Words that others add meanwhile are never touched.
+WordFileImport ImportWhileReading(
+    CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop);
 
-// Imports a word file of any kind the editor reads. A KVTML file or a text export is read to its
-// end first and refused as a whole when it is malformed; a CSV file is imported line by line with
-// the separator. Runs on the import worker.
+// Imports a word file of any kind the editor reads: a KVTML file or a text export through
+// ImportWhileReading, a CSV file line by line with the separator. Runs on the import worker.
 WordFileImport ImportWordFile(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop);
 

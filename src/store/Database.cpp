@@ -241,7 +241,7 @@ CDatabase* OpenDatabase(
     return new CDatabase(db, file, flags, wal);
 }
 
-bool ExecSql(CDatabase* database, const QString& statement, const QStringList& values)
+bool ExecSql(CDatabase* database, const QString& statement, const QStringList& values, qint64* rowId)
 {
     if (!database)
         return false;
@@ -257,8 +257,11 @@ bool ExecSql(CDatabase* database, const QString& statement, const QStringList& v
         if (!cache.Run(db, "BEGIN"))
             return false;
         committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
+        const sqlite3_int64 lastRowId = sqlite3_last_insert_rowid(db);
         if (committed)
             committed = cache.Run(db, "COMMIT");
+        if (committed && rowId)
+            *rowId = lastRowId;
         // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
         // half done for the next caller to commit by accident.
         if (!committed && !sqlite3_get_autocommit(db))

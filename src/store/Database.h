@@ -75,7 +75,9 @@ CDatabase* OpenDatabase(
 // its "?" placeholders. Safe to call from several threads on one connection: the whole
 // BEGIN, statement, COMMIT sequence holds the connection's mutex. A failed statement or commit
 // is rolled back. Returns whether the change was committed; false also without a connection.
-bool ExecSql(CDatabase* db, const QString& statement, const QStringList& values = {});
+// When rowId is given and the change was committed, it receives the row id of the statement's
+// last insert.
+bool ExecSql(CDatabase* db, const QString& statement, const QStringList& values = {}, qint64* rowId = nullptr);
 
 // Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
 // replaces the table's content with all rows and returns true; otherwise returns false and

@@ -18,10 +18,10 @@ QString SearchStatement(WordField field)
 
 } // namespace
 
-bool AddWord(CDatabase* db, const QString& word, const QString& meaning)
+bool AddWord(CDatabase* db, const QString& word, const QString& meaning, qint64* id)
 {
     return ExecSql(
-        db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')"), { word, meaning });
+        db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')"), { word, meaning }, id);
 }
 
 bool ScoreRight(CDatabase* db, const QString& wordId)

@@ -7,8 +7,8 @@
 // bound. Each changing operation is one transaction of its own (ExecSql) and says whether it was
 // committed; none of them does anything without a connection.
 
-// Adds one word with score 0.
-bool AddWord(CDatabase* db, const QString& word, const QString& meaning);
+// Adds one word with score 0; id, when given, receives the new row's id.
+bool AddWord(CDatabase* db, const QString& word, const QString& meaning, qint64* id = nullptr);
 
 // A right answer raises the score of the word with this id by one, a wrong answer lowers it by one.
 bool ScoreRight(CDatabase* db, const QString& wordId);

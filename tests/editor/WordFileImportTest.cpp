@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <ostream>
 
 namespace {
@@ -116,32 +119,112 @@ TEST(ImportWordFile, MalformedFileAddsNothing)
     EXPECT_EQ(base.Rows(), QStringList {});
 }
 
-// The stop request is looked at between two words: the word being stored when it comes is
-// committed whole, and nothing after it is.
-TEST(InsertWordPairs, StopsBetweenTwoWords)
+// Calls onInsert(n) from inside the n-th insert into the word store, on the inserting thread,
+// while that insert holds the connection.
+class InsertHook {
+public:
+    InsertHook(CDatabase* db, std::function<void(int inserts)> onInsert)
+        : m_handle(db->Handle())
+        , m_onInsert(std::move(onInsert))
+    {
+        sqlite3_update_hook(
+            m_handle,
+            [](void* self, int operation, const char*, const char*, sqlite3_int64) {
+                auto* hook = static_cast<InsertHook*>(self);
+                if (operation == SQLITE_INSERT)
+                    hook->m_onInsert(++hook->m_nInserts);
+            },
+            this);
+    }
+    ~InsertHook() { sqlite3_update_hook(m_handle, nullptr, nullptr); }
+    InsertHook(const InsertHook&) = delete;
+    InsertHook& operator=(const InsertHook&) = delete;
+
+private:
+    sqlite3* m_handle;
+    std::function<void(int)> m_onInsert;
+    int m_nInserts = 0;
+};
+
+ReadOutcome Damaged(qint64 line)
+{
+    ReadOutcome outcome;
+    outcome.problem = ImportProblem::XmlNotWellFormed;
+    outcome.line = line;
+    return outcome;
+}
+
+// The reader finds the damage only after the inserter has stored what came before it.
+TEST(ImportWhileReading, TakesBackWhatADamagedFileHandedOn)
 {
     WordBaseFixture base;
-    const std::vector<WordPair> pairs { { "a", "1" }, { "b", "2" }, { "c", "3" } };
-    std::atomic<bool> stop { true };
-    const ImportCount none = InsertWordPairs(base.db(), pairs, &stop);
-    EXPECT_EQ(none.pairs, 0);
-    EXPECT_EQ(base.Rows(), QStringList {});
-
-    stop = false;
-    sqlite3_update_hook(
-        base.db()->Handle(),
-        [](void* flag, int, const char*, const char*, sqlite3_int64) {
-            static_cast<std::atomic<bool>*>(flag)->store(true);
+    std::promise<void> twoStored;
+    std::future<void> stored = twoStored.get_future();
+    InsertHook hook(base.db(), [&](int inserts) {
+        if (inserts == 2)
+            twoStored.set_value();
+    });
+    const WordFileImport import = ImportWhileReading(
+        base.db(),
+        [&](const WordPairSink& sink) {
+            sink({ "a", "1" });
+            sink({ "b", "2" });
+            stored.wait();
+            AddTestWord(base.db(), "mine", "мой"); // the user adds a word meanwhile
+            return Damaged(7);
         },
-        &stop);
-    const ImportCount one = InsertWordPairs(base.db(), pairs, &stop);
-    sqlite3_update_hook(base.db()->Handle(), nullptr, nullptr);
-    EXPECT_EQ(one.pairs, 1);
-    EXPECT_EQ(one.inserted, 1);
-    EXPECT_EQ(base.Rows(), QStringList { "a|1|0" });
+        nullptr);
+    EXPECT_EQ(import.problem, ImportProblem::XmlNotWellFormed);
+    EXPECT_EQ(import.line, 7);
+    EXPECT_EQ(import.added, 0);
+    EXPECT_EQ(base.Rows(), QStringList { "mine|мой|0" });
+}
 
-    const ImportCount all = InsertWordPairs(base.db(), pairs, nullptr);
-    EXPECT_EQ(all.inserted, 3);
+// The stop request is looked at between two words. The words stored before it stay when the file
+// had been read to its end; nothing stays of a file not read to its end.
+TEST(ImportWhileReading, StopKeepsTheFirstWordsOnlyOfAFileReadWhole)
+{
+    WordBaseFixture base;
+    std::atomic<bool> stop { false };
+    std::promise<void> readerEnded;
+    std::future<void> ended = readerEnded.get_future();
+    {
+        InsertHook hook(base.db(), [&](int inserts) {
+            if (inserts == 1) {
+                ended.wait();
+                stop = true;
+            }
+        });
+        const WordFileImport import = ImportWhileReading(
+            base.db(),
+            [&](const WordPairSink& sink) {
+                for (const char* word : { "a", "b", "c" })
+                    sink({ word, "x" });
+                readerEnded.set_value();
+                return ReadOutcome {};
+            },
+            &stop);
+        EXPECT_EQ(import.added, 1);
+        EXPECT_EQ(base.Rows(), QStringList { "a|x|0" });
+    }
+
+    // A file without end: the reader goes on until the inserter gives up.
+    const auto endless = [](const WordPairSink& sink) {
+        for (int i = 0; sink({ QString::number(i), "x" }); ++i) { }
+        return ReadOutcome {};
+    };
+    for (const int stopAt : { 0, 1, 3 }) {
+        SCOPED_TRACE(stopAt);
+        stop = stopAt == 0;
+        InsertHook hook(base.db(), [&](int inserts) {
+            if (inserts == stopAt)
+                stop = true;
+        });
+        const WordFileImport import = ImportWhileReading(base.db(), endless, &stop);
+        EXPECT_EQ(import.problem, ImportProblem::None);
+        EXPECT_EQ(import.added, 0);
+        EXPECT_EQ(base.Rows(), QStringList { "a|x|0" });
+    }
 }
 
 TEST(ImportWordFile, WordsTheStoreRefusesCountAsSkipped)
