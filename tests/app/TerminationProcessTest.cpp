@@ -47,11 +47,12 @@ struct EndCase {
     const char* settings; // TimerMin, TimerMax, TAutoClose
     Store store;
     int signal; // 0: the session's quit request instead of a signal
+    const char* importFile = "words.csv"; // what the import state imports: words.csv or words.kvtml
 };
 
 void PrintTo(const EndCase& c, std::ostream* os)
 {
-    *os << c.state
+    *os << c.state << (QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")) ? " KVTML" : "")
         << (c.signal == 0                ? " session end"
                    : c.signal == SIGTERM ? " SIGTERM"
                    : c.signal == SIGINT  ? " SIGINT"
@@ -132,9 +133,16 @@ protected:
         }
         if (QLatin1String(c.state) == QLatin1String("import")) {
             QByteArray csv;
-            for (int i = 0; i < kImportLines; ++i)
-                csv += "word" + QByteArray::number(i) + ",meaning " + QByteArray::number(i) + "\r\n";
-            ASSERT_TRUE(WriteBytes(ImportFile(), csv));
+            QByteArray kvtml = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n";
+            for (int i = 0; i < kImportLines; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                csv += "word" + n + ",meaning " + n + "\r\n";
+                kvtml += "<entry><translation id=\"0\"><text>word" + n
+                    + "</text></translation><translation id=\"1\"><text>meaning " + n
+                    + "</text></translation></entry>\n";
+            }
+            kvtml += "</entries></kvtml>\n";
+            ASSERT_TRUE(WriteBytes(ImportFile(c), IsKvtml(c) ? kvtml : csv));
         }
     }
 
@@ -153,7 +161,8 @@ protected:
     }
 
     QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
-    QString ImportFile() const { return m_home.filePath(QStringLiteral("words.csv")); }
+    static bool IsKvtml(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")); }
+    QString ImportFile(const EndCase& c) const { return m_home.filePath(QString::fromLatin1(c.importFile)); }
 
     QTemporaryDir m_home;
     static inline std::unique_ptr<QCoreApplication> s_app;
@@ -175,7 +184,7 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     program.setProcessEnvironment(env);
     QStringList args { QString::fromLatin1(c.state) };
     if (QLatin1String(c.state) == QLatin1String("import"))
-        args << ImportFile();
+        args << ImportFile(c);
     if (c.signal == 0)
         args << QStringLiteral("--session-end");
     program.start(QStringLiteral(LEXIBELL_PROBE), args);
@@ -227,8 +236,13 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     case Store::Empty:
         if (QLatin1String(c.state) == QLatin1String("import")) {
             // Stopped between two lines: the lines that are there are the file's first ones, each
-            // whole and in order, and the import did not run to its end.
+            // whole and in order, and the import did not run to its end. A KVTML file keeps them only
+            // when it had been read to its end, and nothing of it otherwise.
             const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
+            if (IsKvtml(c) && count == 0) {
+                std::cout << "[  FIGURE  ] KVTML import stopped before the file was read: nothing kept\n";
+                break;
+            }
             EXPECT_GE(count, 1000);
             EXPECT_LT(count, kImportLines);
             EXPECT_EQ(Scalar(WordFile(),
@@ -259,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "about", "30 30 30", Store::ThreeWords, SIGHUP },
         EndCase { "editor", "30 30 30", Store::ThreeWords, SIGINT },
         EndCase { "search", "30 30 30", Store::Million, SIGTERM },
-        EndCase { "import", "30 30 30", Store::Empty, SIGHUP }, EndCase { "asking", "0 0 30", Store::ThreeWords, 0 },
+        EndCase { "import", "30 30 30", Store::Empty, SIGHUP },
+        EndCase { "import", "30 30 30", Store::Empty, SIGTERM, "words.kvtml" }, EndCase { "asking", "0 0 30", Store::ThreeWords, 0 },
         EndCase { "settings", "30 30 30", Store::ThreeWords, 0 }, EndCase { "counting", "0 0 60", Store::Empty, 0 }));
 
 } // namespace
