@@ -4,17 +4,12 @@
 //  - heap memory per listed row, beside the bytes of its texts (glibc's counters, one arena);
 //  - the export of every listed word through the list's menu, from the click until the file is
 //    written, and the writing alone;
-//  - the delete of every listed word after select-all;
-//  - import of 100,000 words through the editor (one transaction per word) from a CSV file, a KVTML
-//    file and a flashcard text export, in words per second, with the time each file's reader takes
-//    alone; beside them the same rows inserted by SQLite in one transaction.
-// Usage: bench_editor [words] [import lines] [runs]. Prints medians.
+//  - the delete of every listed word after select-all.
+// Usage: bench_editor [words] [runs]. Prints medians. The imports are timed by bench_import.
 
+#include "BenchSupport.h"
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
-#include "editor/CsvImport.h"
-#include "editor/KvtmlImport.h"
-#include "editor/TextExportImport.h"
 #include "platform/MessageBox.h"
 #include "editor/WordListModel.h"
 #include "editor/WordRowTable.h"
@@ -40,52 +35,13 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
-#include <random>
 #include <vector>
 
 #include <malloc.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <sqlite3.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A word of 4 to 10 Latin letters and a meaning of 5 to 15 Cyrillic letters, as UTF-8.
-struct WordMaker {
-    std::mt19937 random { 12345 };
-
-    QByteArray Letters(int min, int max, char16_t first, int count)
-    {
-        std::uniform_int_distribution<int> length(min, max), letter(0, count - 1);
-        QString text;
-        const int n = length(random);
-        for (int i = 0; i < n; ++i)
-            text += QChar(char16_t(first + letter(random)));
-        return text.toUtf8();
-    }
-    QByteArray Word() { return Letters(4, 10, u'a', 26); }
-    QByteArray Meaning() { return Letters(5, 15, u'а', 32); }
-};
-
-void WaitWhileBusy(const CWorkWord& editor)
-{
-    while (editor.IsBusy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 // Processor time of the whole process (every thread), user and system.
 double CpuSeconds()
@@ -120,28 +76,6 @@ size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray XmlEscaped(const QByteArray& text)
-{
-    return QByteArray(text).replace('&', "&amp;").replace('<', "&lt;");
-}
-
-CDatabase* OpenBase(const QString& folder)
-{
-    qputenv("LEXIBELL_HOME", folder.toUtf8());
-    CDatabase* db = nullptr;
-    if (!OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {})) {
-        std::fprintf(stderr, "cannot open the database in %s\n", qPrintable(folder));
-        std::exit(1);
-    }
-    return db;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,8 +85,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int words = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
-    const int importLines = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     CTextTable texts;
     for (int i = 0; i < CTextTable::kSize; ++i)
@@ -272,96 +205,5 @@ int main(int argc, char** argv)
             qPrintable(count.value(0).value(0)));
     }
     CloseDatabase(db);
-
-    // Import: the same words as CSV, KVTML and text export, each run into a database of its own. The kinds
-    // take turns within a run, each run starting with the next, so that a slow minute of the machine
-    // weighs on each of them alike; the disk is synced between two imports.
-    platform::SetMessageBoxInterceptor(
-        [](platform::MessageKind, const QString&) { return true; }); // the summary after KVTML and text export
-    QTemporaryDir importDir;
-    std::vector<std::pair<QByteArray, QByteArray>> pairs;
-    QByteArray csv;
-    QByteArray kvtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\">\n<entries>\n";
-    QByteArray textExport = "#separator:tab\n#html:true\n#guid column:1\n#tags column:4\n";
-    for (int i = 0; i < importLines; ++i) {
-        pairs.emplace_back(maker.Word(), maker.Meaning());
-        const auto& [word, meaning] = pairs.back();
-        csv += word + ',' + meaning + "\r\n";
-        kvtml += "<entry id=\"" + QByteArray::number(i) + "\"><translation id=\"0\"><text>" + XmlEscaped(word)
-            + "</text></translation><translation id=\"1\"><text>" + XmlEscaped(meaning)
-            + "</text></translation></entry>\n";
-        textExport += "g" + QByteArray::number(i) + '\t' + word + '\t' + meaning + "\tbench\n";
-    }
-    kvtml += "</entries>\n</kvtml>\n";
-    struct Kind {
-        const char* name;
-        QString path;
-        QByteArray bytes;
-        std::function<size_t()> read; // the file's reader alone, no insert; gives the pairs read
-        std::vector<double> rates;
-        std::vector<double> readSeconds;
-    };
-    Kind kinds[] = {
-        { "CSV", importDir.filePath(QStringLiteral("words.csv")), csv,
-            [&csv] { return ParseCsv(DecodeImportText(csv), u",").size(); }, {}, {} },
-        { "KVTML", importDir.filePath(QStringLiteral("words.kvtml")), kvtml,
-            [&kvtml] { return ParseKvtml(kvtml).pairs.size(); }, {}, {} },
-        { "text export", importDir.filePath(QStringLiteral("cards.txt")), textExport,
-            [&textExport] { return ParseTextExport(textExport).pairs.size(); }, {}, {} },
-    };
-    for (const Kind& kind : kinds) {
-        if (!WriteBytes(kind.path, kind.bytes))
-            return 1;
-    }
-    std::vector<double> direct;
-    for (int run = 0; run < runs; ++run) {
-        for (size_t turn = 0; turn < std::size(kinds); ++turn) {
-            Kind& kind = kinds[(turn + static_cast<size_t>(run)) % std::size(kinds)];
-            QTemporaryDir runDir;
-            CDatabase* importDb = OpenBase(runDir.path());
-            {
-                CWorkWord editor(nullptr, importDb, texts);
-                editor.Create();
-                editor.SetDlgItemText(IDC_SEPARATOR, QStringLiteral(","));
-                CWorkWord::SetNextOpenFileName(kind.path);
-                const auto start = Clock::now();
-                editor.Item<QPushButton>(IDC_IMPORT)->click();
-                WaitWhileBusy(editor);
-                kind.rates.push_back(importLines / Seconds(start));
-            }
-            ResultTable count;
-            QuerySql(importDb, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
-            if (count.value(0).value(0) != QString::number(importLines)) {
-                std::fprintf(stderr, "%s import stored %s rows\n", kind.name, qPrintable(count.value(0).value(0)));
-                return 1;
-            }
-            if (&kind == &kinds[0]) {
-                sqlite3_exec(importDb->Handle(), "DELETE FROM table_words", nullptr, nullptr, nullptr);
-                const auto start = Clock::now();
-                AddTestWordsAtOnce(importDb, pairs);
-                direct.push_back(importLines / Seconds(start));
-            }
-            CloseDatabase(importDb);
-
-            const auto start = Clock::now();
-            if (kind.read() != pairs.size())
-                return 1;
-            kind.readSeconds.push_back(Seconds(start));
-            // Every import starts with the disk done with the one before.
-            runDir.remove();
-            sync();
-        }
-    }
-    const double csvRate = Median(kinds[0].rates), directRate = Median(direct);
-    for (const Kind& kind : kinds) {
-        const auto [slowest, fastest] = std::minmax_element(kind.rates.begin(), kind.rates.end());
-        const double read = Median(kind.readSeconds);
-        std::printf("%s import of %d words (%.1f MB): median %.0f words/s (runs from %.0f to %.0f), ratio to CSV %.3f; "
-                    "reading alone %.3f s (%.2f us a word)\n",
-            kind.name, importLines, double(kind.bytes.size()) / 1e6, Median(kind.rates), *slowest, *fastest,
-            Median(kind.rates) / csvRate, read, read * 1e6 / importLines);
-    }
-    std::printf(
-        "one SQLite transaction: %.0f lines/s; CSV import's ratio to it %.3f\n", directRate, csvRate / directRate);
     return 0;
 }
