@@ -299,19 +299,19 @@ void CWorkWord::OnImport()
 
 void CWorkWord::StartImport(const QString& path, const QString& separator)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !QFile(path).open(QIODevice::ReadOnly)) {
         m_bImporting = false;
         UpdateCommands();
         return;
     }
     BeginBusy();
-    const QByteArray bytes = file.readAll();
-    file.close();
-
     CDatabase* db = m_db;
-    const bool started = m_importWorker.Start([this, db, bytes, separator] {
-        const WordFileImport import = ImportWordFile(db, bytes, separator, &m_bStopImport);
+    const bool started = m_importWorker.Start([this, db, path, separator] {
+        // Read here, not on the window's thread: a large file on a slow disk takes its time.
+        QFile file(path);
+        const WordFileImport import = file.open(QIODevice::ReadOnly)
+            ? ImportWordFile(db, file, separator, &m_bStopImport)
+            : WordFileImport {};
         // Carry the new words from the write-ahead log into the file people copy.
         CheckpointDatabase(db);
         PostToWindow([this, import] { OnImportDone(import); });

@@ -7,12 +7,9 @@
 
 namespace {
 
-// An XML declaration, comments and a document type may come before the root element.
-constexpr qsizetype kHeadBytes = 64 * 1024;
-
 QString DecodeHead(const QByteArray& bytes)
 {
-    const QByteArrayView head = QByteArrayView(bytes).first(std::min(bytes.size(), kHeadBytes));
+    const QByteArrayView head = QByteArrayView(bytes).first(std::min(bytes.size(), kImportHeadBytes));
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
         QStringDecoder decoder(head.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         return decoder.decode(head);

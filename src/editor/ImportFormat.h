@@ -9,6 +9,10 @@ enum class ImportFormat {
     TextExport, // the plain-text export of flashcard programs: '#' header lines, then one card a line
 };
 
+// How much of a file's beginning DetectImportFormat looks at: an XML declaration, comments and a
+// document type may come before the root element.
+inline constexpr qsizetype kImportHeadBytes = 64 * 1024;
+
 // Tells the kind by the file's first bytes, never by its name: an XML document whose root element is
 // kvtml, or a text whose first line is a known "#name:value" header. Everything else is CSV.
 ImportFormat DetectImportFormat(const QByteArray& bytes);

@@ -74,10 +74,11 @@ QString OneLineText(QStringView text)
     return line.trimmed();
 }
 
-ReadOutcome ReadKvtml(const QByteArray& bytes, const WordPairSink& sink)
+namespace {
+
+ReadOutcome ReadDocument(QXmlStreamReader& xml, const WordPairSink& sink)
 {
     ReadOutcome outcome;
-    QXmlStreamReader xml(bytes);
     if (xml.readNextStartElement() && xml.name() == u"kvtml") {
         const QString version = xml.attributes().value(QLatin1String("version")).trimmed().toString();
         if (version != u"2" && !version.startsWith(QLatin1String("2."))) {
@@ -108,6 +109,20 @@ ReadOutcome ReadKvtml(const QByteArray& bytes, const WordPairSink& sink)
         outcome.line = xml.lineNumber();
     }
     return outcome;
+}
+
+} // namespace
+
+ReadOutcome ReadKvtml(QIODevice& file, const WordPairSink& sink)
+{
+    QXmlStreamReader xml(&file);
+    return ReadDocument(xml, sink);
+}
+
+ReadOutcome ReadKvtml(const QByteArray& bytes, const WordPairSink& sink)
+{
+    QXmlStreamReader xml(bytes);
+    return ReadDocument(xml, sink);
 }
 
 ParsedWords ParseKvtml(const QByteArray& bytes)

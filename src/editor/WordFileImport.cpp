@@ -6,6 +6,8 @@
 #include "settings/Language.h"
 #include "store/WordTable.h"
 
+#include <QBuffer>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -133,24 +135,34 @@ WordFileImport ImportWhileReading(
     return import;
 }
 
-WordFileImport ImportWordFile(
-    CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
+WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop)
 {
-    const ImportFormat format = DetectImportFormat(fileBytes);
+    const ImportFormat format = DetectImportFormat(file.peek(kImportHeadBytes));
     WordFileImport import;
-    if (format == ImportFormat::Csv) {
-        const ImportCount count = ImportCsv(db, fileBytes, separator, stop);
-        import.added = count.inserted;
-        import.skipped = count.pairs - count.inserted;
-    } else if (format == ImportFormat::Kvtml) {
-        import = ImportWhileReading(
-            db, [&fileBytes](const WordPairSink& sink) { return ReadKvtml(fileBytes, sink); }, stop);
+    if (format == ImportFormat::Kvtml) {
+        import = ImportWhileReading(db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
     } else {
-        import = ImportWhileReading(
-            db, [&fileBytes](const WordPairSink& sink) { return ReadTextExport(fileBytes, sink); }, stop);
+        const QByteArray bytes = file.readAll();
+        if (format == ImportFormat::Csv) {
+            const ImportCount count = ImportCsv(db, bytes, separator, stop);
+            import.added = count.inserted;
+            import.skipped = count.pairs - count.inserted;
+        } else {
+            import = ImportWhileReading(
+                db, [&bytes](const WordPairSink& sink) { return ReadTextExport(bytes, sink); }, stop);
+        }
     }
     import.format = format;
     return import;
+}
+
+WordFileImport ImportWordFile(
+    CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
+{
+    QBuffer buffer;
+    buffer.setData(fileBytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ImportWordFile(db, buffer, separator, stop);
 }
 
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts)

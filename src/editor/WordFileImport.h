@@ -10,6 +10,7 @@
 #include <functional>
 
 class CTextTable;
+class QIODevice;
 class CDatabase;
 
 // The outcome of one press of Import, as the editor reports it.
@@ -30,8 +31,10 @@ struct WordFileImport {
 WordFileImport ImportWhileReading(
     CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop);
 
-// Imports a word file of any kind the editor reads: a KVTML file or a text export through
-// ImportWhileReading, a CSV file line by line with the separator. Runs on the import worker.
+// Imports a word file of any kind the editor reads, from a device open for reading: a KVTML file
+// or a text export through ImportWhileReading (a KVTML file is read as it is parsed), a CSV file
+// line by line with the separator. Runs on the import worker.
+WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop);
 WordFileImport ImportWordFile(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop);
 
