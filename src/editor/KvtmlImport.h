@@ -11,10 +11,9 @@ class QIODevice;
 // meaning, and an entry still lacking a word or a meaning is skipped and counted. Streams through
 // the file without building a document tree and loads no DTD or external entity. ReadKvtml hands
 // each pair to the sink as it is read; a problem found later leaves the pairs handed on so far to
-// the caller to take back. From a device it reads as it goes, a few kilobytes at a time; a device
+// the caller to take back. It reads the device as it goes, a few kilobytes at a time; a device
 // that fails or ends early gives a malformed file.
 ReadOutcome ReadKvtml(QIODevice& file, const WordPairSink& sink);
-ReadOutcome ReadKvtml(const QByteArray& bytes, const WordPairSink& sink);
 ParsedWords ParseKvtml(const QByteArray& bytes);
 
 // A text as stored: every line break becomes a space, and blanks at both ends go.
