@@ -299,19 +299,27 @@ void CWorkWord::OnImport()
 
 void CWorkWord::StartImport(const QString& path, const QString& separator)
 {
-    if (path.isEmpty() || !QFile(path).open(QIODevice::ReadOnly)) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         m_bImporting = false;
         UpdateCommands();
         return;
     }
     BeginBusy();
+    // A CSV file or text export is read here, as a whole; a KVTML file is read by the import as it
+    // parses it, so that it is never all in memory.
+    const bool streamed = DetectImportFormat(file.peek(kImportHeadBytes)) == ImportFormat::Kvtml;
+    const QByteArray bytes = streamed ? QByteArray() : file.readAll();
+    file.close();
+
     CDatabase* db = m_db;
-    const bool started = m_importWorker.Start([this, db, path, separator] {
-        // Read here, not on the window's thread: a large file on a slow disk takes its time.
-        QFile file(path);
-        const WordFileImport import = file.open(QIODevice::ReadOnly)
-            ? ImportWordFile(db, file, separator, &m_bStopImport)
-            : WordFileImport {};
+    const bool started = m_importWorker.Start([this, db, path, streamed, bytes, separator] {
+        WordFileImport import;
+        if (!streamed) {
+            import = ImportWordFile(db, bytes, separator, &m_bStopImport);
+        } else if (QFile kvtml(path); kvtml.open(QIODevice::ReadOnly)) {
+            import = ImportWordFile(db, kvtml, separator, &m_bStopImport);
+        }
         // Carry the new words from the write-ahead log into the file people copy.
         CheckpointDatabase(db);
         PostToWindow([this, import] { OnImportDone(import); });
