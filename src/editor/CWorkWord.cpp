@@ -318,7 +318,7 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
         if (!streamed) {
             import = ImportWordFile(db, bytes, separator, &m_bStopImport);
         } else if (QFile kvtml(path); kvtml.open(QIODevice::ReadOnly)) {
-            import = ImportWordFile(db, kvtml, separator, &m_bStopImport);
+            import = ImportKvtml(db, kvtml, &m_bStopImport);
         }
         // Carry the new words from the write-ahead log into the file people copy.
         CheckpointDatabase(db);

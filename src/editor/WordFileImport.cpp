@@ -112,8 +112,6 @@ WordFileImport ImportWhileReading(
             if (AddWord(db, pair.word, pair.meaning, &id))
                 ids.push_back(id);
         }
-        if (stopped)
-            break;
     }
     if (stopped)
         handover.Abandon();
@@ -135,34 +133,38 @@ WordFileImport ImportWhileReading(
     return import;
 }
 
-WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop)
+WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
 {
-    const ImportFormat format = DetectImportFormat(file.peek(kImportHeadBytes));
-    WordFileImport import;
-    if (format == ImportFormat::Kvtml) {
-        import = ImportWhileReading(db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (format == ImportFormat::Csv) {
-            const ImportCount count = ImportCsv(db, bytes, separator, stop);
-            import.added = count.inserted;
-            import.skipped = count.pairs - count.inserted;
-        } else {
-            import = ImportWhileReading(
-                db, [&bytes](const WordPairSink& sink) { return ReadTextExport(bytes, sink); }, stop);
-        }
-    }
-    import.format = format;
+    WordFileImport import
+        = ImportWhileReading(db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
+    import.format = ImportFormat::Kvtml;
     return import;
 }
 
 WordFileImport ImportWordFile(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
 {
-    QBuffer buffer;
-    buffer.setData(fileBytes);
-    buffer.open(QIODevice::ReadOnly);
-    return ImportWordFile(db, buffer, separator, stop);
+    WordFileImport import;
+    switch (DetectImportFormat(fileBytes)) {
+    case ImportFormat::Kvtml: {
+        QBuffer buffer;
+        buffer.setData(fileBytes);
+        buffer.open(QIODevice::ReadOnly);
+        return ImportKvtml(db, buffer, stop);
+    }
+    case ImportFormat::TextExport:
+        import = ImportWhileReading(
+            db, [&fileBytes](const WordPairSink& sink) { return ReadTextExport(fileBytes, sink); }, stop);
+        import.format = ImportFormat::TextExport;
+        break;
+    case ImportFormat::Csv: {
+        const ImportCount count = ImportCsv(db, fileBytes, separator, stop);
+        import.added = count.inserted;
+        import.skipped = count.pairs - count.inserted;
+        break;
+    }
+    }
+    return import;
 }
 
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts)

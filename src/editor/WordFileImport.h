@@ -31,10 +31,13 @@ struct WordFileImport {
 WordFileImport ImportWhileReading(
     CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop);
 
-// Imports a word file of any kind the editor reads, from a device open for reading: a KVTML file
-// or a text export through ImportWhileReading (a KVTML file is read as it is parsed), a CSV file
-// line by line with the separator. Runs on the import worker.
-WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop);
+// Imports a KVTML file through ImportWhileReading, reading the device (open for reading) as it is
+// parsed, so that the file is never all in memory. Runs on the import worker.
+WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop);
+
+// Imports a word file of any kind the editor reads, told by its content: a KVTML file or a text
+// export through ImportWhileReading, a CSV file line by line with the separator. Runs on the import
+// worker.
 WordFileImport ImportWordFile(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop);
 
