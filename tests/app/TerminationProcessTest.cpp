@@ -1,4 +1,5 @@
 #include "support/FileBytes.h"
+#include "support/PackageBuilder.h"
 #include "support/TempHome.h"
 #include "support/WordBaseFixture.h"
 
@@ -47,12 +48,13 @@ struct EndCase {
     const char* settings; // TimerMin, TimerMax, TAutoClose
     Store store;
     int signal; // 0: the session's quit request instead of a signal
-    const char* importFile = "words.csv"; // what the import state imports: words.csv or words.kvtml
+    const char* importFile = "words.csv"; // what the import state imports: words.csv, words.kvtml or deck.apkg
 };
 
 void PrintTo(const EndCase& c, std::ostream* os)
 {
     *os << c.state << (QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")) ? " KVTML" : "")
+        << (QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")) ? " package" : "")
         << (c.signal == 0                ? " session end"
                    : c.signal == SIGTERM ? " SIGTERM"
                    : c.signal == SIGINT  ? " SIGINT"
@@ -134,15 +136,20 @@ protected:
         if (QLatin1String(c.state) == QLatin1String("import")) {
             QByteArray csv;
             QByteArray kvtml = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n";
+            QByteArrayList notes;
             for (int i = 0; i < kImportLines; ++i) {
                 const QByteArray n = QByteArray::number(i);
                 csv += "word" + n + ",meaning " + n + "\r\n";
+                notes << NoteFields({ "word" + n, "meaning " + n });
                 kvtml += "<entry><translation id=\"0\"><text>word" + n
                     + "</text></translation><translation id=\"1\"><text>meaning " + n
                     + "</text></translation></entry>\n";
             }
             kvtml += "</entries></kvtml>\n";
-            ASSERT_TRUE(WriteBytes(ImportFile(c), IsKvtml(c) ? kvtml : csv));
+            ASSERT_TRUE(WriteBytes(ImportFile(c),
+                IsKvtml(c)         ? kvtml
+                    : IsPackage(c) ? MakePackage(PackageKind::Anki21b, notes)
+                                   : csv));
         }
     }
 
@@ -162,6 +169,7 @@ protected:
 
     QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
     static bool IsKvtml(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")); }
+    static bool IsPackage(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")); }
     QString ImportFile(const EndCase& c) const { return m_home.filePath(QString::fromLatin1(c.importFile)); }
 
     QTemporaryDir m_home;
@@ -181,6 +189,10 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A temporary folder of the test's own, to see that a package's unpacked collection goes too.
+    const QString temp = m_home.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    env.insert(QStringLiteral("TMPDIR"), temp);
     program.setProcessEnvironment(env);
     QStringList args { QString::fromLatin1(c.state) };
     if (QLatin1String(c.state) == QLatin1String("import"))
@@ -222,6 +234,8 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-shm")));
+    // (Qt keeps its runtime folder there when XDG_RUNTIME_DIR is not set.)
+    EXPECT_EQ(QDir(temp).entryList({ QStringLiteral("lexibell-*") }, QDir::AllEntries | QDir::Hidden), QStringList {});
 
     switch (c.store) {
     case Store::NotADatabase:
@@ -236,11 +250,12 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     case Store::Empty:
         if (QLatin1String(c.state) == QLatin1String("import")) {
             // Stopped between two lines: the lines that are there are the file's first ones, each
-            // whole and in order, and the import did not run to its end. A KVTML file keeps them only
-            // when it had been read to its end, and nothing of it otherwise.
+            // whole and in order, and the import did not run to its end. A KVTML file or a package
+            // keeps them only when it had been read to its end, and nothing of it otherwise.
             const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
-            if (IsKvtml(c) && count == 0) {
-                std::cout << "[  FIGURE  ] KVTML import stopped before the file was read: nothing kept\n";
+            if ((IsKvtml(c) || IsPackage(c)) && count == 0) {
+                std::cout << "[  FIGURE  ] " << (IsKvtml(c) ? "KVTML" : "package")
+                          << " import stopped before the file was read: nothing kept\n";
                 break;
             }
             EXPECT_GE(count, 1000);
@@ -274,7 +289,9 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "editor", "30 30 30", Store::ThreeWords, SIGINT },
         EndCase { "search", "30 30 30", Store::Million, SIGTERM },
         EndCase { "import", "30 30 30", Store::Empty, SIGHUP },
-        EndCase { "import", "30 30 30", Store::Empty, SIGTERM, "words.kvtml" }, EndCase { "asking", "0 0 30", Store::ThreeWords, 0 },
-        EndCase { "settings", "30 30 30", Store::ThreeWords, 0 }, EndCase { "counting", "0 0 60", Store::Empty, 0 }));
+        EndCase { "import", "30 30 30", Store::Empty, SIGTERM, "words.kvtml" },
+        EndCase { "import", "30 30 30", Store::Empty, SIGINT, "deck.apkg" },
+        EndCase { "asking", "0 0 30", Store::ThreeWords, 0 }, EndCase { "settings", "30 30 30", Store::ThreeWords, 0 },
+        EndCase { "counting", "0 0 60", Store::Empty, 0 }));
 
 } // namespace
