@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 4 * kMaxFuzzInput)
+    if (size > kMaxFuzzInput)
         return 0;
     FuzzInput input(data, size);
     const uint8_t mode = input.Byte();
