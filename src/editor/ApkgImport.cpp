@@ -259,6 +259,9 @@ private:
         }
         ZSTD_inBuffer in { bytes.data(), static_cast<size_t>(bytes.size()), 0 };
         for (;;) {
+            // A piece of input may unpack to a great deal.
+            if (Raised(m_stop))
+                return ImportProblem::ReadingStopped;
             ZSTD_outBuffer out { m_zstdOut.data(), m_zstdOut.size(), 0 };
             m_zstdPending = ZSTD_decompressStream(m_zstd.get(), &out, &in);
             if (ZSTD_isError(m_zstdPending))
