@@ -201,6 +201,7 @@ void TestLexibellDlg::init()
 void TestLexibellDlg::cleanup()
 {
     m_dlg.reset();
+    TrayIcon::SetTrayAvailableForTesting({});
     m_timers.reset();
     m_texts.reset();
     m_home.reset();
@@ -787,6 +788,8 @@ void TestLexibellDlg::roadOfOneReminder()
 
 void TestLexibellDlg::trayMenuFollowsTheLanguage()
 {
+    // A desktop with a tray, which the offscreen platform does not have.
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
     WriteSettings("5", "5", "10");
     Start();
     auto menuTexts = [this] {
@@ -813,10 +816,11 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
             { ID_HELP, "Help" }, { ID_ABOUT, "About" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
-    if (QSystemTrayIcon* tray = m_dlg->Tray()->Icon()) {
-        QCOMPARE(tray->toolTip(), QStringLiteral("Lexicoach"));
-        QCOMPARE(tray->contextMenu(), m_dlg->Tray()->Menu());
-    }
+    // The icon keeps its tooltip and carries the rebuilt menu.
+    QSystemTrayIcon* tray = m_dlg->Tray()->Icon();
+    QVERIFY(tray);
+    QCOMPARE(tray->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(tray->contextMenu(), m_dlg->Tray()->Menu());
 }
 
 void TestLexibellDlg::settingsCancelledChangeNothing()
