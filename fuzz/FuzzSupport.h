@@ -111,15 +111,25 @@ inline QString CodePageTrip(const QString& text)
     return platform::AnsiToWide(platform::WideToAnsi(text));
 }
 
+// How many entries (or cards) a file holds, counted apart from its reader: exactly, or only as many
+// as it can hold at most.
+struct EntryCount {
+    qsizetype entries;
+    bool exact;
+};
+
 // What a word-file reader gives is importable as it stands: nothing of a refused file, and
 // otherwise words and meanings that are each one non-empty line without blanks at either end.
-inline void CheckParsedWords(const ParsedWords& parsed)
+// Every entry of the file gives a pair or counts as skipped, once, and nothing else counts.
+inline void CheckParsedWords(const ParsedWords& parsed, EntryCount count)
 {
     if (parsed.problem != ImportProblem::None) {
         FuzzCheck(parsed.pairs.empty() && parsed.skipped == 0, "a refused file gives no words");
         return;
     }
-    FuzzCheck(parsed.skipped >= 0, "skipped count");
+    const qsizetype accounted = static_cast<qsizetype>(parsed.pairs.size()) + parsed.skipped;
+    FuzzCheck(count.exact ? accounted == count.entries : accounted <= count.entries,
+        "pairs and skipped entries add up to the file's entries");
     const auto isOneTrimmedLine = [](const QString& text) {
         return !text.isEmpty() && !text.contains(u'\n') && !text.contains(u'\r') && text == text.trimmed();
     };

@@ -27,7 +27,7 @@ for f in bin/lexibell lib/lexibell/lexibell lib/lexibell/properties.ini lib/lexi
          lib/lexibell/help.html lib/lexibell/lexibell.svg lib/lexibell/starter-en-ru.csv \
          share/applications/lexibell.desktop share/metainfo/lexibell.metainfo.xml \
          share/icons/hicolor/scalable/apps/lexibell.svg \
-         share/icons/hicolor/48x48/apps/lexibell.png; do
+         share/icons/hicolor/48x48/apps/lexibell.png share/doc/lexibell/copyright; do
     expect "$f"
 done
 desktop-file-validate "$prefix/share/applications/lexibell.desktop" && echo "ok   desktop entry is valid"

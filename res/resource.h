@@ -77,8 +77,9 @@ inline constexpr int IDC_MAX_LABEL = 1033;
 inline constexpr int IDC_AUTOCLOSE_LABEL = 1034;
 inline constexpr int IDC_NOTSHOW_LABEL = 1035;
 
-// Indices of the UI text table: entries 0 to 45 have built-in texts, 46 to 149 are free for texts
-// beyond them. Use as m_strTexts[UiText::Trainer].
+// Indices of the UI text table: entries 0 to 45 are the program's first texts; from 46 on, the entries
+// named here have built-in texts as well (src/settings/Language.cpp), and the others are empty. Use as
+// m_strTexts[UiText::Trainer].
 namespace UiText {
 enum : int {
     Empty = 0,

@@ -1,5 +1,6 @@
-// The package reader on any bytes: it never crashes, what it gives is importable as it stands, every
-// text fits an added word, and its temporary folder never stays. The first byte says what the rest is,
+// The package reader on any bytes: it never crashes, what it gives is importable as it stands (for a
+// collection the target packs, every note gives a pair or counts as skipped), every text fits an added
+// word, and its temporary folder never stays. The first byte says what the rest is,
 // so that the database reading is reached as often as the archive's: 0 (and anything not named) a
 // package as it stands, 1 a collection that the target packs as collection.anki2, 2 a collection that
 // it compresses with zstd and packs as collection.anki21b beside a stand-in collection.anki2.
@@ -9,7 +10,44 @@
 #include "editor/ImportFormat.h"
 #include "support/PackageBuilder.h"
 
+#include <sqlite3.h>
+
 #include <cstdint>
+#include <limits>
+
+namespace {
+
+// The notes of a collection, counted apart from the reader: the rows its statement gives on the bytes
+// opened in memory. Exact when that statement runs to its end; otherwise nothing is known.
+EntryCount CountNotes(const QByteArray& collection)
+{
+    const EntryCount unknown { std::numeric_limits<qsizetype>::max(), false };
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return unknown;
+    }
+    QByteArray image = collection;
+    EntryCount count = unknown;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_deserialize(db, "main", reinterpret_cast<unsigned char*>(image.data()), image.size(), image.size(),
+            SQLITE_DESERIALIZE_READONLY)
+            == SQLITE_OK
+        && sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT flds FROM notes ORDER BY id", -1, &statement, nullptr) == SQLITE_OK) {
+        qsizetype rows = 0;
+        int stepped = SQLITE_ROW;
+        while ((stepped = sqlite3_step(statement)) == SQLITE_ROW)
+            ++rows;
+        if (stepped == SQLITE_DONE)
+            count = { rows, true };
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.ratioFrom = qint64(1) << 20;
     limits.tempParent = FuzzHome().path();
     const ParsedWords parsed = ParseApkg(package, limits);
-    CheckParsedWords(parsed);
+    // A package as it stands is not unpacked a second time to count its notes.
+    CheckParsedWords(parsed,
+        mode == 1 || mode == 2 ? CountNotes(rest) : EntryCount { std::numeric_limits<qsizetype>::max(), false });
     for (const WordPair& pair : parsed.pairs)
         FuzzCheck(pair.word.size() <= kPackageTextChars && pair.meaning.size() <= kPackageTextChars,
             "texts fit an added word");

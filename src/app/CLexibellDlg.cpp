@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <optional>
+
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
 }
@@ -260,10 +262,13 @@ void CLexibellDlg::OnAnswer(int index)
     if (m_bAnswered)
         return;
     const bool right = ShowVerdict(index, IDC_QUESTION);
-    if (right)
-        ScoreRight(m_db, m_strWordId);
-    else
-        ScoreWrong(m_db, m_strWordId);
+    // The question holds the id as the store gave it; a text that is no whole number names no word.
+    if (const std::optional<qint64> id = ParseWordId(m_strWordId)) {
+        if (right)
+            ScoreRight(m_db, *id);
+        else
+            ScoreWrong(m_db, *id);
+    }
     StartCountdown();
 }
 

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 struct TrayItem {
@@ -26,7 +28,24 @@ constexpr TrayItem kTrayItems[] = {
     { ID_ABOUT, UiText::About, &TrayIcon::aboutRequested },
 };
 
+std::function<bool()>& TestAnswer()
+{
+    static std::function<bool()> available;
+    return available;
+}
+
+bool TrayAvailable()
+{
+    const std::function<bool()>& answer = TestAnswer();
+    return answer ? answer() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 } // namespace
+
+void TrayIcon::SetTrayAvailableForTesting(std::function<bool()> available)
+{
+    TestAnswer() = std::move(available);
+}
 
 TrayIcon::TrayIcon(const CTextTable& texts, const QIcon& icon, QWidget* window)
     : QObject(window)
@@ -52,7 +71,7 @@ void TrayIcon::RebuildMenu()
 
 void TrayIcon::ShowIcon()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!TrayAvailable()) {
         constexpr int kLooks = 60;
         constexpr int kLookIntervalMs = 2000;
         if (++m_nLooks < kLooks)

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QObject>
 
+#include <functional>
+
 class CTextTable;
 class QMenu;
 class QSystemTrayIcon;
@@ -21,6 +23,9 @@ public:
 
     // nullptr while the desktop has no tray.
     QSystemTrayIcon* Icon() const { return m_pIcon; }
+    // Tests answer for the desktop whether it has a tray (the offscreen platform never has one); an
+    // empty function hands the question back to the desktop.
+    static void SetTrayAvailableForTesting(std::function<bool()> available);
     QMenu* Menu() const { return m_pMenu; }
     void RebuildMenu();
 

@@ -244,18 +244,18 @@ void CWorkWord::OnDelete()
 {
     if (!RowsAreIdle())
         return;
-    const QString ids = m_pModel->RemoveTicked();
+    auto ids = std::make_shared<const std::vector<qint64>>(m_pModel->RemoveTicked());
     // A long list of ids takes SQLite a while; the search waits for it so that it cannot show
     // words that are about to go.
     m_bDeleting = true;
     BeginBusy();
     CDatabase* db = m_db;
     const bool started = m_deleteWorker.Start([this, db, ids] {
-        DeleteWords(db, ids);
+        DeleteWords(db, *ids);
         PostToWindow([this] { OnDeleteDone(); });
     });
     if (!started) {
-        DeleteWords(db, ids);
+        DeleteWords(db, *ids);
         OnDeleteDone();
     }
 }
@@ -374,10 +374,10 @@ void CWorkWord::OnEditCell(int row, int column)
 
 bool CWorkWord::StoreEdit(int row, int column, const QString& text)
 {
-    const QString id = m_rows.Text(row, 4);
-    if (id.isEmpty())
+    const std::optional<qint64> id = ParseWordId(m_rows.Text(row, 4));
+    if (!id)
         return false;
-    return column == 1 ? UpdateWordText(m_db, id, text) : UpdateWordMeaning(m_db, id, text);
+    return column == 1 ? UpdateWordText(m_db, *id, text) : UpdateWordMeaning(m_db, *id, text);
 }
 
 void CWorkWord::OnResetScores()
@@ -387,18 +387,18 @@ void CWorkWord::OnResetScores()
     auto rows = std::make_shared<const std::vector<int>>(m_rows.TickedRows());
     if (rows->empty())
         return;
-    const QStringList ids = m_rows.Ids(*rows);
+    auto ids = std::make_shared<const std::vector<qint64>>(m_rows.Ids(*rows));
     // A million ids take SQLite a while, as a delete does; the rows keep their places meanwhile,
     // since search and delete wait for the reset.
     m_bResetting = true;
     BeginBusy();
     CDatabase* db = m_db;
     const bool started = m_resetWorker.Start([this, db, ids, rows] {
-        const bool committed = ResetWordScores(db, ids);
+        const bool committed = ResetWordScores(db, *ids);
         PostToWindow([this, rows, committed] { OnResetDone(*rows, committed); });
     });
     if (!started)
-        OnResetDone(*rows, ResetWordScores(db, ids));
+        OnResetDone(*rows, ResetWordScores(db, *ids));
 }
 
 void CWorkWord::OnResetDone(const std::vector<int>& rows, bool committed)

@@ -6,7 +6,8 @@
 
 #include <array>
 
-// The UI text table: 150 entries, 0 to 52 and 60 to 69 with built-in (mostly Russian) texts, the rest empty.
+// The UI text table: 150 entries; 0 to 45 and the entries beyond them that UiText names have built-in
+// (mostly Russian) texts, the rest are empty.
 // A language file Lang/<name>.lng (section "Translations", keys "0" to "149") replaces entries.
 class CTextTable {
 public:
@@ -20,7 +21,8 @@ public:
     std::array<QString, kSize> m_strTexts;
 };
 
-// The built-in text of an entry (empty for 53 to 149).
+// The built-in text of an entry: empty for an entry from 46 on that UiText does not name, and for an
+// index outside the table.
 QString BuiltInText(int index);
 
 // The language file of a language name in the program folder: Lang/<name>.lng when it exists, else

@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -241,36 +242,113 @@ CDatabase* OpenDatabase(
     return new CDatabase(db, file, flags, wal);
 }
 
-bool ExecSql(CDatabase* database, const QString& statement, const QStringList& values, qint64* rowId)
-{
-    if (!database)
-        return false;
-    sqlite3* db = database->Handle();
-    const QByteArray sql = platform::WideToAnsi(statement);
-    const QList<QByteArray> bound = ToAnsi(values);
+namespace {
 
+// Runs change(db, cache) between BEGIN and COMMIT, holding the turn and the connection's mutex for
+// the whole sequence, so that no other thread's statement lands inside the transaction. Whatever
+// did not commit is rolled back. A checkpoint the commit made due runs after the connection is free.
+template <class Change> bool InTransaction(CDatabase& database, Change&& change)
+{
+    sqlite3* db = database.Handle();
     bool committed = false;
     bool checkpointDue = false;
     {
-        ConnectionLock lock(*database);
-        StatementCache& cache = database->Statements();
+        ConnectionLock lock(database);
+        StatementCache& cache = database.Statements();
         if (!cache.Run(db, "BEGIN"))
             return false;
-        committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
-        const sqlite3_int64 lastRowId = sqlite3_last_insert_rowid(db);
-        if (committed)
-            committed = cache.Run(db, "COMMIT");
-        if (committed && rowId)
-            *rowId = lastRowId;
+        committed = change(db, cache) && cache.Run(db, "COMMIT");
         // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
         // half done for the next caller to commit by accident.
         if (!committed && !sqlite3_get_autocommit(db))
             Exec(db, "ROLLBACK");
-        checkpointDue = database->TakeCheckpointDue();
+        checkpointDue = database.TakeCheckpointDue();
     }
     if (checkpointDue)
-        database->CheckpointApart();
+        database.CheckpointApart();
     return committed;
+}
+
+// Ids bound in one run of a statement: within SQLite's smallest default limit of bound values
+// (999), and as fast per id as larger batches (a million ids deleted or reset alike with 100, 1000 or
+// 32766 a batch), while a list pasted into the text took half as long again.
+constexpr int kIdBatch = 999;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using PreparedStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// The statement with n "?" in place of its "%1", prepared; empty when it does not prepare.
+PreparedStatement PrepareForIds(sqlite3* db, const QString& statement, size_t n)
+{
+    QString placeholders;
+    placeholders.reserve(static_cast<qsizetype>(2 * n));
+    for (size_t i = 0; i < n; ++i)
+        placeholders += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+    const QByteArray sql = platform::WideToAnsi(statement.arg(placeholders));
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {};
+    return PreparedStatement(stmt);
+}
+
+} // namespace
+
+bool ExecSql(CDatabase* database, const QString& statement, const QStringList& values, qint64* rowId)
+{
+    if (!database)
+        return false;
+    const QByteArray sql = platform::WideToAnsi(statement);
+    const QList<QByteArray> bound = ToAnsi(values);
+
+    sqlite3_int64 lastRowId = 0;
+    const bool committed = InTransaction(*database, [&](sqlite3* db, StatementCache& cache) {
+        const bool done = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
+        lastRowId = sqlite3_last_insert_rowid(db);
+        return done;
+    });
+    if (committed && rowId)
+        *rowId = lastRowId;
+    return committed;
+}
+
+bool ExecSqlForIds(
+    CDatabase* database, const QString& statement, std::span<const qint64> ids, const QStringList& values)
+{
+    if (!database)
+        return false;
+    if (ids.empty())
+        return true;
+    const QList<QByteArray> bound = ToAnsi(values);
+    const int first = static_cast<int>(bound.size()) + 1;
+
+    return InTransaction(*database, [&](sqlite3* db, StatementCache&) {
+        const int room = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) - static_cast<int>(bound.size());
+        if (room < 1)
+            return false;
+        const size_t batch = static_cast<size_t>(std::min(room, kIdBatch));
+        // Every batch but the last has the same size and reuses one statement.
+        PreparedStatement full;
+        for (size_t begin = 0; begin < ids.size(); begin += batch) {
+            const size_t n = std::min(batch, ids.size() - begin);
+            PreparedStatement once;
+            PreparedStatement& stmt = n == batch ? full : once;
+            if (!stmt && !(stmt = PrepareForIds(db, statement, n)))
+                return false;
+            BindTextValues(stmt.get(), bound);
+            for (size_t i = 0; i < n; ++i)
+                sqlite3_bind_int64(stmt.get(), first + static_cast<int>(i), ids[begin + i]);
+            int rc;
+            do {
+                rc = sqlite3_step(stmt.get());
+            } while (rc == SQLITE_ROW);
+            sqlite3_reset(stmt.get());
+            if (rc != SQLITE_DONE)
+                return false;
+        }
+        return true;
+    });
 }
 
 namespace {

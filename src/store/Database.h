@@ -79,6 +79,16 @@ CDatabase* OpenDatabase(
 // last insert.
 bool ExecSql(CDatabase* db, const QString& statement, const QStringList& values = {}, qint64* rowId = nullptr);
 
+// Runs a changing statement for a list of ids, all in one transaction of its own, holding the
+// connection as ExecSql does. "%1" in the statement stands for the ids: it becomes a list of "?"
+// placeholders, bound to the ids as integers, and the statement runs once for each batch of ids
+// (at most 999 a batch, within any SQLite's limit of bound values). The text values are bound as
+// ExecSql binds them, to the placeholders before the list. A statement whose "%1" takes one value
+// ("id = %1") is given one id. A failure in any batch rolls back every batch. Returns whether the
+// change was committed; false without a connection, true for an empty list, which runs nothing.
+bool ExecSqlForIds(
+    CDatabase* db, const QString& statement, std::span<const qint64> ids, const QStringList& values = {});
+
 // Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
 // replaces the table's content with all rows and returns true; otherwise returns false and
 // leaves the table as it was.

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -197,5 +198,9 @@ bool RegisterWordSearchOn(sqlite3* db)
 
 bool RegisterWordSearch(CDatabase* db)
 {
-    return RegisterWordSearchOn(db ? db->Handle() : nullptr);
+    if (!db)
+        return false;
+    // A call on the shared connection like any other: its turn first, then the connection's mutex.
+    const std::lock_guard turn(db->Turns());
+    return RegisterWordSearchOn(db->Handle());
 }

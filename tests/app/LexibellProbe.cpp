@@ -5,7 +5,11 @@
 //
 //   lexibell_probe <state> [import file] [--session-end]
 //
-// States: hidden, asking, counting, message, trainer, settings, about, editor, search, import.
+// States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
+// import-read. An import is ready once 1000 words of it are in the word file: for "import" while the
+// import has read no more than half of its file (a file read as a whole before the import runs, such
+// as a CSV file, counts as unread; a package while its collection is being read), for "import-read"
+// once it has read its file to the end.
 // --session-end: once ready, the probe sends the application the quit request that a session
 // manager sends when the session ends.
 
@@ -23,7 +27,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -49,6 +56,26 @@ int CountWords()
     }
     sqlite3_close(db);
     return count;
+}
+
+// How far this process has read a file: the offset of a descriptor open on it (the import's reading
+// device), from /proc; -1 while none is open.
+qint64 ReadOffset(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() != target)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (line.startsWith("pos:"))
+                return line.mid(4).trimmed().toLongLong();
+        }
+    }
+    return -1;
 }
 
 template <class T> T* VisibleChild(QObject* parent)
@@ -131,16 +158,32 @@ private:
         CWorkWord* editor = Opened<CWorkWord>(dlg, ID_WORDEDITOR);
         if (!editor)
             return false;
+        const bool import = m_state.startsWith(QLatin1String("import"));
         if (!m_bStarted) {
             m_bStarted = true;
-            if (m_state == QLatin1String("import"))
+            if (import)
                 CWorkWord::SetNextOpenFileName(m_importFile);
-            editor->Item<QAbstractButton>(m_state == QLatin1String("import") ? IDC_IMPORT : IDC_SEARCH)->click();
+            editor->Item<QAbstractButton>(import ? IDC_IMPORT : IDC_SEARCH)->click();
         }
         if (!editor->IsBusy())
             return false;
-        // An import is ended once some of its lines are in the file.
-        return m_state != QLatin1String("import") || CountWords() >= 1000;
+        if (!import)
+            return true;
+        // An import is ended once some of its lines are in the file, at a known point of its reading.
+        if (CountWords() < 1000)
+            return false;
+        if (m_importFile.endsWith(QLatin1String(".apkg"))) {
+            // A package is read from its collection, unpacked into a temporary folder of the reader's
+            // own that goes when the reader ends.
+            const bool reading
+                = !QDir(QDir::tempPath()).entryList({ QStringLiteral("lexibell-package-*") }, QDir::Dirs).isEmpty();
+            return m_state == QLatin1String("import-read") ? !reading : reading;
+        }
+        const qint64 offset = ReadOffset(m_importFile);
+        const qint64 size = QFileInfo(m_importFile).size();
+        if (m_state == QLatin1String("import-read"))
+            return offset >= size;
+        return offset <= size / 2;
     }
 
     void Tick()

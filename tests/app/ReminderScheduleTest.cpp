@@ -62,24 +62,20 @@ public:
     int ends = 0;
 };
 
+} // namespace
+
+namespace transitions {
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+} // namespace transitions
+
+namespace {
+
 using namespace transitions;
 
-struct Transition {
-    const char* name;
-    From from;
-    Event event;
-    ReminderSchedule::State to;
-    bool reminderRunning;
-    int reminderStarts; // times the reminder timer has been started in all
-    int countdownStarts;
-};
-
-std::ostream& operator<<(std::ostream& out, const Transition& t)
-{
-    return out << t.name;
-}
-
-class ReminderScheduleTest : public ::testing::TestWithParam<Transition> {
+class ReminderScheduleTest : public ::testing::TestWithParam<Row> {
 protected:
     void SetUp() override
     {
@@ -126,7 +122,7 @@ protected:
 
 TEST_P(ReminderScheduleTest, FollowsTheStateTable)
 {
-    const Transition t = GetParam();
+    const Row t = GetParam();
     DriveTo(t.from);
     const int labelBefore = m_view.label;
     const int countdownBefore = m_schedule.Countdown();
@@ -210,35 +206,8 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
     }
 }
 
-using S = ReminderSchedule;
-INSTANTIATE_TEST_SUITE_P(Table, ReminderScheduleTest,
-    ::testing::Values(Transition { "StartUpConnected", StartUpWithWords, None, S::Waiting, true, 1, 0 },
-        Transition { "StartUpWithoutConnection", StartUpNoConnection, None, S::Stopped, false, 0, 0 },
-        Transition { "WaitingReminderWithQuestion", FromWaiting, ReminderFires, S::Asking, false, 1, 0 },
-        Transition { "WaitingReminderWithoutQuestion", FromWaitingEmptyStore, ReminderFires, S::Counting, false, 1, 1 },
-        Transition { "AskingAnswer", FromAsking, AnswerClick, S::Counting, false, 1, 1 },
-        Transition { "CountingStepAbove0", FromCounting, CountdownStep, S::Counting, false, 1, 1 },
-        Transition { "CountingReaches0", FromCounting, CountdownToZero, S::Waiting, true, 2, 1 },
-        Transition { "CountingHide", FromCounting, HideClick, S::Waiting, true, 2, 1 },
-        Transition { "WaitingTrainerOpened", FromWaiting, TrainerOpened, S::Stopped, false, 1, 0 },
-        Transition { "StoppedTrainerClosed", FromStoppedByTrainer, TrainerClosed, S::Waiting, true, 2, 0 },
-        Transition { "WaitingSettingsApplied", FromWaiting, SettingsApplied, S::Waiting, true, 2, 0 },
-        Transition { "StoppedByTrainerSettingsApplied", FromStoppedByTrainer, SettingsApplied, S::Waiting, true, 2, 0 },
-        Transition {
-            "StoppedNoConnectionSettingsApplied", FromStoppedNoConnection, SettingsApplied, S::Waiting, true, 1, 0 },
-        Transition { "AskingTrainerOpened", FromAsking, TrainerOpened, S::Asking, false, 1, 0 },
-        Transition { "AskingTrainerClosed", FromAsking, TrainerClosed, S::Asking, true, 2, 0 },
-        Transition { "CountingTrainerClosed", FromCounting, TrainerClosed, S::Counting, true, 2, 1 },
-        Transition { "AskingSettingsApplied", FromAsking, SettingsApplied, S::Asking, true, 2, 0 },
-        Transition { "CountingSettingsApplied", FromCounting, SettingsApplied, S::Counting, true, 2, 1 },
-        Transition { "AskingReminderWithQuestion", FromAskingTimerRunning, ReminderFires, S::Asking, false, 2, 0 },
-        Transition { "AskingReminderWithoutQuestion", FromAskingTimerRunningEmptyStore, ReminderFires, S::Counting,
-            false, 2, 1 },
-        Transition {
-            "CountingReminderWithQuestion", FromCountingTimerRunning, ReminderFires, S::Counting, false, 2, 1 },
-        Transition { "CountingReminderWithoutQuestion", FromCountingTimerRunningEmptyStore, ReminderFires, S::Counting,
-            false, 2, 2 }),
-    [](const ::testing::TestParamInfo<Transition>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ReminderScheduleTest, ::testing::ValuesIn(kRows),
+    [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 TEST(ReminderScheduleSettings, EachStartReadsTheSettingsOfThatMoment)
 {

@@ -1,5 +1,6 @@
 #include "support/FileBytes.h"
 #include "support/PackageBuilder.h"
+#include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "support/WordBaseFixture.h"
 
@@ -29,6 +30,11 @@ namespace {
 
 constexpr int kMillion = 1000000;
 constexpr int kImportLines = 200000;
+// The probe ends an import once this many of its words are in the word file.
+constexpr int kImportedBeforeTheEnd = 1000;
+// What follows the last entry of the KVTML file: far more than the reader takes in ahead of what it
+// has parsed, so once it has read the file to its end it has handed on every word.
+constexpr int kKvtmlTailBytes = 1024 * 1024;
 // Ending takes well under a second; a program still running after this long is one that does not
 // end at all (it stays in its event loop until killed hard).
 constexpr int kHangMs = 15000;
@@ -48,8 +54,13 @@ struct EndCase {
     const char* settings; // TimerMin, TimerMax, TAutoClose
     Store store;
     int signal; // 0: the session's quit request instead of a signal
-    const char* importFile = "words.csv"; // what the import state imports: words.csv, words.kvtml or deck.apkg
+    const char* importFile = "words.csv"; // what the import states import: words.csv, words.kvtml or deck.apkg
 };
+
+bool IsImport(const EndCase& c)
+{
+    return QLatin1String(c.state).startsWith(QLatin1String("import"));
+}
 
 void PrintTo(const EndCase& c, std::ostream* os)
 {
@@ -133,7 +144,7 @@ protected:
             ASSERT_TRUE(QFile::copy(MillionWordFile(), WordFile()));
             break;
         }
-        if (QLatin1String(c.state) == QLatin1String("import")) {
+        if (IsImport(c)) {
             QByteArray csv;
             QByteArray kvtml = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n";
             QByteArrayList notes;
@@ -145,7 +156,7 @@ protected:
                     + "</text></translation><translation id=\"1\"><text>meaning " + n
                     + "</text></translation></entry>\n";
             }
-            kvtml += "</entries></kvtml>\n";
+            kvtml += "</entries>\n<!-- " + QByteArray(kKvtmlTailBytes, 'x') + " -->\n</kvtml>\n";
             ASSERT_TRUE(WriteBytes(ImportFile(c),
                 IsKvtml(c)         ? kvtml
                     : IsPackage(c) ? MakePackage(PackageKind::Anki21b, notes)
@@ -195,7 +206,7 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     env.insert(QStringLiteral("TMPDIR"), temp);
     program.setProcessEnvironment(env);
     QStringList args { QString::fromLatin1(c.state) };
-    if (QLatin1String(c.state) == QLatin1String("import"))
+    if (IsImport(c))
         args << ImportFile(c);
     if (c.signal == 0)
         args << QStringLiteral("--session-end");
@@ -248,17 +259,19 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QString::number(kMillion));
         break;
     case Store::Empty:
-        if (QLatin1String(c.state) == QLatin1String("import")) {
+        if ((IsKvtml(c) || IsPackage(c)) && QLatin1String(c.state) == QLatin1String("import")) {
+            // Stopped while the reader was still in the first half of the file (of a package, still
+            // reading its collection): nothing of a file that was not read to its end stays, though the
+            // words the probe waited for had been added.
+            EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
+            EXPECT_GE(Scalar(WordFile(), "SELECT seq FROM sqlite_sequence WHERE name = 'table_words'").toInt(),
+                kImportedBeforeTheEnd);
+        } else if (IsImport(c)) {
             // Stopped between two lines: the lines that are there are the file's first ones, each
-            // whole and in order, and the import did not run to its end. A KVTML file or a package
-            // keeps them only when it had been read to its end, and nothing of it otherwise.
+            // whole and in order, and the import did not run to its end. A KVTML file or a package keeps
+            // them because its reader had read it to its end before the stop.
             const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
-            if ((IsKvtml(c) || IsPackage(c)) && count == 0) {
-                std::cout << "[  FIGURE  ] " << (IsKvtml(c) ? "KVTML" : "package")
-                          << " import stopped before the file was read: nothing kept\n";
-                break;
-            }
-            EXPECT_GE(count, 1000);
+            EXPECT_GE(count, kImportedBeforeTheEnd);
             EXPECT_LT(count, kImportLines);
             EXPECT_EQ(Scalar(WordFile(),
                           "SELECT count(*) FROM table_words WHERE Word = 'word' || (id - 1) "
@@ -290,7 +303,9 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "search", "30 30 30", Store::Million, SIGTERM },
         EndCase { "import", "30 30 30", Store::Empty, SIGHUP },
         EndCase { "import", "30 30 30", Store::Empty, SIGTERM, "words.kvtml" },
+        EndCase { "import-read", "30 30 30", Store::Empty, SIGINT, "words.kvtml" },
         EndCase { "import", "30 30 30", Store::Empty, SIGINT, "deck.apkg" },
+        EndCase { "import-read", "30 30 30", Store::Empty, SIGTERM, "deck.apkg" },
         EndCase { "asking", "0 0 30", Store::ThreeWords, 0 }, EndCase { "settings", "30 30 30", Store::ThreeWords, 0 },
         EndCase { "counting", "0 0 60", Store::Empty, 0 }));
 

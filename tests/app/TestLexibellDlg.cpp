@@ -34,6 +34,7 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -52,7 +53,8 @@ struct Word {
 const QList<Word> kThreeWords = { { "дом", "house" }, { "кот", "cat" }, { "лес", "forest" } };
 
 // The states of the reminder schedule, as the window shows them.
-enum State { Waiting, Stopped, Asking, Counting };
+using State = ReminderSchedule::State;
+using enum ReminderSchedule::State;
 
 // Scores by word, read from the word file through a connection of the test's own.
 QMap<QString, int> ReadScores(const QString& path)
@@ -89,6 +91,21 @@ template <class T> T* ChildOf(QObject* parent)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 void WriteFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -121,6 +138,8 @@ private slots:
     void countdownStepsAndPeriod();
     void answerOutcome_data();
     void answerOutcome();
+    void answerScoresOnlyAWholeNumberId_data();
+    void answerScoresOnlyAWholeNumberId();
     void answeredWindowIgnoresLaterClicks();
     void keysNeitherAnswerNorClose();
     void roadOfOneReminder();
@@ -146,6 +165,7 @@ private:
     void Click(int id) { QTest::mouseClick(m_dlg->GetDlgItem(id), Qt::LeftButton); }
     void DriveTo(int from);
     void CheckState(State state);
+    void PaintAndRunWhatItQueued();
     QString WordFile() const { return m_home->file(QString::fromLatin1(kWordBaseFileName)); }
 
     std::unique_ptr<TempHome> m_home;
@@ -183,6 +203,7 @@ void TestLexibellDlg::init()
 void TestLexibellDlg::cleanup()
 {
     m_dlg.reset();
+    TrayIcon::SetTrayAvailableForTesting({});
     m_timers.reset();
     m_texts.reset();
     m_home.reset();
@@ -261,9 +282,11 @@ void TestLexibellDlg::CloseTrainer()
 // and countdown label show.
 void TestLexibellDlg::CheckState(State state)
 {
+    QCOMPARE(m_dlg->Schedule()->GetState(), state);
     const bool shown = state == Asking || state == Counting;
     if (shown) {
-        QTest::qWait(30); // any pending paint has run: the window must stay
+        // A window whose hidden flag is set hides after its next paint: after one, it must stay.
+        PaintAndRunWhatItQueued();
         QVERIFY(m_dlg->isVisible());
     } else {
         QTRY_VERIFY(!m_dlg->isVisible());
@@ -279,6 +302,17 @@ void TestLexibellDlg::CheckState(State state)
         for (int id : kAnswerIds)
             QVERIFY(m_dlg->IsDlgItemEnabled(id));
     }
+}
+
+// Waits for a paint of the reminder window and then runs what that paint queued: the hide of a
+// window whose hidden flag is set has run by the time this returns.
+void TestLexibellDlg::PaintAndRunWhatItQueued()
+{
+    QVERIFY(m_dlg->isVisible());
+    PaintCounter paints(m_dlg.get());
+    m_dlg->update();
+    QTRY_VERIFY(paints.count > 0);
+    QCoreApplication::sendPostedEvents(m_dlg.get(), QEvent::MetaCall);
 }
 
 using namespace transitions;
@@ -321,65 +355,21 @@ void TestLexibellDlg::DriveTo(int from)
     }
 }
 
+// The rows of the schedule's own test (ScheduleTransitions.h): the window follows each of them.
 void TestLexibellDlg::transitions_data()
 {
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("event");
-    QTest::addColumn<int>("to");
-    QTest::addColumn<bool>("reminderRunning");
-    QTest::addColumn<int>("reminderStarts"); // times timer 1 has been started, -1: not checked
-
-    QTest::newRow("start-up with a connection: Waiting")
-        << int(StartUpWithWords) << int(None) << int(Waiting) << true << 1;
-    QTest::newRow("start-up without a connection: Stopped")
-        << int(StartUpNoConnection) << int(None) << int(Stopped) << false << 0;
-    QTest::newRow("Waiting, reminder with a question: Asking")
-        << int(FromWaiting) << int(ReminderFires) << int(Asking) << false << 1;
-    QTest::newRow("Waiting, reminder without a question: Counting")
-        << int(FromWaitingEmptyStore) << int(ReminderFires) << int(Counting) << false << 1;
-    QTest::newRow("Asking, answer: Counting") << int(FromAsking) << int(AnswerClick) << int(Counting) << false << 1;
-    QTest::newRow("Counting, countdown above 0: Counting")
-        << int(FromCounting) << int(CountdownStep) << int(Counting) << false << 1;
-    QTest::newRow("Counting, countdown reaches 0: Waiting")
-        << int(FromCounting) << int(CountdownToZero) << int(Waiting) << true << 2;
-    QTest::newRow("Counting, Hide: Waiting") << int(FromCounting) << int(HideClick) << int(Waiting) << true << 2;
-    QTest::newRow("Waiting, trainer opened: Stopped")
-        << int(FromWaiting) << int(TrainerOpened) << int(Stopped) << false << 1;
-    QTest::newRow("Stopped, trainer closed: Waiting")
-        << int(FromStoppedByTrainer) << int(TrainerClosed) << int(Waiting) << true << 2;
-    QTest::newRow("Waiting, settings applied: Waiting, timer anew")
-        << int(FromWaiting) << int(SettingsApplied) << int(Waiting) << true << 2;
-    QTest::newRow("Stopped by a trainer, settings applied: Waiting")
-        << int(FromStoppedByTrainer) << int(SettingsApplied) << int(Waiting) << true << 2;
-    QTest::newRow("Stopped without a connection, settings applied: Waiting")
-        << int(FromStoppedNoConnection) << int(SettingsApplied) << int(Waiting) << true << 1;
-    QTest::newRow("Asking, trainer opened: unchanged")
-        << int(FromAsking) << int(TrainerOpened) << int(Asking) << false << 1;
-    QTest::newRow("Asking, trainer closed: Asking, timer running")
-        << int(FromAsking) << int(TrainerClosed) << int(Asking) << true << 2;
-    QTest::newRow("Counting, trainer closed: Counting, timer running")
-        << int(FromCounting) << int(TrainerClosed) << int(Counting) << true << 2;
-    QTest::newRow("Asking, settings applied: Asking, timer running")
-        << int(FromAsking) << int(SettingsApplied) << int(Asking) << true << 2;
-    QTest::newRow("Counting, settings applied: Counting, timer running")
-        << int(FromCounting) << int(SettingsApplied) << int(Counting) << true << 2;
-    QTest::newRow("Asking, reminder with a question: Asking")
-        << int(FromAskingTimerRunning) << int(ReminderFires) << int(Asking) << false << 2;
-    QTest::newRow("Asking, reminder without a question: Counting")
-        << int(FromAskingTimerRunningEmptyStore) << int(ReminderFires) << int(Counting) << false << 2;
-    QTest::newRow("Counting, reminder with a question: Counting")
-        << int(FromCountingTimerRunning) << int(ReminderFires) << int(Counting) << false << 2;
-    QTest::newRow("Counting, reminder without a question: Counting anew")
-        << int(FromCountingTimerRunningEmptyStore) << int(ReminderFires) << int(Counting) << false << 2;
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        QTest::newRow(kRows[i].name) << int(i);
 }
 
 void TestLexibellDlg::transitions()
 {
-    QFETCH(int, from);
-    QFETCH(int, event);
-    QFETCH(int, to);
-    QFETCH(bool, reminderRunning);
-    QFETCH(int, reminderStarts);
+    QFETCH(int, row);
+    const Row& t = kRows[row];
+    const int from = t.from;
+    const int event = t.event;
+    const State to = t.to;
 
     DriveTo(from);
     if (QTest::currentTestFailed())
@@ -428,11 +418,12 @@ void TestLexibellDlg::transitions()
         break;
     }
 
-    CheckState(State(to));
-    QCOMPARE(m_timers->IsRunning(kReminder), reminderRunning);
-    if (reminderRunning)
+    CheckState(to);
+    QCOMPARE(m_timers->IsRunning(kReminder), t.reminderRunning);
+    if (t.reminderRunning)
         QCOMPARE(m_timers->Period(kReminder), 30 * 60000);
-    QCOMPARE(m_timers->StartCount(kReminder), reminderStarts);
+    QCOMPARE(m_timers->StartCount(kReminder), t.reminderStarts);
+    QCOMPARE(m_timers->StartCount(kCountdown), t.countdownStarts);
 
     // What particular rows promise beyond the state.
     if (event == ReminderFires && from == FromWaitingEmptyStore) {
@@ -694,6 +685,41 @@ void TestLexibellDlg::answerOutcome()
         QCOMPARE(it.value(), it.key() == askedWord ? (clicked == right ? 1 : -1) : 0);
 }
 
+void TestLexibellDlg::answerScoresOnlyAWholeNumberId_data()
+{
+    QTest::addColumn<QString>("wordId");
+    QTest::addColumn<QString>("scored");
+    QTest::newRow("id 2") << QStringLiteral("2") << QStringLiteral("кот");
+    QTest::newRow("no word") << QStringLiteral("9") << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("decimal point") << QStringLiteral("2.0") << QString();
+    QTest::newRow("blank") << QStringLiteral(" 2") << QString();
+    QTest::newRow("quoted condition") << QStringLiteral("2' OR '1'='1") << QString();
+}
+
+// The asked word's id is held as text; the answer scores the word it names, and a text that is
+// no whole number names none: every score stays as it was.
+void TestLexibellDlg::answerScoresOnlyAWholeNumberId()
+{
+    QFETCH(QString, wordId);
+    QFETCH(QString, scored);
+
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    m_dlg->m_strWordId = wordId;
+
+    Click(kAnswerIds[m_dlg->m_nRightIndex]);
+
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+    QVERIFY(m_timers->IsRunning(kCountdown));
+    const QMap<QString, int> scores = ReadScores(WordFile());
+    QCOMPARE(scores.size(), 3);
+    for (auto it = scores.begin(); it != scores.end(); ++it)
+        QCOMPARE(it.value(), it.key() == scored ? 1 : 0);
+}
+
 void TestLexibellDlg::answeredWindowIgnoresLaterClicks()
 {
     WriteSettings("5", "5", "10");
@@ -736,7 +762,7 @@ void TestLexibellDlg::keysNeitherAnswerNorClose()
     QTest::keyClick(m_dlg.get(), Qt::Key_Return);
     QVERIFY(!m_dlg->close());
 
-    QTest::qWait(30);
+    PaintAndRunWhatItQueued();
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), asked);
     QVERIFY(!m_timers->IsRunning(kCountdown));
@@ -799,6 +825,8 @@ void TestLexibellDlg::roadOfOneReminder()
 
 void TestLexibellDlg::trayMenuFollowsTheLanguage()
 {
+    // A desktop with a tray, which the offscreen platform does not have.
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
     WriteSettings("5", "5", "10");
     Start();
     auto menuTexts = [this] {
@@ -825,10 +853,11 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
             { ID_HELP, "Help" }, { ID_ABOUT, "About" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
-    if (QSystemTrayIcon* tray = m_dlg->Tray()->Icon()) {
-        QCOMPARE(tray->toolTip(), QStringLiteral("Lexicoach"));
-        QCOMPARE(tray->contextMenu(), m_dlg->Tray()->Menu());
-    }
+    // The icon keeps its tooltip and carries the rebuilt menu.
+    QSystemTrayIcon* tray = m_dlg->Tray()->Icon();
+    QVERIFY(tray);
+    QCOMPARE(tray->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(tray->contextMenu(), m_dlg->Tray()->Menu());
 }
 
 void TestLexibellDlg::settingsCancelledChangeNothing()

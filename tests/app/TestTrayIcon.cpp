@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -14,9 +15,24 @@ class TestTrayIcon : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { TrayIcon::SetTrayAvailableForTesting({}); }
+
     void eachItemEmitsItsRequestAlone();
     void menuIsRebuiltFromTheCurrentTexts();
+    void iconCarriesTheTooltipAndTheMenu();
+    void iconComesWhenTheTrayDoes();
 };
+
+namespace {
+
+QIcon SomeIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::darkBlue);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 void TestTrayIcon::eachItemEmitsItsRequestAlone()
 {
@@ -26,10 +42,6 @@ void TestTrayIcon::eachItemEmitsItsRequestAlone()
     QWidget window;
     TrayIcon tray(texts, QIcon(), &window);
     QCOMPARE(tray.Menu()->parent(), &window);
-    if (tray.Icon()) {
-        QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
-        QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
-    }
 
     QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
     QSignalSpy editor(&tray, &TrayIcon::wordEditorRequested);
@@ -68,6 +80,47 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     tray.Menu()->actions().first()->trigger();
     QCOMPARE(trainer.count(), 1);
     QCOMPARE(tray.Menu()->actions().size(), 5);
+}
+
+// The offscreen platform has no tray; the test answers for the desktop that there is one.
+void TestTrayIcon::iconCarriesTheTooltipAndTheMenu()
+{
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    CTextTable texts;
+    QWidget window;
+    const QIcon icon = SomeIcon();
+    TrayIcon tray(texts, icon, &window);
+    QSystemTrayIcon* shown = tray.Icon();
+    QVERIFY(shown);
+    QCOMPARE(shown->parent(), &tray);
+    QCOMPARE(shown->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(shown->contextMenu(), tray.Menu());
+    QCOMPARE(shown->icon().cacheKey(), icon.cacheKey());
+    QVERIFY(shown->isVisible());
+    // The tooltip is fixed: a language changes the menu, not it.
+    texts.m_strTexts[UiText::ProgramName] = QStringLiteral("Other name");
+    tray.RebuildMenu();
+    QCOMPARE(shown->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(shown->contextMenu(), tray.Menu());
+}
+
+// At login the program may start before the panel: without a tray there is no icon, and the icon
+// comes at the next look once the tray is there.
+void TestTrayIcon::iconComesWhenTheTrayDoes()
+{
+    bool trayThere = false;
+    TrayIcon::SetTrayAvailableForTesting([&trayThere] { return trayThere; });
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QVERIFY(!tray.Icon());
+    QCOMPARE(tray.Menu()->actions().size(), 5);
+
+    trayThere = true;
+    // The program looks again every 2 s.
+    QTRY_VERIFY_WITH_TIMEOUT(tray.Icon() != nullptr, 5000);
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
 }
 
 QTEST_MAIN(TestTrayIcon)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
@@ -17,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -133,6 +136,8 @@ private slots:
     void textsFitTheirControls_data() { AddTemplateRows(); }
     void textsFitTheirControls();
     void unknownTemplate();
+    void dialogUnitsByHand_data();
+    void dialogUnitsByHand();
 
     void buttonClicksCommand_data() { AddTemplateRows(); }
     void buttonClicksCommand();
@@ -292,6 +297,50 @@ void DialogTest::unknownTemplate()
     QVERIFY(FindDialogTemplate(0) == nullptr);
     QVERIFY(FindDialogTemplate(101) == nullptr);
     QVERIFY(FindDialogTemplate(IDD_PROPERTIES) != nullptr);
+}
+
+// Dialog units worked out by hand for one face, DejaVu Sans (fonts-dejavu-core, which
+// scripts/install-deps.sh installs), as the dialog font sets it: 8 points on the offscreen platform's
+// 96 dpi, 10.67 px. The face's head table asks for whole pixels per em (flags bit 3), so it is set at
+// 11 px for its 2048 units:
+//  - character height: ascent 1901 units = 10.21 px, rounded 10; descent 483 units = 2.59 px, rounded
+//    3; 13 px in all;
+//  - average character width: the advances of A-Z and a-z add up to 65,813 units = 353.49 px, so the
+//    52 letters are 353 px wide, and (353 / 26 + 1) / 2 = 7 px.
+// So x px = x du * 7 / 4 and y px = y du * 13 / 8, rounded to the nearest pixel, halves away from zero.
+// The reminder window (template 102) in pixels, worked out from its template:
+void DialogTest::dialogUnitsByHand_data()
+{
+    QTest::addColumn<int>("controlId"); // 0: the window itself
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("window 141 x 135") << 0 << QRect(0, 0, 247, 219); // 246.75, 219.375
+    QTest::newRow("question 6, 7, 128 x 31") << int(IDC_QUESTION) << QRect(11, 11, 224, 50); // 10.5, 11.375, 50.375
+    QTest::newRow("answer 1 6, 41, 128 x 18") << int(IDC_ANSWER1) << QRect(11, 67, 224, 29); // 66.625, 29.25
+    QTest::newRow("answer 2 6, 66, 128 x 18") << int(IDC_ANSWER2) << QRect(11, 107, 224, 29); // 107.25
+    QTest::newRow("answer 3 6, 90, 128 x 18") << int(IDC_ANSWER3) << QRect(11, 146, 224, 29); // 146.25
+    QTest::newRow("Hide 9, 113, 63 x 14") << int(IDC_HIDE) << QRect(16, 184, 110, 23); // 15.75, 183.625, 110.25, 22.75
+    QTest::newRow("countdown 78, 113, 56 x 14") << int(IDC_COUNTDOWN) << QRect(137, 184, 98, 23); // 136.5
+}
+
+void DialogTest::dialogUnitsByHand()
+{
+    QFETCH(int, controlId);
+    QFETCH(QRect, expected);
+    const QFont before = QGuiApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    // The figures above hold for this face at this size on this screen only.
+    const QFontInfo face(DialogFont());
+    QCOMPARE(face.family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(face.pointSize(), 8);
+    QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96.0);
+
+    RecordingDialog dlg(IDD_LEXIBELL_DIALOG);
+    dlg.Create();
+    if (controlId == 0)
+        QCOMPARE(QRect(QPoint(0, 0), dlg.size()), expected);
+    else
+        QCOMPARE(dlg.GetDlgItem(controlId)->geometry(), expected);
 }
 
 void DialogTest::buttonClicksCommand()

@@ -1,11 +1,15 @@
 #include "StoreTestSupport.h"
 
+#include "store/WordLike.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -66,6 +70,18 @@ TEST_F(DatabaseTest, ConnectionIsSerialized)
     EXPECT_EQ(sqlite3_threadsafe(), 1);
     // Only a connection in serialized mode has a mutex of its own.
     EXPECT_NE(sqlite3_db_mutex(m_db->Handle()), nullptr);
+}
+
+// Registering the search functions is a call on the shared connection like any other: it waits for
+// its turn, so it never slips in ahead of a thread that asked before it.
+TEST_F(DatabaseTest, RegisteringTheSearchWaitsForItsTurn)
+{
+    std::unique_lock turn(m_db->Turns());
+    auto registered = std::async(std::launch::async, [this] { return RegisterWordSearch(m_db); });
+    EXPECT_EQ(registered.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    turn.unlock();
+    EXPECT_TRUE(registered.get());
+    EXPECT_EQ(RawScalar(m_db, "SELECT 'Кот' LIKE 'кот'"), "1");
 }
 
 TEST_F(DatabaseTest, ReopeningKeepsRowsAndIds)
