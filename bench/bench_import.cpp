@@ -78,8 +78,8 @@ int main(int argc, char** argv)
         textExport += "g" + QByteArray::number(i) + '\t' + word + '\t' + meaning + "\tbench\n";
     }
     kvtml += "</entries>\n</kvtml>\n";
-    const QByteArray package = MakePackage(PackageKind::Anki21b, notes);
-    const QByteArray olderPackage = MakePackage(PackageKind::Anki2, notes);
+    const QByteArray package = MakePackage(PackageKind::Compressed, notes);
+    const QByteArray olderPackage = MakePackage(PackageKind::Legacy, notes);
     struct Kind {
         const char* name;
         QString path;

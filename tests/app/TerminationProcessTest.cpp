@@ -159,7 +159,7 @@ protected:
             kvtml += "</entries>\n<!-- " + QByteArray(kKvtmlTailBytes, 'x') + " -->\n</kvtml>\n";
             ASSERT_TRUE(WriteBytes(ImportFile(c),
                 IsKvtml(c)         ? kvtml
-                    : IsPackage(c) ? MakePackage(PackageKind::Anki21b, notes)
+                    : IsPackage(c) ? MakePackage(PackageKind::Compressed, notes)
                                    : csv));
         }
     }

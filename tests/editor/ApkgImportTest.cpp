@@ -109,9 +109,9 @@ std::vector<PackageCase> ReadableCases()
     // 510 letters, then a character outside the basic plane: a cut at 511 would split its pair.
     const QByteArray surrogateAtCut = QByteArray(510, 'b') + "\xF0\x9F\x98\x80" + "tail";
     return {
-        { "anki2_only", MakePackage(PackageKind::Anki2, words), pairs, 0 },
-        { "anki21_beside_the_stand_in", MakePackage(PackageKind::Anki21, words), pairs, 0 },
-        { "anki21b_beside_the_stand_in", MakePackage(PackageKind::Anki21b, words), pairs, 0 },
+        { "anki2_only", MakePackage(PackageKind::Legacy, words), pairs, 0 },
+        { "anki21_beside_the_stand_in", MakePackage(PackageKind::Newer, words), pairs, 0 },
+        { "anki21b_beside_the_stand_in", MakePackage(PackageKind::Compressed, words), pairs, 0 },
         { "anki21b_frame_without_its_size",
             MakeZip({ { "collection.anki2", MakeCollection({ StandInNote() }) },
                 { "collection.anki21b", ZstdCompress(MakeCollection(words), false), false } }),
@@ -125,22 +125,22 @@ std::vector<PackageCase> ReadableCases()
             MakeZip({ { "collection.anki2", MakeCollection(words) }, { "a..b", "" }, { "...", "" }, { "x/..y", "" } }),
             pairs, 0 },
         { "html_fields",
-            MakePackage(PackageKind::Anki2,
+            MakePackage(PackageKind::Legacy,
                 { NoteFields({ "<b>house</b>", "<div>maison</div><br>&amp;&nbsp;foyer" }),
                     NoteFields({ "a<!-- note -->b", "x&lt;y" }) }),
             { "house|maison & foyer", "ab|x<y" }, 0 },
-        { "more_fields_than_two", MakePackage(PackageKind::Anki21b, { NoteFields({ "one", "два", "three", "" }) }),
+        { "more_fields_than_two", MakePackage(PackageKind::Compressed, { NoteFields({ "one", "два", "three", "" }) }),
             { "one|два" }, 0 },
-        { "one_field", MakePackage(PackageKind::Anki2, { "alone", NoteFields({ "ok", "да" }) }), { "ok|да" }, 1 },
+        { "one_field", MakePackage(PackageKind::Legacy, { "alone", NoteFields({ "ok", "да" }) }), { "ok|да" }, 1 },
         { "empty_fields",
-            MakePackage(PackageKind::Anki2,
+            MakePackage(PackageKind::Legacy,
                 { NoteFields({ "", "meaning" }), NoteFields({ "word", "" }), NoteFields({ "", "" }), "",
                     NoteFields({ " <br> ", "&nbsp;" }), NoteFields({ "<img src=\"cat.jpg\">", "кот" }) }),
             {}, 6 },
-        { "line_breaks_and_blanks", MakePackage(PackageKind::Anki2, { NoteFields({ "  two\r\nlines ", "\tx\ny " }) }),
+        { "line_breaks_and_blanks", MakePackage(PackageKind::Legacy, { NoteFields({ "  two\r\nlines ", "\tx\ny " }) }),
             { "two lines|x y" }, 0 },
         { "big_fields",
-            MakePackage(PackageKind::Anki21b,
+            MakePackage(PackageKind::Compressed,
                 { NoteFields({ kLongWord.toUtf8(), QByteArray(200000, 'm') }),
                     NoteFields({ surrogateAtCut, QByteArray(510, 'c') + " d" }),
                     NoteFields({ QByteArray(2000000, '<'), QByteArray(2000000, '&') }) }),
@@ -160,7 +160,7 @@ std::vector<PackageCase> ReadableCases()
                 MakeDatabase("CREATE TABLE notes (id integer primary key, flds);"
                              "INSERT INTO notes VALUES (1, NULL), (2, 42), (3, x'6869311F6D'), (4, 'ok\x1Fjá');") } }),
             { "hi1|m", "ok|já" }, 2 },
-        { "no_notes", MakePackage(PackageKind::Anki21b, {}), {}, 0 },
+        { "no_notes", MakePackage(PackageKind::Compressed, {}), {}, 0 },
     };
 }
 
@@ -184,7 +184,7 @@ std::vector<RefusedCase> RefusedCases()
 {
     const QByteArrayList words = { NoteFields({ "cat", "chat" }), NoteFields({ "dog", "chien" }) };
     const QByteArray collection = MakeCollection(words);
-    const QByteArray package = MakePackage(PackageKind::Anki2, words);
+    const QByteArray package = MakePackage(PackageKind::Legacy, words);
     const QByteArray standIn = MakeCollection({ StandInNote() });
     const auto withEntry = [&collection](const QByteArray& name) {
         return MakeZip({ { "collection.anki2", collection }, { name, "x" } });
@@ -328,7 +328,7 @@ TEST(ApkgReader, UnpackLimit)
 // A stop ends the reading wherever it is, and the temporary folder still goes.
 TEST(ApkgReader, StopEndsReadingAndCleansUp)
 {
-    const QByteArray package = MakePackage(PackageKind::Anki21b, ManyNotes(20000));
+    const QByteArray package = MakePackage(PackageKind::Compressed, ManyNotes(20000));
     QTemporaryDir parent;
     ApkgLimits limits;
     limits.tempParent = parent.path();
@@ -367,7 +367,7 @@ TEST(ApkgReader, NoTemporaryFolderNoWords)
 {
     PackageReading reading;
     reading.m_limits.tempParent = reading.m_parent.filePath(QStringLiteral("missing/folder"));
-    const ParsedWords parsed = reading.Parse(MakePackage(PackageKind::Anki2, { NoteFields({ "a", "b" }) }));
+    const ParsedWords parsed = reading.Parse(MakePackage(PackageKind::Legacy, { NoteFields({ "a", "b" }) }));
     EXPECT_EQ(parsed.problem, ImportProblem::PackageNoTempFile);
     EXPECT_TRUE(parsed.pairs.empty());
 }
@@ -386,7 +386,7 @@ TEST(ImportWordFile, StoresAPackagesNotes)
 {
     WordBaseFixture base;
     const QByteArray package = MakePackage(
-        PackageKind::Anki21b, { NoteFields({ "cat", "<b>chat</b>" }), "alone", NoteFields({ "dog", "chien" }) });
+        PackageKind::Compressed, { NoteFields({ "cat", "<b>chat</b>" }), "alone", NoteFields({ "dog", "chien" }) });
     ASSERT_EQ(DetectImportFormat(package), ImportFormat::Apkg);
     const WordFileImport import = ImportWordFile(base.db(), package, QStringLiteral(","), nullptr);
     EXPECT_EQ(import.format, ImportFormat::Apkg);

@@ -645,10 +645,10 @@ void TestWorkWord::importOtherKinds_data()
                                  << QStringList { "кот|cat|0", "to go|aller !|0" }
                                  << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
     const QByteArrayList notes = { NoteFields({ "<b>cat</b>", "chat" }), "lone", NoteFields({ "dog", "chien" }) };
-    QTest::newRow("package") << "deck.apkg" << MakePackage(PackageKind::Anki21b, notes)
+    QTest::newRow("package") << "deck.apkg" << MakePackage(PackageKind::Compressed, notes)
                              << QStringList { "cat|chat|0", "dog|chien|0" }
                              << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
-    QTest::newRow("package named .txt") << "deck.txt" << MakePackage(PackageKind::Anki2, notes)
+    QTest::newRow("package named .txt") << "deck.txt" << MakePackage(PackageKind::Legacy, notes)
                                         << QStringList { "cat|chat|0", "dog|chien|0" }
                                         << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
     QTest::newRow("package with a path leading out")

@@ -160,9 +160,9 @@ inline QByteArray MakeCollection(const QByteArrayList& notes)
 
 // The package variants, by the collection entry they hold.
 enum class PackageKind {
-    Anki2, // collection.anki2 alone
-    Anki21, // collection.anki21, and a collection.anki2 holding only the note asking to update
-    Anki21b, // collection.anki21b (zstd), and the same stand-in collection.anki2
+    Legacy, // collection.anki2 alone
+    Newer, // collection.anki21, and a collection.anki2 holding only the note asking to update
+    Compressed, // collection.anki21b (zstd), and the same stand-in collection.anki2
 };
 
 // The single note of the stand-in collection that a package of a newer variant carries.
@@ -177,14 +177,14 @@ inline QByteArray MakePackage(PackageKind kind, const QByteArrayList& notes)
     const QByteArray collection = MakeCollection(notes);
     std::vector<ZipEntry> entries;
     switch (kind) {
-    case PackageKind::Anki2:
+    case PackageKind::Legacy:
         entries.push_back({ "collection.anki2", collection });
         break;
-    case PackageKind::Anki21:
+    case PackageKind::Newer:
         entries.push_back({ "collection.anki2", MakeCollection({ StandInNote() }) });
         entries.push_back({ "collection.anki21", collection });
         break;
-    case PackageKind::Anki21b:
+    case PackageKind::Compressed:
         entries.push_back({ "collection.anki2", MakeCollection({ StandInNote() }) });
         entries.push_back({ "collection.anki21b", ZstdCompress(collection), false });
         break;
