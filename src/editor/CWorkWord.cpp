@@ -2,6 +2,7 @@
 
 #include "CsvImport.h"
 #include "EditorText.h"
+#include "FileDialog.h"
 #include "WordExport.h"
 #include "WordFileImport.h"
 #include "WordListModel.h"
@@ -9,6 +10,8 @@
 #include "DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
+#include "store/WordBase.h"
+#include "store/WordFileIdentity.h"
 #include "store/WordTable.h"
 
 #include <QDir>
@@ -285,8 +288,7 @@ void CWorkWord::OnImport()
     // CSV first, as the default; the kind of the file chosen is told by its content.
     const QString filters
         = QStringLiteral("*.csv;;*.kvtml;;*.txt;;*.apkg;;") + m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)");
-    auto* dialog = new QFileDialog(this, QString(), QString(), filters);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = NewFileDialog(this, QString(), filters);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
@@ -299,6 +301,13 @@ void CWorkWord::OnImport()
 
 void CWorkWord::StartImport(const QString& path, const QString& separator)
 {
+    // Checked before the file is opened: a descriptor of the word file closed here would once have
+    // dropped SQLite's locks on it, and reading the file the program is writing makes no sense.
+    if (RefuseWordFile(path)) {
+        m_bImporting = false;
+        UpdateCommands();
+        return;
+    }
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         m_bImporting = false;
@@ -450,8 +459,7 @@ void CWorkWord::AskExportFile(std::shared_ptr<const std::vector<int>> rows, cons
         StartExport(path, rows, separator);
         return;
     }
-    auto* dialog = new QFileDialog(this, m_texts[UiText::ExportCaption], QString(), QStringLiteral("*.csv"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = NewFileDialog(this, m_texts[UiText::ExportCaption], QStringLiteral("*.csv"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
@@ -464,7 +472,8 @@ void CWorkWord::AskExportFile(std::shared_ptr<const std::vector<int>> rows, cons
 
 void CWorkWord::StartExport(const QString& path, std::shared_ptr<const std::vector<int>> rows, const QString& separator)
 {
-    if (path.isEmpty()) {
+    // Written over, the word file (or its log) would be replaced under the program by a CSV file.
+    if (path.isEmpty() || RefuseWordFile(path)) {
         m_bExporting = false;
         UpdateCommands();
         return;
@@ -491,6 +500,16 @@ void CWorkWord::OnExportDone(const QString& path, bool ok, qint64 words, const Q
     else
         platform::ShowMessageBox(this, platform::MessageKind::Warning,
             m_texts[UiText::ExportFailed].arg(QDir::toNativeSeparators(path), error));
+}
+
+bool CWorkWord::RefuseWordFile(const QString& path)
+{
+    const QString wordFile = m_db ? m_db->Path() : GetProgramFilePath(QString::fromLatin1(kWordBaseFileName));
+    if (!IsWordFileOrLog(path, wordFile))
+        return false;
+    platform::ShowMessageBox(
+        this, platform::MessageKind::Warning, m_texts[UiText::WordFileRefused].arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void CWorkWord::BeginBusy()
