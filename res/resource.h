@@ -152,6 +152,17 @@ enum : int {
     MoreWords = 69,
     FirstEditorText = EditWordCommand,
     LastEditorText = MoreWords,
+    // The word editor's import of a flashcard package: why it added nothing.
+    ImportPackageNotZip = 120,
+    ImportPackageNoCollection = 121,
+    ImportPackageDamaged = 122,
+    ImportPackageTooLarge = 123, // %1 the limit in MB
+    ImportPackageNotCollection = 124,
+    ImportPackageUnsafePath = 125, // %1 the entry's name
+    ImportPackageNoTempFile = 126,
+    ImportPackageUnsupported = 127,
+    FirstPackageText = ImportPackageNotZip,
+    LastPackageText = ImportPackageUnsupported,
     Count = 150,
 };
 } // namespace UiText

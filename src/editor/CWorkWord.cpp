@@ -287,7 +287,7 @@ void CWorkWord::OnImport()
     // Shown window-modal, without a nested event loop: the import goes on when it is answered.
     // CSV first, as the default; the kind of the file chosen is told by its content.
     const QString filters
-        = QStringLiteral("*.csv;;*.kvtml;;*.txt;;") + m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)");
+        = QStringLiteral("*.csv;;*.kvtml;;*.txt;;*.apkg;;") + m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)");
     QFileDialog* dialog = NewFileDialog(this, QString(), filters);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -315,19 +315,21 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
         return;
     }
     BeginBusy();
-    // A CSV file or text export is read here, as a whole; a KVTML file is read by the import as it
-    // parses it, so that it is never all in memory.
-    const bool streamed = DetectImportFormat(file.peek(kImportHeadBytes)) == ImportFormat::Kvtml;
+    // A CSV file or text export is read here, as a whole; a KVTML file or a package is read by the
+    // import as it needs it, so that it is never all in memory.
+    const ImportFormat format = DetectImportFormat(file.peek(kImportHeadBytes));
+    const bool streamed = format == ImportFormat::Kvtml || format == ImportFormat::Apkg;
     const QByteArray bytes = streamed ? QByteArray() : file.readAll();
     file.close();
 
     CDatabase* db = m_db;
-    const bool started = m_importWorker.Start([this, db, path, streamed, bytes, separator] {
+    const bool started = m_importWorker.Start([this, db, path, format, streamed, bytes, separator] {
         WordFileImport import;
         if (!streamed) {
             import = ImportWordFile(db, bytes, separator, &m_bStopImport);
-        } else if (QFile kvtml(path); kvtml.open(QIODevice::ReadOnly)) {
-            import = ImportKvtml(db, kvtml, &m_bStopImport);
+        } else if (QFile device(path); device.open(QIODevice::ReadOnly)) {
+            import = format == ImportFormat::Apkg ? ImportApkg(db, device, &m_bStopImport)
+                                                  : ImportKvtml(db, device, &m_bStopImport);
         }
         // Carry the new words from the write-ahead log into the file people copy.
         CheckpointDatabase(db);

@@ -114,6 +114,32 @@ QChar GuessSeparator(QStringView text)
     return QChar(u'\t');
 }
 
+// The first place of a text in html at or after a position, for positions that only grow: the last
+// answer is kept while it still holds, so a field of many '<' without a '>' (or '&' without ';') is not
+// searched to its end once for each of them.
+class ForwardFind {
+public:
+    ForwardFind(QStringView html, QStringView what)
+        : m_html(html)
+        , m_what(what)
+    {
+    }
+    qsizetype From(qsizetype from)
+    {
+        if (!m_searched || (m_at >= 0 && m_at < from)) {
+            m_at = m_html.indexOf(m_what, from);
+            m_searched = true;
+        }
+        return m_at;
+    }
+
+private:
+    QStringView m_html;
+    QStringView m_what;
+    qsizetype m_at = -1;
+    bool m_searched = false;
+};
+
 } // namespace
 
 QString HtmlToText(QStringView html)
@@ -122,16 +148,17 @@ QString HtmlToText(QStringView html)
         return html.toString().simplified();
     QString text;
     text.reserve(html.size());
+    ForwardFind commentEnd(html, u"-->"), tagEnd(html, u">"), entityEnd(html, u";");
     qsizetype i = 0;
     while (i < html.size()) {
         const QChar c = html[i];
         if (c == u'<') {
             if (html.sliced(i).startsWith(u"<!--")) {
-                const qsizetype end = html.indexOf(u"-->", i + 4);
+                const qsizetype end = commentEnd.From(i + 4);
                 i = end < 0 ? html.size() : end + 3;
                 continue;
             }
-            const qsizetype end = html.indexOf(u'>', i + 1);
+            const qsizetype end = tagEnd.From(i + 1);
             if (end > i + 1 && html[i + 1] != u' ') {
                 if (IsSpaceTag(html.sliced(i + 1, end - i - 1)))
                     text += u' ';
@@ -139,7 +166,7 @@ QString HtmlToText(QStringView html)
                 continue;
             }
         } else if (c == u'&') {
-            const qsizetype end = html.indexOf(u';', i + 1);
+            const qsizetype end = entityEnd.From(i + 1);
             if (end > i + 1 && end - i <= kLongestEntity) {
                 const int code = EntityCode(html.sliced(i + 1, end - i - 1));
                 if (code >= 0) {

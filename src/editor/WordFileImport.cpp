@@ -1,5 +1,6 @@
 #include "WordFileImport.h"
 
+#include "ApkgImport.h"
 #include "KvtmlImport.h"
 #include "TextExportImport.h"
 #include "resource.h"
@@ -132,6 +133,14 @@ WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<boo
     return import;
 }
 
+WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
+{
+    WordFileImport import = ImportWhileReading(
+        db, [&file, stop](const WordPairSink& sink) { return ReadApkg(file, sink, stop); }, stop);
+    import.format = ImportFormat::Apkg;
+    return import;
+}
+
 WordFileImport ImportWordFile(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
 {
@@ -142,6 +151,12 @@ WordFileImport ImportWordFile(
         buffer.setData(fileBytes);
         buffer.open(QIODevice::ReadOnly);
         return ImportKvtml(db, buffer, stop);
+    }
+    case ImportFormat::Apkg: {
+        QBuffer buffer;
+        buffer.setData(fileBytes);
+        buffer.open(QIODevice::ReadOnly);
+        return ImportApkg(db, buffer, stop);
     }
     case ImportFormat::TextExport:
         import = ImportWhileReading(
@@ -175,6 +190,24 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
         return texts[UiText::ImportUnknownSeparator].arg(QString::number(import.line), import.detail);
     case ImportProblem::UnclosedQuote:
         return texts[UiText::ImportUnclosedQuote].arg(import.line);
+    case ImportProblem::PackageNotZip:
+        return texts[UiText::ImportPackageNotZip];
+    case ImportProblem::PackageNoCollection:
+        return texts[UiText::ImportPackageNoCollection];
+    case ImportProblem::PackageDamaged:
+        return texts[UiText::ImportPackageDamaged];
+    case ImportProblem::PackageTooLarge:
+        return texts[UiText::ImportPackageTooLarge].arg(import.detail);
+    case ImportProblem::PackageNotCollection:
+        return texts[UiText::ImportPackageNotCollection];
+    case ImportProblem::PackageUnsafePath:
+        return texts[UiText::ImportPackageUnsafePath].arg(import.detail);
+    case ImportProblem::PackageNoTempFile:
+        return texts[UiText::ImportPackageNoTempFile];
+    case ImportProblem::PackageUnsupported:
+        return texts[UiText::ImportPackageUnsupported];
+    case ImportProblem::ReadingStopped:
+        return QString(); // only a closing program stops an import
     }
     return QString();
 }

@@ -35,6 +35,10 @@ WordFileImport ImportWhileReading(
 // parsed, so that the file is never all in memory. Runs on the import worker.
 WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop);
 
+// Imports a flashcard package through ImportWhileReading, reading the device (open for reading) as
+// the archive needs it. Runs on the import worker.
+WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop);
+
 // Imports a word file of any kind the editor reads, told by its content: a KVTML file or a text
 // export through ImportWhileReading, a CSV file line by line with the separator. Runs on the import
 // worker.

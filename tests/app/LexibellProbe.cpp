@@ -8,8 +8,8 @@
 // States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
 // import-read, browse-import, browse-export. An import is ready once 1000 words of it are in the word
 // file: for "import" while the import has read no more than half of its file (a file read as a whole
-// before the import runs, such as a CSV file, counts as unread), for "import-read" once it has read
-// its file to the end.
+// before the import runs, such as a CSV file, counts as unread; a package while its collection is being
+// read), for "import-read" once it has read its file to the end.
 // --session-end: once ready, the probe sends the application the quit request that a session
 // manager sends when the session ends.
 //
@@ -190,6 +190,13 @@ private:
         // An import is ended once some of its lines are in the file, at a known point of its reading.
         if (CountWords() < 1000)
             return false;
+        if (m_importFile.endsWith(QLatin1String(".apkg"))) {
+            // A package is read from its collection, unpacked into a temporary folder of the reader's
+            // own that goes when the reader ends.
+            const bool reading
+                = !QDir(QDir::tempPath()).entryList({ QStringLiteral("lexibell-package-*") }, QDir::Dirs).isEmpty();
+            return m_state == QLatin1String("import-read") ? !reading : reading;
+        }
         const qint64 offset = ReadOffset(m_importFile);
         const qint64 size = QFileInfo(m_importFile).size();
         if (m_state == QLatin1String("import-read"))

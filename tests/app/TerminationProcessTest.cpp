@@ -1,4 +1,5 @@
 #include "support/FileBytes.h"
+#include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "support/WordBaseFixture.h"
@@ -53,7 +54,7 @@ struct EndCase {
     const char* settings; // TimerMin, TimerMax, TAutoClose
     Store store;
     int signal; // 0: the session's quit request instead of a signal
-    const char* importFile = "words.csv"; // what the import states import: words.csv or words.kvtml
+    const char* importFile = "words.csv"; // what the import states import: words.csv, words.kvtml or deck.apkg
 };
 
 bool IsImport(const EndCase& c)
@@ -64,6 +65,7 @@ bool IsImport(const EndCase& c)
 void PrintTo(const EndCase& c, std::ostream* os)
 {
     *os << c.state << (QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")) ? " KVTML" : "")
+        << (QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")) ? " package" : "")
         << (c.signal == 0                ? " session end"
                    : c.signal == SIGTERM ? " SIGTERM"
                    : c.signal == SIGINT  ? " SIGINT"
@@ -145,15 +147,20 @@ protected:
         if (IsImport(c)) {
             QByteArray csv;
             QByteArray kvtml = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n";
+            QByteArrayList notes;
             for (int i = 0; i < kImportLines; ++i) {
                 const QByteArray n = QByteArray::number(i);
                 csv += "word" + n + ",meaning " + n + "\r\n";
+                notes << NoteFields({ "word" + n, "meaning " + n });
                 kvtml += "<entry><translation id=\"0\"><text>word" + n
                     + "</text></translation><translation id=\"1\"><text>meaning " + n
                     + "</text></translation></entry>\n";
             }
             kvtml += "</entries>\n<!-- " + QByteArray(kKvtmlTailBytes, 'x') + " -->\n</kvtml>\n";
-            ASSERT_TRUE(WriteBytes(ImportFile(c), IsKvtml(c) ? kvtml : csv));
+            ASSERT_TRUE(WriteBytes(ImportFile(c),
+                IsKvtml(c)         ? kvtml
+                    : IsPackage(c) ? MakePackage(PackageKind::Compressed, notes)
+                                   : csv));
         }
     }
 
@@ -173,6 +180,7 @@ protected:
 
     QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
     static bool IsKvtml(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")); }
+    static bool IsPackage(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")); }
     QString ImportFile(const EndCase& c) const { return m_home.filePath(QString::fromLatin1(c.importFile)); }
 
     QTemporaryDir m_home;
@@ -192,6 +200,10 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A temporary folder of the test's own, to see that a package's unpacked collection goes too.
+    const QString temp = m_home.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    env.insert(QStringLiteral("TMPDIR"), temp);
     program.setProcessEnvironment(env);
     QStringList args { QString::fromLatin1(c.state) };
     if (IsImport(c))
@@ -233,6 +245,8 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-shm")));
+    // (Qt keeps its runtime folder there when XDG_RUNTIME_DIR is not set.)
+    EXPECT_EQ(QDir(temp).entryList({ QStringLiteral("lexibell-*") }, QDir::AllEntries | QDir::Hidden), QStringList {});
 
     switch (c.store) {
     case Store::NotADatabase:
@@ -245,16 +259,17 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QString::number(kMillion));
         break;
     case Store::Empty:
-        if (IsKvtml(c) && QLatin1String(c.state) == QLatin1String("import")) {
-            // Stopped while the reader was still in the first half of the file: nothing of a file that
-            // was not read to its end stays, though the words the probe waited for had been added.
+        if ((IsKvtml(c) || IsPackage(c)) && QLatin1String(c.state) == QLatin1String("import")) {
+            // Stopped while the reader was still in the first half of the file (of a package, still
+            // reading its collection): nothing of a file that was not read to its end stays, though the
+            // words the probe waited for had been added.
             EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
             EXPECT_GE(Scalar(WordFile(), "SELECT seq FROM sqlite_sequence WHERE name = 'table_words'").toInt(),
                 kImportedBeforeTheEnd);
         } else if (IsImport(c)) {
             // Stopped between two lines: the lines that are there are the file's first ones, each
-            // whole and in order, and the import did not run to its end. A KVTML file keeps them
-            // because its reader had read it to its end before the stop.
+            // whole and in order, and the import did not run to its end. A KVTML file or a package keeps
+            // them because its reader had read it to its end before the stop.
             const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
             EXPECT_GE(count, kImportedBeforeTheEnd);
             EXPECT_LT(count, kImportLines);
@@ -289,6 +304,8 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "import", "30 30 30", Store::Empty, SIGHUP },
         EndCase { "import", "30 30 30", Store::Empty, SIGTERM, "words.kvtml" },
         EndCase { "import-read", "30 30 30", Store::Empty, SIGINT, "words.kvtml" },
+        EndCase { "import", "30 30 30", Store::Empty, SIGINT, "deck.apkg" },
+        EndCase { "import-read", "30 30 30", Store::Empty, SIGTERM, "deck.apkg" },
         EndCase { "asking", "0 0 30", Store::ThreeWords, 0 }, EndCase { "settings", "30 30 30", Store::ThreeWords, 0 },
         EndCase { "counting", "0 0 60", Store::Empty, 0 }));
 

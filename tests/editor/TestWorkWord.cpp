@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 
 #include "EditorTestSupport.h"
+#include "support/PackageBuilder.h"
 
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
@@ -643,6 +644,17 @@ void TestWorkWord::importOtherKinds_data()
                                         .toUtf8()
                                  << QStringList { "кот|cat|0", "to go|aller !|0" }
                                  << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    const QByteArrayList notes = { NoteFields({ "<b>cat</b>", "chat" }), "lone", NoteFields({ "dog", "chien" }) };
+    QTest::newRow("package") << "deck.apkg" << MakePackage(PackageKind::Compressed, notes)
+                             << QStringList { "cat|chat|0", "dog|chien|0" }
+                             << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    QTest::newRow("package named .txt") << "deck.txt" << MakePackage(PackageKind::Legacy, notes)
+                                        << QStringList { "cat|chat|0", "dog|chien|0" }
+                                        << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    QTest::newRow("package with a path leading out")
+        << "deck.apkg" << MakeZip({ { "collection.anki2", MakeCollection(notes) }, { "../../evil", "x" } })
+        << QStringList {}
+        << QStringList { BuiltInText(UiText::ImportPackageUnsafePath).arg(QStringLiteral("../../evil")) };
     QTest::newRow("damaged KVTML") << "broken.kvtml" << QByteArray(kvtml).replace("</entries>", "") << QStringList {}
                                    << QStringList { BuiltInText(UiText::ImportKvtmlDamaged).arg(6) };
     QTest::newRow("unknown separator")
@@ -679,7 +691,8 @@ void TestWorkWord::fileDialogOffersTheKindsCsvFirst()
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(!editor->IsDlgItemEnabled(IDC_IMPORT));
     QCOMPARE(dialog->nameFilters(),
-        (QStringList { "*.csv", "*.kvtml", "*.txt", m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)") }));
+        (QStringList {
+            "*.csv", "*.kvtml", "*.txt", "*.apkg", m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)") }));
     QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("*.csv"));
     dialog->reject();
     QTRY_VERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));

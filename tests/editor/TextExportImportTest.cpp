@@ -131,4 +131,18 @@ INSTANTIATE_TEST_SUITE_P(Fields, HtmlText,
         HtmlCase { "&unknown; &amp &#xZZ; &; &", "&unknown; &amp &#xZZ; &; &" }, HtmlCase { "&amp;lt;", "&lt;" },
         HtmlCase { "tail<", "tail<" }));
 
+// Each '<' or '&' used to search the rest of the field for its end: a field of a million of them took
+// hours. The ends are found once now.
+TEST(HtmlText, LongFieldsOfOpeningsWithoutEnds)
+{
+    const qsizetype n = 1000000;
+    EXPECT_EQ(HtmlToText(QString(n, u'<')), QString(n, u'<'));
+    EXPECT_EQ(HtmlToText(QString(n, u'&')), QString(n, u'&'));
+    EXPECT_EQ(HtmlToText(QStringLiteral("<!--") + QString(n, u'<') + QStringLiteral("-->x")), QStringLiteral("x"));
+    QString spaced;
+    for (qsizetype i = 0; i < n / 2; ++i)
+        spaced += QStringLiteral("< ");
+    EXPECT_EQ(HtmlToText(spaced + u'>' + QStringLiteral("&amp;<b>b</b>")), spaced + QStringLiteral(">&b"));
+}
+
 } // namespace

@@ -24,6 +24,8 @@ const char* FormatName(ImportFormat format)
         return "KVTML";
     case ImportFormat::TextExport:
         return "text export";
+    case ImportFormat::Apkg:
+        return "package";
     }
     return "?";
 }
@@ -69,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Heads, ImportFormatDetection,
         DetectCase { "csv_with_hash_word", "#hashtag,хэштег\n", ImportFormat::Csv },
         DetectCase { "csv_with_unknown_header", "#note:words\na,b\n", ImportFormat::Csv },
         DetectCase { "csv_hash_after_blank", " #separator:tab\n", ImportFormat::Csv },
+        DetectCase { "zip", QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10), ImportFormat::Apkg },
+        DetectCase { "empty_zip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), ImportFormat::Apkg },
+        DetectCase { "csv_starting_with_pk", "PK,pack\r\n", ImportFormat::Csv },
         DetectCase { "csv", "cat,chat\r\n", ImportFormat::Csv }, DetectCase { "empty", "", ImportFormat::Csv },
         DetectCase { "binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), ImportFormat::Csv }),
     [](const testing::TestParamInfo<DetectCase>& param) { return std::string(param.param.name); });
@@ -279,7 +284,27 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
             { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash") },
             "[50] 2 %1Dash" },
         MessageCase {
-            "unclosed_quote", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 %2" }),
+            "unclosed_quote", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 %2" },
+        MessageCase { "package_summary", Outcome(ImportFormat::Apkg, 7, 2), "[46] 7 2" },
+        MessageCase {
+            "package_not_zip", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNotZip), "[120] %1 %2" },
+        MessageCase { "package_no_collection", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNoCollection),
+            "[121] %1 %2" },
+        MessageCase {
+            "package_damaged", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageDamaged), "[122] %1 %2" },
+        MessageCase { "package_too_large",
+            Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageTooLarge, 0, QStringLiteral("1024")),
+            "[123] 1024 %2" },
+        MessageCase { "package_not_collection", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNotCollection),
+            "[124] %1 %2" },
+        MessageCase { "package_unsafe_path",
+            Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageUnsafePath, 0, QStringLiteral("../x")),
+            "[125] ../x %2" },
+        MessageCase { "package_no_temp_file", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNoTempFile),
+            "[126] %1 %2" },
+        MessageCase { "package_unsupported", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageUnsupported),
+            "[127] %1 %2" },
+        MessageCase { "stopped_is_silent", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::ReadingStopped), "" }),
     [](const testing::TestParamInfo<MessageCase>& param) { return std::string(param.param.name); });
 
 } // namespace

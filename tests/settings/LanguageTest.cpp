@@ -66,7 +66,8 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     EXPECT_EQ(m_texts[UiText::AboutCaption], QStringLiteral("О программе"));
     for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
         const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::WordFileRefused
-            || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText);
+            || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
+            || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText);
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
     EXPECT_EQ(m_texts[UiText::EditWordCommand], QStringLiteral("Изменить слово"));
