@@ -136,7 +136,7 @@ private:
         if (m_state == QLatin1String("hidden"))
             return !dlg->isVisible() && state == ReminderSchedule::Waiting;
         if (m_state == QLatin1String("asking"))
-            return dlg->isVisible() && dlg->m_nRightIndex >= 0 && state == ReminderSchedule::Asking;
+            return dlg->isVisible() && dlg->m_quiz.m_nRightIndex >= 0 && state == ReminderSchedule::Asking;
         if (m_state == QLatin1String("counting"))
             return dlg->isVisible() && state == ReminderSchedule::Counting;
         if (m_state == QLatin1String("message")) {

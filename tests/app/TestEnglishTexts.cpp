@@ -261,7 +261,7 @@ void TestEnglishTexts::reminderWindowFits()
     QCOMPARE(AllCutTexts(*dlg).join(u','), QString());
 
     // A wrong answer shows the verdict, the Hide button and the countdown.
-    Click(dlg->GetDlgItem(kReminderAnswers[(dlg->m_nRightIndex + 1) % 3]));
+    Click(dlg->GetDlgItem(kReminderAnswers[(dlg->m_quiz.m_nRightIndex + 1) % 3]));
     QCOMPARE(dlg->GetDlgItemText(IDC_QUESTION), m_texts[UiText::WrongAnswer]);
     QCOMPARE(dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
     QVERIFY(dlg->GetDlgItem(IDC_HIDE)->isVisibleTo(dlg.get()));
@@ -332,7 +332,7 @@ void TestEnglishTexts::trainerFits()
         Shot(*trainer, "trainer");
         QCOMPARE(AllCutTexts(*trainer).join(u','), QString());
 
-        Click(trainer->GetDlgItem(kTrainerAnswers[(trainer->m_nRightIndex + 2) % 3]));
+        Click(trainer->GetDlgItem(kTrainerAnswers[(trainer->m_quiz.m_nRightIndex + 2) % 3]));
         QCOMPARE(trainer->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::WrongAnswer]);
         Shot(*trainer, "trainer-wrong");
         QCOMPARE(AllCutTexts(*trainer).join(u','), QString());

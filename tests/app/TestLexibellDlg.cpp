@@ -139,6 +139,7 @@ private slots:
     void answerOutcome_data();
     void answerOutcome();
     void answeredWindowIgnoresLaterClicks();
+    void fewerWordsThanButtonsLeaveTheOthersAsTheyWere();
     void keysNeitherAnswerNorClose();
     void roadOfOneReminder();
     void trayMenuFollowsTheLanguage();
@@ -339,9 +340,9 @@ void TestLexibellDlg::DriveTo(int from)
     case FromCountingTimerRunningEmptyStore:
     case FromAskingTimerRunningEmptyStore:
         QVERIFY(m_timers->Expire(kReminder));
-        QVERIFY(m_dlg->m_nRightIndex >= 0 && m_dlg->m_nRightIndex <= 2);
+        QVERIFY(m_dlg->m_quiz.m_nRightIndex >= 0 && m_dlg->m_quiz.m_nRightIndex <= 2);
         if (from == FromCounting || from == FromCountingTimerRunning || from == FromCountingTimerRunningEmptyStore)
-            Click(kAnswerIds[(m_dlg->m_nRightIndex + 1) % 3]);
+            Click(kAnswerIds[(m_dlg->m_quiz.m_nRightIndex + 1) % 3]);
         if (from == FromAskingTimerRunning || from == FromCountingTimerRunning
             || from == FromCountingTimerRunningEmptyStore || from == FromAskingTimerRunningEmptyStore)
             ApplySettingsInDialog(true);
@@ -396,7 +397,7 @@ void TestLexibellDlg::transitions()
         QVERIFY(!m_timers->Expire(kCountdown));
         break;
     case AnswerClick:
-        Click(kAnswerIds[m_dlg->m_nRightIndex]);
+        Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
         break;
     case HideClick:
         Click(IDC_HIDE);
@@ -446,7 +447,7 @@ void TestLexibellDlg::transitions()
         QCOMPARE(m_timers->StartCount(kCountdown), countdownStartsBefore);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(m_dlg->IsDlgItemEnabled(kAnswerIds[i]), enabledBefore[i]);
-        QVERIFY(m_dlg->m_bAnswered);
+        QVERIFY(m_dlg->m_quiz.m_bAnswered);
     }
     if (event == ReminderFires && from == FromAskingTimerRunning)
         QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
@@ -457,7 +458,7 @@ void TestLexibellDlg::transitions()
     }
     if (to == Waiting && from == FromCounting) {
         // ResetQuiz: buttons enabled again, in the answer font, the answered flag cleared.
-        QVERIFY(!m_dlg->m_bAnswered);
+        QVERIFY(!m_dlg->m_quiz.m_bAnswered);
         for (int id : kAnswerIds) {
             QVERIFY(m_dlg->IsDlgItemEnabled(id));
             QCOMPARE(LineHeight(m_dlg->GetDlgItem(id)->font()), 14);
@@ -494,9 +495,9 @@ void TestLexibellDlg::startUp()
     QVERIFY(!m_timers->IsRunning(kCountdown));
     QCOMPARE(QFileInfo(WordFile()).isFile(), connection);
     QCOMPARE(m_dlg->m_nTAutoClose, settingsFile ? 15 : 0);
-    QCOMPARE(m_dlg->m_nRightIndex, -1);
+    QCOMPARE(m_dlg->m_quiz.m_nRightIndex, -1);
     QCOMPARE(m_dlg->Schedule()->Countdown(), -1);
-    QVERIFY(!m_dlg->m_bAnswered);
+    QVERIFY(!m_dlg->m_quiz.m_bAnswered);
     QVERIFY(m_dlg->m_bHidden);
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
@@ -615,7 +616,7 @@ void TestLexibellDlg::countdownStepsAndPeriod()
     AddWords(kThreeWords);
     Start();
     QVERIFY(m_timers->Expire(kReminder));
-    Click(kAnswerIds[m_dlg->m_nRightIndex]);
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
     QCOMPARE(m_timers->Period(kCountdown), period);
     QCOMPARE(m_dlg->GetDlgItemText(IDC_COUNTDOWN), QStringLiteral("10"));
     for (int step = 9; step > 0; --step) {
@@ -654,15 +655,15 @@ void TestLexibellDlg::answerOutcome()
     const QString rightMeaning = m_dlg->GetDlgItemText(kAnswerIds[right]);
     QString askedWord;
     QString askedId;
-    for (const ResultRow& row : m_dlg->m_result) {
+    for (const ResultRow& row : m_dlg->m_quiz.m_result) {
         if (row.value(1) == rightMeaning) {
             askedWord = row.value(0);
             askedId = row.value(2);
         }
     }
     QVERIFY(!askedId.isEmpty());
-    m_dlg->m_nRightIndex = right;
-    m_dlg->m_strWordId = askedId;
+    m_dlg->m_quiz.m_nRightIndex = right;
+    m_dlg->m_quiz.m_strWordId = askedId;
 
     Click(kAnswerIds[clicked]);
 
@@ -674,7 +675,7 @@ void TestLexibellDlg::answerOutcome()
         QCOMPARE(font.bold(), enabled);
         QCOMPARE(LineHeight(font), enabled ? 18 : 14);
     }
-    QCOMPARE(m_dlg->m_bAnswered, clicked != right);
+    QCOMPARE(m_dlg->m_quiz.m_bAnswered, clicked != right);
     QVERIFY(m_timers->IsRunning(kCountdown));
 
     const QMap<QString, int> scores = ReadScores(WordFile());
@@ -689,7 +690,7 @@ void TestLexibellDlg::answeredWindowIgnoresLaterClicks()
     AddWords(kThreeWords);
     Start();
     QVERIFY(m_timers->Expire(kReminder));
-    const int right = m_dlg->m_nRightIndex;
+    const int right = m_dlg->m_quiz.m_nRightIndex;
     Click(kAnswerIds[(right + 1) % 3]);
     QVERIFY(m_timers->Expire(kCountdown));
     const QMap<QString, int> afterWrong = ReadScores(WordFile());
@@ -705,7 +706,47 @@ void TestLexibellDlg::answeredWindowIgnoresLaterClicks()
     // A second wrong answer takes the score below -1 after the next question.
     Click(IDC_HIDE);
     QTRY_VERIFY(!m_dlg->isVisible());
-    QVERIFY(!m_dlg->m_bAnswered);
+    QVERIFY(!m_dlg->m_quiz.m_bAnswered);
+}
+
+void TestLexibellDlg::fewerWordsThanButtonsLeaveTheOthersAsTheyWere()
+{
+    WriteSettings("5", "5", "10");
+    AddWords({ kThreeWords.first() });
+    Start();
+
+    // One word: position 0 holds its meaning; the other buttons keep their empty captions and stay
+    // enabled, and a click on one counts as a wrong answer for the asked word.
+    QVERIFY(m_timers->Expire(kReminder));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("дом"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_ANSWER1), QStringLiteral("house"));
+    for (int id : { IDC_ANSWER2, IDC_ANSWER3 }) {
+        QCOMPARE(m_dlg->GetDlgItemText(id), QString());
+        QVERIFY(m_dlg->IsDlgItemEnabled(id));
+    }
+    Click(IDC_ANSWER3);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kWrong);
+    QCOMPARE(ReadScores(WordFile()).value(QStringLiteral("дом")), -1);
+    Click(IDC_HIDE);
+
+    // Three words, then one again: the buttons beyond it keep the meanings of the earlier question.
+    for (const Word& w : kThreeWords.mid(1))
+        QVERIFY(AddTestWord(m_dlg->m_db, w.word, w.meaning));
+    QVERIFY(m_timers->Expire(kReminder));
+    QStringList earlier;
+    for (int id : kAnswerIds)
+        earlier << m_dlg->GetDlgItemText(id);
+    QStringList sorted = earlier;
+    sorted.sort();
+    QCOMPARE(sorted, (QStringList { "cat", "forest", "house" }));
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
+    Click(IDC_HIDE);
+    QVERIFY(ExecSql(m_dlg->m_db, QStringLiteral("DELETE FROM table_words WHERE id > 1")));
+    QVERIFY(m_timers->Expire(kReminder));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("дом"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_ANSWER1), QStringLiteral("house"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_ANSWER2), earlier[1]);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_ANSWER3), earlier[2]);
 }
 
 void TestLexibellDlg::keysNeitherAnswerNorClose()
@@ -747,7 +788,7 @@ void TestLexibellDlg::roadOfOneReminder()
     QVERIFY(!m_timers->IsRunning(kReminder));
     const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
     QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(asked));
-    const int right = m_dlg->m_nRightIndex;
+    const int right = m_dlg->m_quiz.m_nRightIndex;
     const QString rightMeaning = m_dlg->GetDlgItemText(kAnswerIds[right]);
     for (const Word& w : kThreeWords) {
         if (w.word == asked)
