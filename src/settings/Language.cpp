@@ -1,5 +1,6 @@
 #include "Language.h"
 
+#include "SettingsService.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
 #include "resource.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kLangChars = 260;
 constexpr int kTextChars = 512;
 
 // Entries 0 to 45, by position.
@@ -116,8 +116,7 @@ void CTextTable::LoadLanguage()
 {
     const QString folder = platform::ProgramFolder();
     // A key present with an empty value names the language "" (the file Lang/.lng), not the default.
-    const QString language = platform::GetPrivateProfileString(QStringLiteral("Properties"), QStringLiteral("Lang"),
-        QStringLiteral("Русский"), kLangChars, folder + QStringLiteral("/properties.ini"));
+    const QString language = SettingsService().Text(settings::kLang);
     const platform::ProfileSection translations(QStringLiteral("Translations"), LanguageFilePath(folder, language));
     for (int i = 0; i < kSize; ++i) {
         const QString text = translations.Value(QString::number(i), BuiltInText(i), kTextChars);
