@@ -438,6 +438,9 @@ void CLexibellDlg::OpenSettings()
         if (result == IDOK)
             ApplySettings();
     });
+    // The further settings are written when confirmed in their own dialog; the record follows
+    // them at once, whatever becomes of the settings dialog.
+    connect(settings, &CPropertiesDlg::furtherSettingsWritten, this, [this] { LoadSettings(); });
     settings->Create();
     settings->setWindowModality(Qt::WindowModal);
     settings->show();

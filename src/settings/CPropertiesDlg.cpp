@@ -1,17 +1,19 @@
 #include "CPropertiesDlg.h"
 
 #include "DialogTemplate.h"
+#include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
 #include "settings/SettingsService.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 #include <array>
 #include <utility>
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 8> kControlTexts { {
+constexpr std::array<std::pair<int, int>, 9> kControlTexts { {
     { IDC_LANG_LABEL, UiText::LanguageLabel },
     { IDC_FREQUENCY_LABEL, UiText::FrequencyLabel },
     { IDC_MIN_LABEL, UiText::MinLabel },
@@ -20,6 +22,7 @@ constexpr std::array<std::pair<int, int>, 8> kControlTexts { {
     { IDC_NOTSHOW_LABEL, UiText::NotShowLabel },
     { IDOK, UiText::Apply },
     { IDCANCEL, UiText::Cancel },
+    { IDC_MORE_SETTINGS, UiText::MoreSettings },
 } };
 
 constexpr std::array<const char*, 12> kMinuteItems { "5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55",
@@ -64,6 +67,7 @@ QString SelectedText(const QComboBox* combo)
 CPropertiesDlg::CPropertiesDlg(const CTextTable& texts, QWidget* parent)
     : platform::CDialog(IDD_PROPERTIES, parent)
     , m_texts(texts)
+    , m_furtherGroups(FurtherSettingsGroups())
 {
 }
 
@@ -107,6 +111,31 @@ bool CPropertiesDlg::OnInitDialog()
         SelectByPrefix(combo, service.Stored(*key));
     SetDlgItemText(IDC_NOTSHOW, service.Stored(settings::kNotShow));
     return true;
+}
+
+void CPropertiesDlg::OnCommand(int id)
+{
+    if (id == IDC_MORE_SETTINGS)
+        OpenFurtherSettings();
+    else
+        platform::CDialog::OnCommand(id);
+}
+
+void CPropertiesDlg::OpenFurtherSettings()
+{
+    if (m_pFurther)
+        return;
+    // Modal to this dialog, finished without a nested event loop.
+    m_pFurther = new FurtherSettingsDlg(m_texts, m_furtherGroups, this);
+    m_pFurther->setAttribute(Qt::WA_DeleteOnClose);
+    FurtherSettingsDlg* further = m_pFurther;
+    connect(further, &QDialog::finished, this, [this, further](int result) {
+        m_pFurther = nullptr;
+        if (result == IDOK && further->Wrote())
+            emit furtherSettingsWritten();
+    });
+    m_pFurther->setWindowModality(Qt::WindowModal);
+    m_pFurther->show();
 }
 
 void CPropertiesDlg::OnOK()

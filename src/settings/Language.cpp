@@ -62,6 +62,9 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
         u"Импорт с разделителем «%1» не вернёт эти слова в прежнем виде (в слове есть разделитель, в слове или "
         u"значении перенос строки, или одно из них пусто):\n\n%2\n\nЗаписать их всё равно?" },
     { UiText::MoreWords, u"...и ещё %1" },
+    { UiText::MoreSettings, u"Ещё..." },
+    { UiText::FurtherSettingsCaption, u"Другие настройки" },
+    { UiText::NoFurtherSettings, u"Других настроек пока нет." },
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/TimerHost.h"
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
+#include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +147,8 @@ private slots:
     void trayMenuFollowsTheLanguage();
     void settingsCancelledChangeNothing();
     void settingsConfirmedScheduleFromTheNewValues();
+    void furtherSettingsConfirmedRereadTheRecord_data();
+    void furtherSettingsConfirmedRereadTheRecord();
     void menuOpensOneMoreWindowEachTime();
     void aboutBox_data();
     void aboutBox();
@@ -908,6 +912,49 @@ void TestLexibellDlg::settingsConfirmedScheduleFromTheNewValues()
     const qint64 period = m_timers->Period(kReminder);
     QVERIFY2(period >= 10 * 60000 && period <= 29 * 60000, qPrintable(QString::number(period)));
     QVERIFY(period % 60000 == 0);
+}
+
+void TestLexibellDlg::furtherSettingsConfirmedRereadTheRecord_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("a key written") << true;
+    QTest::newRow("nothing written") << false;
+}
+
+void TestLexibellDlg::furtherSettingsConfirmedRereadTheRecord()
+{
+    QFETCH(bool, change);
+
+    WriteSettings("5", "5", "10", "3");
+    Start();
+    Command(ID_SETTINGS);
+    CPropertiesDlg* settings = ChildOf<CPropertiesDlg>(m_dlg.get());
+    QVERIFY(settings);
+    // A group on a key of the test's own, which no user sees.
+    static constexpr NumberSetting kTestNumber { { "Test", "Number" }, 7, 1, 10 };
+    settings->SetFurtherSettingsGroups({ [](const CTextTable&, QWidget* parent) {
+        auto* group = new SettingsGroupBox(QStringLiteral("test"), parent);
+        group->AddNumber(kTestNumber, QStringLiteral("number"));
+        return group;
+    } });
+    // Another program changed the file meanwhile: the record shows when it was read again.
+    WriteSettings("5", "5", "10", "8");
+
+    QTest::mouseClick(settings->GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+    FurtherSettingsDlg* further = settings->FurtherSettings();
+    QVERIFY(further);
+    if (change)
+        further->findChild<QSpinBox*>()->setValue(2);
+    QTest::mouseClick(further->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!settings->FurtherSettings());
+
+    // Read again only when a key was written; the reminder timer runs on as it was.
+    QCOMPARE(m_dlg->m_nNotShow, change ? 8 : 3);
+    QCOMPARE(m_timers->StartCount(kReminder), 1);
+    QVERIFY(settings->isVisible());
+    QTest::mouseClick(settings->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CPropertiesDlg>(m_dlg.get()));
+    QCOMPARE(m_timers->StartCount(kReminder), 1);
 }
 
 void TestLexibellDlg::menuOpensOneMoreWindowEachTime()
