@@ -138,6 +138,8 @@ enum : int {
     ImportUnknownSeparator = 50, // %1 the line, %2 the separator named
     ImportUnclosedQuote = 51, // %1 the line
     ImportAllFiles = 52,
+    // The word editor refuses the program's own word file (or a file beside it) as an import or export file.
+    WordFileRefused = 53, // %1 the file chosen
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,

@@ -78,16 +78,7 @@ bool Raised(const std::atomic<bool>* stop)
 // Deletes the words an import added, by their ids; false when they stay.
 bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
 {
-    if (ids.empty())
-        return true;
-    QString list;
-    list.reserve(static_cast<qsizetype>(ids.size()) * 8);
-    for (const qint64 id : ids) {
-        if (!list.isEmpty())
-            list += u',';
-        list += QString::number(id);
-    }
-    return DeleteWords(db, list);
+    return DeleteWords(db, ids);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 class CWordRowTable;
 
@@ -46,8 +47,8 @@ public:
     void SetStoreEdit(StoreEdit store) { m_storeEdit = std::move(store); }
     // Shows "0" as the score of the rows named.
     void ResetScores(std::span<const int> rows);
-    // Takes the ticked rows out of the table and the list; returns their ids joined by ",".
-    QString RemoveTicked();
+    // Takes the ticked rows out of the table and the list; returns their ids in order.
+    std::vector<qint64> RemoveTicked();
 
 private:
     CWordRowTable& m_table;

@@ -3,6 +3,7 @@
 #include "store/Random.h"
 #include "store/WordTable.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -65,11 +66,14 @@ Verdict Quiz::Answer(CDatabase* db, int index)
     // After a right answer every button is off; after a wrong one the right button stays on, and
     // the flag makes a click on it count for nothing.
     m_bAnswered = !right;
+    // The question holds the id as the store gave it; a text that is no whole number names no word.
     if (m_purpose == QuizPurpose::Reminder) {
-        if (right)
-            ScoreRight(db, m_strWordId);
-        else
-            ScoreWrong(db, m_strWordId);
+        if (const std::optional<qint64> id = ParseWordId(m_strWordId)) {
+            if (right)
+                ScoreRight(db, *id);
+            else
+                ScoreWrong(db, *id);
+        }
     }
     if (m_pListener)
         m_pListener->OnAnswer(QuizAnswer { m_purpose, m_strWordId, index, m_nRightIndex, right });

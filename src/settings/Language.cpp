@@ -50,6 +50,8 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportUnknownSeparator, u"Неизвестный разделитель в заголовке (строка %1): «%2». Слова не добавлены." },
     { UiText::ImportUnclosedQuote, u"Кавычка не закрыта (поле начинается в строке %1). Слова не добавлены." },
     { UiText::ImportAllFiles, u"Все файлы" },
+    { UiText::WordFileRefused,
+        u"Файл «%1» — это словарь самой программы (WordsBase.dtb или файл рядом с ним). Выберите другой файл." },
     { UiText::EditWordCommand, u"Изменить слово" },
     { UiText::EditMeaningCommand, u"Изменить значение" },
     { UiText::ResetScoresCommand, u"Сбросить счёт отмеченных слов" },

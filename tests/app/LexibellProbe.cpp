@@ -6,11 +6,20 @@
 //   lexibell_probe <state> [import file] [--session-end]
 //
 // States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
-// import-read. An import is ready once 1000 words of it are in the word file: for "import" while the
-// import has read no more than half of its file (a file read as a whole before the import runs, such
-// as a CSV file, counts as unread), for "import-read" once it has read its file to the end.
+// import-read, browse-import, browse-export. An import is ready once 1000 words of it are in the word
+// file: for "import" while the import has read no more than half of its file (a file read as a whole
+// before the import runs, such as a CSV file, counts as unread), for "import-read" once it has read
+// its file to the end.
 // --session-end: once ready, the probe sends the application the quit request that a session
 // manager sends when the session ends.
+//
+// browse-import and browse-export open the word editor's Import or Export file dialog, go to the
+// program folder (the word file's), let the dialog list every file there with its icon and type,
+// as it shows them to a user, and cancel it. Then the probe takes commands, one a line, on its
+// standard input, and answers each with one line:
+//   add <word> <meaning>   types them into the editor and presses Add; answers "added"
+//   answer                 brings the reminder up now, answers it rightly and leaves it counting
+//                          down; answers "answered <id of the word asked>"
 
 #include "app/CAboutDlg.h"
 #include "app/CLexibellApp.h"
@@ -21,18 +30,26 @@
 #include "platform/ProgramFolder.h"
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
+#include "settings/Language.h"
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTableView>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -157,6 +174,8 @@ private:
         CWorkWord* editor = Opened<CWorkWord>(dlg, ID_WORDEDITOR);
         if (!editor)
             return false;
+        if (m_state.startsWith(QLatin1String("browse-")))
+            return Browsed(editor);
         const bool import = m_state.startsWith(QLatin1String("import"));
         if (!m_bStarted) {
             m_bStarted = true;
@@ -176,6 +195,135 @@ private:
         if (m_state == QLatin1String("import-read"))
             return offset >= size;
         return offset <= size / 2;
+    }
+
+    // The browse states, a step at each tick: the file dialog of the editor's Import button or of
+    // its list's "Export the whole list" (after a search has filled the list) goes to the program
+    // folder with every file shown; once its model has listed the folder and given each file its
+    // icon and type, the dialog is cancelled.
+    bool Browsed(CWorkWord* editor)
+    {
+        const bool import = m_state == QLatin1String("browse-import");
+        if (!m_bStarted) {
+            m_bStarted = true;
+            m_pEditor = editor;
+            editor->Item<QAbstractButton>(import ? IDC_IMPORT : IDC_SEARCH)->click();
+            return false;
+        }
+        auto* dialog = VisibleChild<QFileDialog>(editor);
+        if (!dialog) {
+            if (!import && !m_bExportAsked && !editor->IsBusy()) {
+                auto* list = editor->findChild<QTableView*>();
+                if (!list || list->model()->rowCount() == 0)
+                    return false;
+                m_bExportAsked = true;
+                const QPoint where = list->visualRect(list->model()->index(0, 1)).center();
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, where, list->viewport()->mapToGlobal(where));
+                QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+                for (QMenu* menu : editor->findChildren<QMenu*>()) {
+                    for (QAction* action : menu->actions()) {
+                        if (action->text() == dlg()->Texts()[UiText::ExportListCommand]) {
+                            menu->close();
+                            action->trigger();
+                        }
+                    }
+                }
+            }
+            return false;
+        }
+        if (!m_pModel) {
+            m_pModel = dialog->findChild<QFileSystemModel*>();
+            if (!m_pModel)
+                return false;
+            const QString folder = platform::ProgramFolder();
+            connect(m_pModel, &QFileSystemModel::directoryLoaded, this, [this, folder](const QString& path) {
+                if (QFileInfo(path) == QFileInfo(folder))
+                    m_bListed = true;
+            });
+            // Every file, as a user looking for one shows them.
+            dialog->setNameFilter(QStringLiteral("*"));
+            dialog->setDirectory(folder);
+            return false;
+        }
+        if (!m_bListed)
+            return false;
+        // What the view shows of each file: its icon and its type.
+        const QModelIndex root = m_pModel->index(platform::ProgramFolder());
+        const QModelIndex wordFile = m_pModel->index(platform::ProgramFilePath(QString::fromLatin1(kWordBaseFileName)));
+        if (!wordFile.isValid() || m_pModel->rowCount(root) < 2)
+            return false;
+        for (int row = 0; row < m_pModel->rowCount(root); ++row) {
+            const QModelIndex file = m_pModel->index(row, 0, root);
+            m_pModel->data(file, Qt::DecorationRole);
+            m_pModel->data(file.siblingAtColumn(2), Qt::DisplayRole);
+        }
+        if (m_pModel->data(wordFile.siblingAtColumn(2), Qt::DisplayRole).toString().isEmpty())
+            return false;
+        dialog->reject();
+        m_pModel = nullptr;
+        ListenToCommands();
+        return true;
+    }
+
+    static CLexibellDlg* dlg() { return ReminderWindow(); }
+
+    void ListenToCommands()
+    {
+        m_pCommands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(m_pCommands, &QSocketNotifier::activated, this, [this] {
+            char buffer[512];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                m_pCommands->setEnabled(false);
+                return;
+            }
+            m_input.append(buffer, static_cast<qsizetype>(n));
+            qsizetype end = 0;
+            while ((end = m_input.indexOf('\n')) >= 0) {
+                const QString line = QString::fromUtf8(m_input.left(end)).trimmed();
+                m_input.remove(0, end + 1);
+                RunCommand(line);
+            }
+        });
+    }
+
+    void RunCommand(const QString& line)
+    {
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("add") && words.size() == 3) {
+            m_pEditor->SetDlgItemText(IDC_WORD, words[1]);
+            m_pEditor->SetDlgItemText(IDC_MEANING, words[2]);
+            m_pEditor->Item<QAbstractButton>(IDC_ADD)->click();
+            Answer("added");
+        } else if (words.value(0) == QLatin1String("answer")) {
+            CLexibellDlg* window = dlg();
+            // Now, and with a countdown long enough that the window does not hide meanwhile.
+            window->m_nTimerMin = 0;
+            window->m_nTimerMax = 0;
+            window->m_nTAutoClose = 6000;
+            window->StartReminderTimer();
+            auto* wait = new QTimer(this);
+            connect(wait, &QTimer::timeout, this, [this, window, wait] {
+                const ReminderSchedule::State state = window->Schedule()->GetState();
+                if (state == ReminderSchedule::Asking && window->isVisible() && window->m_quiz.m_nRightIndex >= 0) {
+                    m_strAsked = window->m_quiz.m_strWordId;
+                    window->Item<QAbstractButton>(window->GetAnswerButtonId(window->m_quiz.m_nRightIndex))->click();
+                } else if (state == ReminderSchedule::Counting && !m_strAsked.isEmpty()) {
+                    wait->deleteLater();
+                    wait->stop();
+                    Answer("answered " + m_strAsked.toUtf8());
+                }
+            });
+            wait->start(5);
+        } else {
+            Answer("unknown command");
+        }
+    }
+
+    static void Answer(const QByteArray& text)
+    {
+        std::fputs((text + '\n').constData(), stdout);
+        std::fflush(stdout);
     }
 
     void Tick()
@@ -200,6 +348,13 @@ private:
     bool m_bCommanded = false;
     bool m_bStarted = false;
     QTimer m_timer;
+    CWorkWord* m_pEditor = nullptr;
+    QFileSystemModel* m_pModel = nullptr;
+    bool m_bExportAsked = false;
+    bool m_bListed = false;
+    QSocketNotifier* m_pCommands = nullptr;
+    QByteArray m_input;
+    QString m_strAsked;
 };
 
 } // namespace

@@ -140,6 +140,8 @@ private slots:
     void countdownStepsAndPeriod();
     void answerOutcome_data();
     void answerOutcome();
+    void answerScoresOnlyAWholeNumberId_data();
+    void answerScoresOnlyAWholeNumberId();
     void answeredWindowIgnoresLaterClicks();
     void fewerWordsThanButtonsLeaveTheOthersAsTheyWere();
     void keysNeitherAnswerNorClose();
@@ -686,6 +688,41 @@ void TestLexibellDlg::answerOutcome()
     QCOMPARE(scores.size(), 3);
     for (auto it = scores.begin(); it != scores.end(); ++it)
         QCOMPARE(it.value(), it.key() == askedWord ? (clicked == right ? 1 : -1) : 0);
+}
+
+void TestLexibellDlg::answerScoresOnlyAWholeNumberId_data()
+{
+    QTest::addColumn<QString>("wordId");
+    QTest::addColumn<QString>("scored");
+    QTest::newRow("id 2") << QStringLiteral("2") << QStringLiteral("кот");
+    QTest::newRow("no word") << QStringLiteral("9") << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("decimal point") << QStringLiteral("2.0") << QString();
+    QTest::newRow("blank") << QStringLiteral(" 2") << QString();
+    QTest::newRow("quoted condition") << QStringLiteral("2' OR '1'='1") << QString();
+}
+
+// The asked word's id is held as text; the answer scores the word it names, and a text that is
+// no whole number names none: every score stays as it was.
+void TestLexibellDlg::answerScoresOnlyAWholeNumberId()
+{
+    QFETCH(QString, wordId);
+    QFETCH(QString, scored);
+
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    m_dlg->m_quiz.m_strWordId = wordId;
+
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
+
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+    QVERIFY(m_timers->IsRunning(kCountdown));
+    const QMap<QString, int> scores = ReadScores(WordFile());
+    QCOMPARE(scores.size(), 3);
+    for (auto it = scores.begin(); it != scores.end(); ++it)
+        QCOMPARE(it.value(), it.key() == scored ? 1 : 0);
 }
 
 void TestLexibellDlg::answeredWindowIgnoresLaterClicks()

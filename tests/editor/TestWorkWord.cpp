@@ -49,24 +49,35 @@ public:
     StatementLog(const StatementLog&) = delete;
     StatementLog& operator=(const StatementLog&) = delete;
 
+    // The statements run, as their text stands.
     QStringList StartingWith(const QString& prefix)
     {
         QMutexLocker lock(&m_mutex);
         return m_statements.filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
     }
+    // The same with their bound values in place of the placeholders.
+    QStringList BoundStartingWith(const QString& prefix)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_bound.filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
+    }
 
 private:
-    static int Trace(unsigned, void* self, void*, void* sql)
+    static int Trace(unsigned, void* self, void* stmt, void* sql)
     {
         auto* log = static_cast<StatementLog*>(self);
+        char* bound = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
         QMutexLocker lock(&log->m_mutex);
         log->m_statements << QString::fromUtf8(static_cast<const char*>(sql));
+        log->m_bound << QString::fromUtf8(bound);
+        sqlite3_free(bound);
         return 0;
     }
 
     sqlite3* m_db;
     QMutex m_mutex;
     QStringList m_statements;
+    QStringList m_bound;
 };
 
 } // namespace
@@ -511,7 +522,10 @@ void TestWorkWord::deleteRemovesRowsTwoAndFourWithOneStatement()
     ClickCheckBox(editor.get(), 3);
     Click(editor.get(), IDC_DELETE);
     QTRY_VERIFY(!editor->IsBusy());
-    QCOMPARE(log.StartingWith(QStringLiteral("DELETE")), QStringList { "DELETE FROM table_words WHERE id in (2,4)" });
+    // The ids are bound, not written into the statement.
+    QCOMPARE(log.StartingWith(QStringLiteral("DELETE")), QStringList { "DELETE FROM table_words WHERE id in (?,?)" });
+    QCOMPARE(
+        log.BoundStartingWith(QStringLiteral("DELETE")), QStringList { "DELETE FROM table_words WHERE id in (2,4)" });
     QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "w1", "w3", "w5" }));
     QCOMPARE(StoredRows(), (QStringList { "w1|m1|0", "w3|m3|0", "w5|m5|0" }));
 

@@ -96,7 +96,7 @@ TEST_P(ReadOnlyFileTest, WordsCanBeReadAndNothingIsLeftBehind)
         ResultTable question;
         const bool asked = DrawQuestionRows(db, 3, question);
         const bool added = AddWord(db, QStringLiteral("bird"), QStringLiteral("птица"));
-        const bool scored = ScoreRight(db, QStringLiteral("1"));
+        const bool scored = ScoreRight(db, 1);
         CloseDatabase(db);
         return QStringLiteral("opened %1, failures %2, count %3, found %4 %5, asked %6 %7, added %8, scored %9")
             .arg(opened)
