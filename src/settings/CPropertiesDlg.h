@@ -3,6 +3,7 @@
 #include "platform/Dialog.h"
 #include "settings/SettingsGroupBox.h"
 
+#include <utility>
 #include <vector>
 
 class CTextTable;
