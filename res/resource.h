@@ -76,6 +76,7 @@ inline constexpr int IDC_MIN_LABEL = 1032;
 inline constexpr int IDC_MAX_LABEL = 1033;
 inline constexpr int IDC_AUTOCLOSE_LABEL = 1034;
 inline constexpr int IDC_NOTSHOW_LABEL = 1035;
+inline constexpr int IDC_MORE_SETTINGS = 1036; // opens the further settings
 
 // Indices of the UI text table: entries 0 to 45 are the program's first texts; from 46 on, the entries
 // named here have built-in texts as well (src/settings/Language.cpp), and the others are empty. Use as
@@ -152,6 +153,12 @@ enum : int {
     MoreWords = 69,
     FirstEditorText = EditWordCommand,
     LastEditorText = MoreWords,
+    // The settings dialog's way to the further settings, and that dialog.
+    MoreSettings = 70,
+    FurtherSettingsCaption = 71,
+    NoFurtherSettings = 72,
+    FirstSettingsText = MoreSettings,
+    LastSettingsText = NoFurtherSettings,
     // The word editor's import of a flashcard package: why it added nothing.
     ImportPackageNotZip = 120,
     ImportPackageNoCollection = 121,

@@ -13,7 +13,6 @@
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
-#include "store/QuizSelection.h"
 #include "store/WordBase.h"
 #include "store/WordTable.h"
 #include "trainer/CPlayDlg.h"
@@ -26,8 +25,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
-
-#include <optional>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
@@ -47,11 +44,7 @@ public:
         m_dlg.ShowUnfocused();
     }
 
-    bool PutUpQuestion() override
-    {
-        return SelectQuestion(m_dlg.m_db, m_dlg, IDC_QUESTION, m_dlg.m_nNotShow, m_dlg.m_texts[UiText::NoWords],
-            m_dlg.m_texts[UiText::AllLearned]);
-    }
+    bool PutUpQuestion() override { return m_dlg.AskQuestion(m_dlg.m_db, IDC_QUESTION, m_dlg.m_nNotShow); }
 
     void ShowNoQuestion() override
     {
@@ -74,7 +67,7 @@ public:
         m_dlg.ShowDlgItem(IDC_HIDE, false);
         m_dlg.ShowDlgItem(IDC_COUNTDOWN, false);
         m_dlg.m_bHidden = true;
-        m_dlg.m_bAnswered = false;
+        m_dlg.m_quiz.ResetQuiz();
         m_dlg.EnableAnswerButtons(true);
         m_dlg.ResetAnswerFont();
         // The paint that hides the window.
@@ -86,7 +79,7 @@ private:
 };
 
 CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
-    : CLexibellDlg(texts, nullptr, IDD_LEXIBELL_DIALOG)
+    : CLexibellDlg(texts, nullptr, IDD_LEXIBELL_DIALOG, QuizPurpose::Reminder)
 {
     if (!timers) {
         m_ownTimers = std::make_unique<platform::QtTimerHost>();
@@ -96,8 +89,9 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
     m_schedule = std::make_unique<ReminderSchedule>(*m_view, *timers, *this);
 }
 
-CLexibellDlg::CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId)
+CLexibellDlg::CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId, QuizPurpose purpose)
     : platform::CDialog(templateId, parent)
+    , m_quiz(purpose)
     , m_texts(texts)
 {
     m_hIcon = AppIcon();
@@ -193,8 +187,8 @@ void CLexibellDlg::FinishStartUp(bool connected)
 {
     m_schedule->Start(connected);
 
-    m_nRightIndex = -1;
-    m_bAnswered = false;
+    m_quiz.m_nRightIndex = -1;
+    m_quiz.m_bAnswered = false;
 
     m_fontQuestion = MakeQuizFont(20, true);
     GetDlgItem(IDC_QUESTION)->setFont(m_fontQuestion);
@@ -259,41 +253,53 @@ void CLexibellDlg::contextMenuEvent(QContextMenuEvent* event)
 
 void CLexibellDlg::OnAnswer(int index)
 {
-    if (m_bAnswered)
+    const Verdict verdict = m_quiz.Answer(m_db, index);
+    if (verdict == Verdict::Ignored)
         return;
-    const bool right = ShowVerdict(index, IDC_QUESTION);
-    // The question holds the id as the store gave it; a text that is no whole number names no word.
-    if (const std::optional<qint64> id = ParseWordId(m_strWordId)) {
-        if (right)
-            ScoreRight(m_db, *id);
-        else
-            ScoreWrong(m_db, *id);
-    }
+    ShowVerdict(verdict, IDC_QUESTION);
     StartCountdown();
 }
 
-bool CLexibellDlg::ShowVerdict(int index, int questionTextId)
+bool CLexibellDlg::AskQuestion(CDatabase* db, int questionTextId, int threshold)
 {
-    if (index == m_nRightIndex) {
+    switch (m_quiz.SelectQuestion(db, threshold)) {
+    case DrawOutcome::Asked:
+        break;
+    case DrawOutcome::NoWords:
+        SetDlgItemText(questionTextId, m_texts[UiText::NoWords]);
+        return false;
+    case DrawOutcome::AllLearned:
+        SetDlgItemText(questionTextId, m_texts[UiText::AllLearned]);
+        return false;
+    }
+    const QuizQuestion& question = m_quiz.Question();
+    for (int i = 0; i < question.candidates.size(); ++i)
+        SetDlgItemText(GetAnswerButtonId(i), question.candidates.at(i));
+    SetDlgItemText(questionTextId, question.asked);
+    return true;
+}
+
+void CLexibellDlg::ShowVerdict(Verdict verdict, int questionTextId)
+{
+    if (verdict == Verdict::Right) {
         SetDlgItemText(questionTextId, m_texts[UiText::RightAnswer]);
         EnableAnswerButtons(false);
-        return true;
+        return;
     }
     SetDlgItemText(questionTextId, m_texts[UiText::WrongAnswer]);
     // Every button but the right one: the clicked one and the third.
+    const int right = m_quiz.m_nRightIndex;
     for (int i = 0; i < 3; ++i) {
-        if (i != m_nRightIndex)
+        if (i != right)
             EnableDlgItem(GetAnswerButtonId(i), false);
     }
-    if (m_nRightIndex >= 0 && m_nRightIndex <= 2) {
+    if (right >= 0 && right <= 2) {
         m_fontEmphasis = MakeQuizFont(18, true);
-        if (QWidget* rightButton = GetDlgItem(GetAnswerButtonId(m_nRightIndex))) {
+        if (QWidget* rightButton = GetDlgItem(GetAnswerButtonId(right))) {
             rightButton->setFont(m_fontEmphasis);
             rightButton->update();
         }
     }
-    m_bAnswered = true;
-    return false;
 }
 
 void CLexibellDlg::ResetAnswerFont()
@@ -432,6 +438,9 @@ void CLexibellDlg::OpenSettings()
         if (result == IDOK)
             ApplySettings();
     });
+    // The further settings are written when confirmed in their own dialog; the record follows
+    // them at once, whatever becomes of the settings dialog.
+    connect(settings, &CPropertiesDlg::furtherSettingsWritten, this, [this] { LoadSettings(); });
     settings->Create();
     settings->setWindowModality(Qt::WindowModal);
     settings->show();

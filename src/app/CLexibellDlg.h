@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Dialog.h"
+#include "quiz/Quiz.h"
 #include "settings/Settings.h"
-#include "store/QuestionWindow.h"
 
 #include <QFont>
 #include <QIcon>
@@ -19,11 +19,12 @@ class TimerHost;
 }
 
 // The reminder window: the program's hub. It holds the word store connection, the settings
-// record and the current quiz question, shows what its ReminderSchedule decides, and owns the
-// tray icon, whose requests open every other window.
-// The trainer derives from it for the question members, the answer and font helpers and the two
-// virtual operations; a trainer has no schedule, tray, placement or own menu.
-class CLexibellDlg : public platform::CDialog, public CQuestionWindow, public CSettingsRecord {
+// record and its quiz, shows what its ReminderSchedule decides and what its quiz says, and owns
+// the tray icon, whose requests open every other window.
+// The trainer derives from it for the quiz's display (question, verdict, fonts) and the two
+// virtual operations; a trainer has a practice quiz of its own and no schedule, tray, placement
+// or own menu.
+class CLexibellDlg : public platform::CDialog, public CSettingsRecord {
 public:
     // timers: the host the schedule's timers run on; the schedule takes its handler, so a host
     // serves one window. nullptr gives the window a Qt timer host of its own.
@@ -32,9 +33,9 @@ public:
     CLexibellDlg(const CLexibellDlg&) = delete;
     CLexibellDlg& operator=(const CLexibellDlg&) = delete;
 
-    int GetAnswerButtonId(int index) const override;
+    // Control id of the answer button at position 0, 1 or 2; any other value is returned unchanged.
+    virtual int GetAnswerButtonId(int index) const;
     virtual void ResetQuiz();
-    void SetDlgItemText(int id, const QString& text) override { platform::CDialog::SetDlgItemText(id, text); }
 
     void StartReminderTimer();
     void StopReminderTimer();
@@ -56,10 +57,13 @@ public:
     QFont m_fontAnswer;
     QFont m_fontEmphasis;
     CDatabase* m_db = nullptr;
+    // The question asked here, its answer and its verdict (m_result, m_nRightIndex, m_strWordId,
+    // m_bAnswered).
+    Quiz m_quiz;
 
 protected:
     // A window that asks questions of its own accord: no schedule, no timer host, no tray.
-    CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId);
+    CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId, QuizPurpose purpose);
 
     bool OnInitDialog() override;
     // Answer buttons by GetAnswerButtonId, Hide, then the plain dialog's handling.
@@ -72,10 +76,13 @@ protected:
     // A command of the window's own menu (IDM_ABOUTBOX: the About box, modal).
     void OnSysCommand(int id);
 
-    // Shows the verdict of an answer at position index in the text control questionTextId:
-    // a right answer disables the three buttons; a wrong one leaves only the right button
-    // enabled, in m_fontEmphasis, and sets m_bAnswered. Returns whether the answer was right.
-    bool ShowVerdict(int index, int questionTextId);
+    // Draws a question with the threshold and shows it: the asked text in questionTextId, the
+    // candidates on the answer buttons from position 0 (the others keep their captions). When
+    // there is none, shows UI text 40 or 41 in questionTextId and returns false.
+    bool AskQuestion(CDatabase* db, int questionTextId, int threshold);
+    // Shows a verdict in the text control questionTextId: after a right answer the three buttons
+    // are disabled; after a wrong one only the right button stays enabled, in m_fontEmphasis.
+    void ShowVerdict(Verdict verdict, int questionTextId);
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);

@@ -1,5 +1,6 @@
 #include "Language.h"
 
+#include "SettingsService.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
 #include "resource.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kLangChars = 260;
 constexpr int kTextChars = 512;
 
 // Entries 0 to 45, by position.
@@ -64,6 +64,9 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
         u"Импорт с разделителем «%1» не вернёт эти слова в прежнем виде (в слове есть разделитель, в слове или "
         u"значении перенос строки, или одно из них пусто):\n\n%2\n\nЗаписать их всё равно?" },
     { UiText::MoreWords, u"...и ещё %1" },
+    { UiText::MoreSettings, u"Ещё..." },
+    { UiText::FurtherSettingsCaption, u"Другие настройки" },
+    { UiText::NoFurtherSettings, u"Других настроек пока нет." },
     { UiText::ImportPackageNotZip, u"Файл не является архивом zip, или архив повреждён. Слова не добавлены." },
     { UiText::ImportPackageNoCollection, u"В пакете нет коллекции карточек. Слова не добавлены." },
     { UiText::ImportPackageDamaged, u"Коллекция в пакете повреждена или обрезана. Слова не добавлены." },
@@ -128,8 +131,7 @@ void CTextTable::LoadLanguage()
 {
     const QString folder = platform::ProgramFolder();
     // A key present with an empty value names the language "" (the file Lang/.lng), not the default.
-    const QString language = platform::GetPrivateProfileString(QStringLiteral("Properties"), QStringLiteral("Lang"),
-        QStringLiteral("Русский"), kLangChars, folder + QStringLiteral("/properties.ini"));
+    const QString language = SettingsService().Text(settings::kLang);
     const platform::ProfileSection translations(QStringLiteral("Translations"), LanguageFilePath(folder, language));
     for (int i = 0; i < kSize; ++i) {
         const QString text = translations.Value(QString::number(i), BuiltInText(i), kTextChars);

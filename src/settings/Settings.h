@@ -7,7 +7,9 @@
 // a value outside the 32-bit range gives the nearest limit.
 int ParseSettingNumber(const QString& text);
 
-// The settings record the reminder window keeps, filled from section "Properties" of properties.ini.
+// The settings record the reminder window keeps, filled from properties.ini through the settings
+// service. The reminder schedule and the trainer read it; a later setting that the running program
+// follows gets a member here and a line in LoadSettings.
 class CSettingsRecord {
 public:
     void LoadSettings();

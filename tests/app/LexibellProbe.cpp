@@ -153,7 +153,7 @@ private:
         if (m_state == QLatin1String("hidden"))
             return !dlg->isVisible() && state == ReminderSchedule::Waiting;
         if (m_state == QLatin1String("asking"))
-            return dlg->isVisible() && dlg->m_nRightIndex >= 0 && state == ReminderSchedule::Asking;
+            return dlg->isVisible() && dlg->m_quiz.m_nRightIndex >= 0 && state == ReminderSchedule::Asking;
         if (m_state == QLatin1String("counting"))
             return dlg->isVisible() && state == ReminderSchedule::Counting;
         if (m_state == QLatin1String("message")) {
@@ -312,9 +312,9 @@ private:
             auto* wait = new QTimer(this);
             connect(wait, &QTimer::timeout, this, [this, window, wait] {
                 const ReminderSchedule::State state = window->Schedule()->GetState();
-                if (state == ReminderSchedule::Asking && window->isVisible() && window->m_nRightIndex >= 0) {
-                    m_strAsked = window->m_strWordId;
-                    window->Item<QAbstractButton>(window->GetAnswerButtonId(window->m_nRightIndex))->click();
+                if (state == ReminderSchedule::Asking && window->isVisible() && window->m_quiz.m_nRightIndex >= 0) {
+                    m_strAsked = window->m_quiz.m_strWordId;
+                    window->Item<QAbstractButton>(window->GetAnswerButtonId(window->m_quiz.m_nRightIndex))->click();
                 } else if (state == ReminderSchedule::Counting && !m_strAsked.isEmpty()) {
                     wait->deleteLater();
                     wait->stop();

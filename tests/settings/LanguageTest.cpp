@@ -67,11 +67,13 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
         const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::WordFileRefused
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
+            || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
             || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText);
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
     EXPECT_EQ(m_texts[UiText::EditWordCommand], QStringLiteral("Изменить слово"));
     EXPECT_EQ(m_texts[UiText::ExportFailed], QStringLiteral("Не удалось записать файл %1:\n%2"));
+    EXPECT_EQ(m_texts[UiText::MoreSettings], QStringLiteral("Ещё..."));
     EXPECT_EQ(BuiltInText(-1), QString());
     EXPECT_EQ(BuiltInText(CTextTable::kSize), QString());
 }

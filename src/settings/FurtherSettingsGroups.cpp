@@ -1,0 +1,7 @@
+#include "SettingsGroupBox.h"
+
+std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
+{
+    // One line per group, in the order the dialog shows them, e.g. { &MakePauseGroup }.
+    return {};
+}
