@@ -20,6 +20,13 @@ enum class QuizPurpose { Reminder, Practice };
 struct QuizQuestion {
     QString asked;
     QStringList candidates;
+    // The question's word in the vocabulary's language (the Word column of the asked row),
+    // whichever side the question shows: the one text of a question that may be spoken. A
+    // meaning is never spoken.
+    QString word;
+    // The word is the answer sought (a question that shows a meaning and offers words), so it
+    // must not be said before the question has its verdict.
+    bool wordIsAnswer = false;
 };
 
 // Why no question could be put up, or that one was.
