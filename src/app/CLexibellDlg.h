@@ -6,14 +6,18 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QMargins>
 
 #include <memory>
 
 class CTextTable;
 class FramePlacement;
+class QFrame;
 class QMenu;
+class QToolButton;
 class ReminderSchedule;
 class TrayIcon;
+class WordSpeech;
 namespace platform {
 class TimerHost;
 }
@@ -49,6 +53,10 @@ public:
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
     QMenu* SystemMenu() const { return m_pSystemMenu; }
+    // The speaker button at the right end of the question text; nullptr before initialisation.
+    QToolButton* SayButton() const { return m_pSayButton; }
+    // What this window's word is said with.
+    WordSpeech& Speech() const { return *m_speech; }
 
     QIcon m_hIcon;
     bool m_bHidden = false;
@@ -83,6 +91,9 @@ protected:
     // Shows a verdict in the text control questionTextId: after a right answer the three buttons
     // are disabled; after a wrong one only the right button stays enabled, in m_fontEmphasis.
     void ShowVerdict(Verdict verdict, int questionTextId);
+    // Puts the speaker button at the right end of the question text questionTextId, over it, so
+    // that no control of the template moves; it shows while the question's word can be said.
+    void AddSayButton(int questionTextId);
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);
@@ -108,8 +119,15 @@ private:
     void OpenSettings();
     void OpenHelp();
     void OpenAbout();
+    void ShowSayButton(bool show);
 
     CTextTable& m_texts;
+    std::unique_ptr<WordSpeech> m_speech;
+    QToolButton* m_pSayButton = nullptr;
+    // Draws the question text's frame once the text has made room for the button; nullptr before.
+    QFrame* m_pSayFrame = nullptr;
+    // The question text's margins without the button: its frame's.
+    QMargins m_sayFieldMargins;
     std::unique_ptr<platform::TimerHost> m_ownTimers;
     std::unique_ptr<ScheduleView> m_view;
     std::unique_ptr<ReminderSchedule> m_schedule;

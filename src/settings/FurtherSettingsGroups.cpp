@@ -1,7 +1,10 @@
 #include "SettingsGroupBox.h"
+#include "speech/PronunciationGroup.h"
 
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
 {
     // One line per group, in the order the dialog shows them, e.g. { &MakePauseGroup }.
-    return {};
+    return {
+        &MakePronunciationGroup,
+    };
 }

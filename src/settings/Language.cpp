@@ -77,6 +77,14 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportPackageNoTempFile, u"Не удалось распаковать коллекцию во временную папку. Слова не добавлены." },
     { UiText::ImportPackageUnsupported,
         u"Коллекция в пакете зашифрована или сжата неизвестным способом. Слова не добавлены." },
+    { UiText::PronunciationGroup, u"Произношение" },
+    { UiText::SayNewWords, u"Произносить каждое новое слово" },
+    { UiText::SpeechLanguageLabel, u"Язык слов:" },
+    { UiText::SayWord, u"Произнести слово" },
+    { UiText::NoSpeechEngine,
+        u"Синтезатор речи не найден. Установите пакеты qt6-speech-speechd-plugin, speech-dispatcher и "
+        u"speech-dispatcher-espeak-ng." },
+    { UiText::NoVoiceForLanguage, u"У синтезатора речи нет голоса для этого языка." },
 };
 
 } // namespace

@@ -44,4 +44,10 @@ inline constexpr NumberSetting kTAutoClose { { kProperties, "TAutoClose" }, 0 };
 // Score threshold of the reminder's questions: below 1 every word is asked.
 inline constexpr NumberSetting kNotShow { { kProperties, "NotShow" }, 0 };
 
+// Pronunciation: whether each newly shown question's word is said aloud (0 no, 1 yes; missing:
+// no), and the vocabulary's language as a locale name such as "en_US" (missing: English), in
+// which the words are said.
+inline constexpr NumberSetting kSayNewWords { { kProperties, "SayNewWords" }, 0, 0, 1 };
+inline constexpr TextSetting kSpeechLanguage { { kProperties, "SpeechLanguage" }, u"en" };
+
 } // namespace settings

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "SpeechEngine.h"
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+// The program's speech engine: Qt's text-to-speech, through whichever speech plug-in is installed
+// (ChooseSpeechEngine), on a thread of its own. Opening an engine may take seconds (the speech
+// service is started on first use) or never end (a service that does not answer), and looking for
+// the plug-ins reads their files; none of that may hold up a reminder, so the user-interface
+// thread only posts work to that thread and hears the results through the engine's status.
+// The thread starts with the first Look.
+class QtSpeechEngine : public SpeechEngine {
+public:
+    explicit QtSpeechEngine(QObject* parent = nullptr);
+    // Ends the thread, waiting a moment at most: a thread held up inside a speech service that
+    // does not answer is left to the end of the process.
+    ~QtSpeechEngine() override;
+
+protected:
+    void DoLook() override;
+    void DoOpen() override;
+    void DoSay(const QString& text, const QLocale& locale) override;
+    void DoStop() override;
+
+private:
+    class Worker;
+    struct Link;
+
+    // Runs work on the speech thread, in the order posted.
+    void Post(std::function<void(Worker&)> work);
+
+    std::shared_ptr<Link> m_link;
+    QThread* m_pThread = nullptr;
+    Worker* m_pWorker = nullptr;
+    QString m_strEngine;
+};
+
+// The program's one speech engine, made (not started) at the first call and deleted with the
+// application object.
+SpeechEngine& ProgramSpeechEngine();
