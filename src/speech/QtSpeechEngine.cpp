@@ -13,8 +13,9 @@
 
 namespace {
 
-// How long the end of the program waits for the speech thread.
-constexpr unsigned long kEndWaitMs = 1000;
+// How long the end of the program waits for the speech thread, which closes the engine in a few
+// milliseconds unless the speech service holds it up.
+constexpr unsigned long kEndWaitMs = 250;
 
 // Speech threads held up in a speech service when their engine went, with their workers, kept
 // until the process ends. Never destroyed, so that they stay reachable to the very end.
@@ -90,13 +91,6 @@ public:
             m_pSpeech->stop(QTextToSpeech::BoundaryHint::Immediate);
     }
 
-    // Closes the text-to-speech object on the thread it was made on, and ends the thread.
-    void Close()
-    {
-        delete m_pSpeech;
-        QThread::currentThread()->quit();
-    }
-
 private:
     std::shared_ptr<Link> m_link;
     QPointer<QTextToSpeech> m_pSpeech;
@@ -117,14 +111,17 @@ QtSpeechEngine::~QtSpeechEngine()
     }
     if (!m_pThread)
         return;
-    Post([](Worker& worker) { worker.Close(); });
+    // Not a posted job: the engine goes with the application object, and once that has gone a
+    // thread's events are no longer delivered.
+    m_pThread->quit();
     if (!m_pThread->wait(kEndWaitMs)) {
         // Held up inside the speech service: deleting a running thread would end the process
         // with an error, so the thread and its worker are left to the process's end.
         AbandonedThreads().emplace_back(m_pThread, m_pWorker);
         return;
     }
-    // The thread has ended: nothing runs on it any more.
+    // The thread has ended, and nothing runs on it any more: its worker and the text-to-speech
+    // object go here.
     delete m_pWorker;
     delete m_pThread;
 }

@@ -16,8 +16,8 @@ class QThread;
 class QtSpeechEngine : public SpeechEngine {
 public:
     explicit QtSpeechEngine(QObject* parent = nullptr);
-    // Ends the thread, waiting a moment at most: a thread held up inside a speech service that
-    // does not answer is left to the end of the process.
+    // Ends the thread, waiting a quarter of a second at most: a thread held up inside a speech
+    // service that does not answer is left to the end of the process.
     ~QtSpeechEngine() override;
 
 protected:

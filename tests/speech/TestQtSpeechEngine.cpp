@@ -223,7 +223,7 @@ void TestQtSpeechEngine::aSlowServiceHoldsUpNoCaller()
     QTimer::singleShot(0, this, [&] { ranMeanwhile = engine.Status() != SpeechStatus::Ready; });
     QTRY_VERIFY(ranMeanwhile);
     QTRY_COMPARE(engine.Status(), SpeechStatus::Ready);
-    QCOMPARE(Log(), QStringList { "open" });
+    QCOMPARE(Log(), (QStringList { "opening", "open" }));
 }
 
 void TestQtSpeechEngine::goesAtOnceWhileTheServiceHangs()
@@ -232,9 +232,10 @@ void TestQtSpeechEngine::goesAtOnceWhileTheServiceHangs()
     ScopedVariable hanging("LEXIBELL_TEST_SPEECH_OPEN_MS", "600000");
     auto engine = std::make_unique<QtSpeechEngine>();
     engine->Open();
-    QTRY_COMPARE(engine->Status(), SpeechStatus::Opening);
+    QTRY_COMPARE(Log(), QStringList { "opening" });
+    QCOMPARE(engine->Status(), SpeechStatus::Opening);
     engine.reset();
-    QCOMPARE(Log(), QStringList());
+    QCOMPARE(Log(), QStringList { "opening" });
 }
 
 QTEST_GUILESS_MAIN(TestQtSpeechEngine)

@@ -1,6 +1,7 @@
 // A text-to-speech plug-in for the tests only: an engine that makes no sound and writes what it is
 // asked to do, one line each, to the file LEXIBELL_TEST_SPEECH_LOG names (looked up at every line,
 // so that each test can have its own file):
+//   opening              a slow engine is being made (LEXIBELL_TEST_SPEECH_OPEN_MS)
 //   open                 the engine was made
 //   say <locale> <text>  a text to say, in the engine's locale then
 //   stop <text>          the text being said was stopped
@@ -123,8 +124,10 @@ public:
     QTextToSpeechEngine* createTextToSpeechEngine(
         const QVariantMap&, QObject* parent, QString* errorString) const override
     {
-        if (const int ms = qEnvironmentVariableIntValue("LEXIBELL_TEST_SPEECH_OPEN_MS"); ms > 0)
+        if (const int ms = qEnvironmentVariableIntValue("LEXIBELL_TEST_SPEECH_OPEN_MS"); ms > 0) {
+            Record(QStringLiteral("opening"));
             QThread::msleep(static_cast<unsigned long>(ms));
+        }
         if (qEnvironmentVariable("LEXIBELL_TEST_SPEECH_FAIL") == QLatin1String("open")) {
             Record(QStringLiteral("open failed"));
             if (errorString)
