@@ -40,6 +40,7 @@ private slots:
     void writesWhatTheUserChanged();
     void fitsInBothLanguages_data();
     void fitsInBothLanguages();
+    void newUsersHaveTheHoldOn();
 
 private:
     void Open();
@@ -211,6 +212,16 @@ void TestRemindersGroup::fitsInBothLanguages()
     const QString shot = qEnvironmentVariable("LEXIBELL_REMINDERS_SHOT");
     if (!shot.isEmpty())
         QVERIFY(m_dlg->grab().save(shot.arg(language.isEmpty() ? QStringLiteral("ru") : QStringLiteral("en"))));
+}
+
+// The settings shipped for a new user switch the full-screen and do-not-disturb check on; without the
+// key (an existing user's file) it stays off.
+void TestRemindersGroup::newUsersHaveTheHoldOn()
+{
+    QVERIFY(QFile::copy(QStringLiteral(LEXIBELL_SOURCE_DIR "/packaging/properties.ini"), IniPath()));
+    Open();
+    QVERIFY(Control<QCheckBox>("hold")->isChecked());
+    QVERIFY(!Control<QCheckBox>("quiet")->isChecked());
 }
 
 QTEST_MAIN(TestRemindersGroup)
