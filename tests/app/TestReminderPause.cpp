@@ -18,10 +18,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The pause chosen in the tray and the quiet hours, in the reminder window: what is written, what the
@@ -53,6 +56,8 @@ private:
     void Start(const QByteArray& moreSettings = {});
     // Triggers the tray menu's item, in a submenu or not.
     void Command(int id);
+    // With LEXIBELL_TRAY_SHOTS (a folder), a picture of the tray menu with its pause submenu open.
+    void Shot(const QString& name);
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<CTextTable> m_texts;
@@ -112,6 +117,32 @@ void TestReminderPause::Command(int id)
     QFAIL(qPrintable(QStringLiteral("no menu command %1").arg(id)));
 }
 
+void TestReminderPause::Shot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LEXIBELL_TRAY_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QMenu* menu = m_dlg->Tray()->Menu();
+    emit menu->aboutToShow();
+    menu->popup(QPoint(0, 0));
+    QAction* pauseItem = nullptr;
+    for (QAction* action : menu->actions())
+        pauseItem = action->menu() ? action : pauseItem;
+    QVERIFY(pauseItem);
+    QMenu* pause = pauseItem->menu();
+    const QRect item = menu->actionGeometry(pauseItem);
+    pause->popup(QPoint(menu->width(), item.top()));
+    QPixmap picture(menu->width() + pause->sizeHint().width(), std::max(menu->sizeHint().height(), item.top() + pause->sizeHint().height()));
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, menu->grab());
+    painter.drawPixmap(menu->width(), item.top(), pause->grab());
+    painter.end();
+    QVERIFY(picture.save(folder + u'/' + name));
+    pause->hide();
+    menu->hide();
+}
+
 void TestReminderPause::pauseFromTheTray_data()
 {
     QTest::addColumn<int>("command");
@@ -143,6 +174,7 @@ void TestReminderPause::pauseFromTheTray()
     QVERIFY(line.startsWith(QStringLiteral("Напоминания приостановлены до ")));
     QCOMPARE(icon->toolTip(), QStringLiteral("Lexicoach\n") + line);
     QCOMPARE(m_dlg->Tray()->PauseText(), line);
+    Shot(QStringLiteral("tray-paused-%1.png").arg(length));
 
     QVERIFY(m_timers->Expire(kReminder));
     QCOMPARE(m_dlg->Schedule()->HeldFor(), ReminderGate::Reason::Paused);

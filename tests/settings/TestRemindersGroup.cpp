@@ -188,21 +188,21 @@ void TestRemindersGroup::fitsInBothLanguages_data()
 {
     QTest::addColumn<QString>("language");
     QTest::newRow("Russian") << QString();
-    QTest::newRow("English") << QStringLiteral("English");
+    QTest::newRow("English") << QStringLiteral("Lang=English");
 }
 
 // Every text has its room; LEXIBELL_REMINDERS_SHOT (a path with %1 for the language) keeps a picture.
 void TestRemindersGroup::fitsInBothLanguages()
 {
     QFETCH(QString, language);
+    QFile ini(IniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Properties]\nQuietFrom=22:30\nQuietTo=07:00\nHoldWhenBusy=1\n" + language.toUtf8() + "\n");
+    ini.close();
     if (!language.isEmpty()) {
         QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
         QVERIFY(QFile::copy(
             QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
-        QFile ini(IniPath());
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Properties]\nLang=English\nQuietFrom=22:30\nQuietTo=07:00\nHoldWhenBusy=1\n");
-        ini.close();
         m_texts.LoadLanguage();
         QCOMPARE(m_texts[UiText::RemindersGroup], QStringLiteral("Reminders"));
     }
