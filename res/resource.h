@@ -136,6 +136,7 @@ enum : int {
     ImportUnknownSeparator = 50, // %1 the line, %2 the separator named
     ImportUnclosedQuote = 51, // %1 the line
     ImportAllFiles = 52,
+    ImportNotStored = 54, // %1 lines of a CSV file the word file did not take
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,

@@ -171,8 +171,9 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
 {
     switch (import.problem) {
     case ImportProblem::None:
+        // A CSV import says nothing when every line went in, and how many did not otherwise.
         if (import.format == ImportFormat::Csv)
-            return QString();
+            return import.skipped > 0 ? texts[UiText::ImportNotStored].arg(import.skipped) : QString();
         return texts[UiText::ImportSummary].arg(QString::number(import.added), QString::number(import.skipped));
     case ImportProblem::XmlNotWellFormed:
         return texts[UiText::ImportKvtmlDamaged].arg(import.line);

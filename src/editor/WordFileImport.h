@@ -17,7 +17,9 @@ class CDatabase;
 struct WordFileImport {
     ImportFormat format = ImportFormat::Csv;
     int added = 0;
-    int skipped = 0; // entries without a word or a meaning, and pairs the store refused
+    // Entries without a word or a meaning, and pairs the store refused; of a CSV file, whose lines
+    // without both are not pairs, only the pairs the store refused.
+    int skipped = 0;
     ImportProblem problem = ImportProblem::None;
     qint64 line = 0;
     QString detail;
@@ -41,5 +43,6 @@ WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<boo
 WordFileImport ImportWordFile(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop);
 
-// The message the editor shows after an import; empty after a CSV import, which stays silent.
+// The message the editor shows after an import; empty after a CSV import whose every pair was
+// stored, which stays silent.
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts);

@@ -95,6 +95,7 @@ private slots:
     void importTwiceStoresTwice();
     void importOtherKinds_data();
     void importOtherKinds();
+    void csvImportSaysHowManyLinesWereNotStored();
     void fileDialogOffersTheKindsCsvFirst();
     void enterEscAndCloseHide_data();
     void enterEscAndCloseHide();
@@ -654,6 +655,26 @@ void TestWorkWord::importOtherKinds()
     QVERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));
     QCOMPARE(m_messages, messages);
     QCOMPARE(StoredRows(), stored);
+}
+
+// A CSV import into a word file that takes no change (read-only, or locked by another program) says
+// how many lines did not go in; lines without both texts are skipped on purpose and not counted.
+void TestWorkWord::csvImportSaysHowManyLinesWereNotStored()
+{
+    auto editor = OpenEditor();
+    const QString path = WriteFile(QStringLiteral("words.csv"), "cat,chat\r\nhouse\r\ndog,chien\r\n");
+    QCOMPARE(sqlite3_exec(m_db->Handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    Import(editor.get(), path, QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_messages, QStringList { m_texts[UiText::ImportNotStored].arg(2) });
+    QCOMPARE(StoredRows(), QStringList {});
+
+    QCOMPARE(sqlite3_exec(m_db->Handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    m_messages.clear();
+    Import(editor.get(), path, QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_messages, QStringList {});
+    QCOMPARE(StoredRows(), (QStringList { "cat|chat|0", "dog|chien|0" }));
 }
 
 void TestWorkWord::fileDialogOffersTheKindsCsvFirst()

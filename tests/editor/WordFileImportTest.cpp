@@ -238,6 +238,36 @@ TEST(ImportWordFile, WordsTheStoreRefusesCountAsSkipped)
     EXPECT_EQ(import.skipped, 2);
 }
 
+CTextTable BuiltInTexts()
+{
+    CTextTable texts;
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+    return texts;
+}
+
+// A CSV import into a word file that takes no change (as one that is read-only or locked by another
+// program) says how many lines it could not store; a line without both texts is no failure. Once
+// the file takes changes again, the same import stays silent.
+TEST(ImportWordFile, CsvLinesNotStoredAreReported)
+{
+    WordBaseFixture base;
+    const CTextTable texts = BuiltInTexts();
+    const QByteArray file = "a,1\nno separator\nb,2\n,no word\nc,3\n";
+    ASSERT_EQ(sqlite3_exec(base.db()->Handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    const WordFileImport refused = ImportWordFile(base.db(), file, QStringLiteral(","), nullptr);
+    EXPECT_EQ(refused.added, 0);
+    EXPECT_EQ(refused.skipped, 3);
+    EXPECT_EQ(ImportMessage(refused, texts), BuiltInText(UiText::ImportNotStored).arg(3));
+
+    ASSERT_EQ(sqlite3_exec(base.db()->Handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    const WordFileImport stored = ImportWordFile(base.db(), file, QStringLiteral(","), nullptr);
+    EXPECT_EQ(stored.added, 3);
+    EXPECT_EQ(stored.skipped, 0);
+    EXPECT_EQ(ImportMessage(stored, texts), QString());
+    EXPECT_EQ(base.Rows(), (QStringList { "a|1|0", "b|2|0", "c|3|0" }));
+}
+
 struct MessageCase {
     const char* name;
     WordFileImport import;
@@ -268,7 +298,9 @@ TEST_P(ImportMessageText, TakesItsEntryAndFillsIn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
-    testing::Values(MessageCase { "csv_is_silent", Outcome(ImportFormat::Csv, 5, 1), "" },
+    testing::Values(MessageCase { "csv_every_line_stored_is_silent", Outcome(ImportFormat::Csv, 5, 0), "" },
+        MessageCase { "csv_lines_not_stored", Outcome(ImportFormat::Csv, 5, 2), "[54] 2 %2" },
+        MessageCase { "csv_nothing_stored", Outcome(ImportFormat::Csv, 0, 3), "[54] 3 %2" },
         MessageCase { "kvtml_summary", Outcome(ImportFormat::Kvtml, 12, 3), "[46] 12 3" },
         MessageCase { "text_export_summary", Outcome(ImportFormat::TextExport, 0, 0), "[46] 0 0" },
         MessageCase {
