@@ -137,6 +137,7 @@ enum : int {
     ImportUnclosedQuote = 51, // %1 the line
     ImportAllFiles = 52,
     ImportNotStored = 54, // %1 lines of a CSV file the word file did not take
+    ImportShortened = 55, // %1 words added with a word or meaning cut to %2 characters
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,

@@ -23,6 +23,7 @@ struct WordFileImport {
     ImportProblem problem = ImportProblem::None;
     qint64 line = 0;
     QString detail;
+    int shortened = 0; // of the words added, those whose word or meaning the reader cut to the limit
 };
 
 // Runs read on a thread of its own and inserts the pairs it hands on meanwhile, in order, one

@@ -51,6 +51,7 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportUnclosedQuote, u"Кавычка не закрыта (поле начинается в строке %1). Слова не добавлены." },
     { UiText::ImportAllFiles, u"Все файлы" },
     { UiText::ImportNotStored, u"Импорт завершён с ошибками.\nНе удалось сохранить строк: %1" },
+    { UiText::ImportShortened, u"Сокращено до %2 знаков: %1" },
     { UiText::EditWordCommand, u"Изменить слово" },
     { UiText::EditMeaningCommand, u"Изменить значение" },
     { UiText::ResetScoresCommand, u"Сбросить счёт отмеченных слов" },

@@ -635,6 +635,11 @@ void TestWorkWord::importOtherKinds_data()
     QTest::newRow("unknown separator")
         << "cards.txt" << QByteArray("#separator:dash\ncat-chat\n") << QStringList {}
         << QStringList { BuiltInText(UiText::ImportUnknownSeparator).arg(QStringLiteral("1"), QStringLiteral("dash")) };
+    QTest::newRow("KVTML with a long word")
+        << "long.kvtml" << QByteArray(kvtml).replace("<text>cat</text>", "<text>" + QByteArray(600, 'c') + "</text>")
+        << QStringList { QString(511, u'c') + QStringLiteral("|chat|0"), "dog|chien|0" }
+        << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) + u'\n'
+               + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")) };
     // A CSV import stays silent, also when the file has the extension of another kind.
     QTest::newRow("CSV") << "words.txt" << QByteArray("#cat,chat\ndog,chien\nlone\n")
                          << QStringList { "#cat|chat|0", "dog|chien|0" } << QStringList {};

@@ -65,7 +65,8 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     EXPECT_TRUE(IsWebAddress(m_texts[UiText::HomePage]));
     EXPECT_EQ(m_texts[UiText::AboutCaption], QStringLiteral("О программе"));
     for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
-        const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::ImportNotStored
+        const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles)
+            || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText);
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
