@@ -146,14 +146,21 @@ inline void CheckParsedWords(const ParsedWords& parsed, EntryCount count)
     }
 }
 
-// A text cut to the limit as it is read is the whole text cut to the limit: CutText, and the
-// blanks the cut leaves at its end dropped; it says it was cut exactly when the whole is longer.
+// A whole text as it is stored once cut to the limit: CutText, and the blanks the cut leaves at its
+// end dropped.
+inline QString WholeTextCut(const QString& all)
+{
+    QString cut = CutText(all, kMaxWordText);
+    while (!cut.isEmpty() && cut.back().isSpace())
+        cut.chop(1);
+    return cut;
+}
+
+// A text cut to the limit as it is read is the whole text cut to the limit (WholeTextCut); it says it
+// was cut exactly when the whole is longer.
 inline void CheckCutAsWhole(const CImportText& whole, const CImportText& cut)
 {
     const QString all = whole.Text();
-    QString expected = CutText(all, kMaxWordText);
-    while (!expected.isEmpty() && expected.back().isSpace())
-        expected.chop(1);
-    FuzzCheck(cut.Text() == expected, "a text cut as it is read is the whole text cut");
+    FuzzCheck(cut.Text() == WholeTextCut(all), "a text cut as it is read is the whole text cut");
     FuzzCheck(cut.IsCut() == (all.size() > kMaxWordText), "a text says whether it was cut");
 }

@@ -666,6 +666,13 @@ void TestWorkWord::importOtherKinds_data()
         << QStringList { QString(511, u'c') + QStringLiteral("|chat|0"), "dog|chien|0" }
         << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) + u'\n'
                + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")) };
+    QTest::newRow("package with a long word")
+        << "long.apkg"
+        << MakePackage(
+               PackageKind::Compressed, { NoteFields({ "cat", "<i>" + QByteArray(600, 'h') + "</i>" }), "lone" })
+        << QStringList { QStringLiteral("cat|") + QString(511, u'h') + QStringLiteral("|0") }
+        << QStringList { summary.arg(QStringLiteral("1"), QStringLiteral("1")) + u'\n'
+               + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")) };
     // A CSV import stays silent, also when the file has the extension of another kind.
     QTest::newRow("CSV") << "words.txt" << QByteArray("#cat,chat\ndog,chien\nlone\n")
                          << QStringList { "#cat|chat|0", "dog|chien|0" } << QStringList {};

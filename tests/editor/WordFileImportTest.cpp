@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "ImportTestSupport.h"
+#include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
 
 #include "editor/WordFileImport.h"
@@ -293,6 +294,28 @@ TEST(ImportWordFile, CountsTheWordsAddedShortened)
             + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")));
 }
 
+// The summary of a package counts the words added with a text cut to the limit, as for the other kinds.
+TEST(ImportWordFile, CountsThePackagesWordsAddedShortened)
+{
+    WordBaseFixture base;
+    ExecSql(base.db(),
+        QStringLiteral("CREATE TRIGGER no_dogs BEFORE INSERT ON table_words WHEN NEW.Word = 'dog' "
+                       "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    const QByteArray longText(600, 'l');
+    const QByteArray package = MakePackage(PackageKind::Legacy,
+        { NoteFields({ longText, "m" }), NoteFields({ "ok", "<b>fine</b>" }), NoteFields({ "dog", longText }),
+            "lone" });
+    const WordFileImport import = ImportWordFile(base.db(), package, QStringLiteral(","), nullptr);
+    EXPECT_EQ(import.problem, ImportProblem::None);
+    EXPECT_EQ(import.added, 2);
+    EXPECT_EQ(import.skipped, 2);
+    EXPECT_EQ(import.shortened, 1);
+    EXPECT_EQ(base.Rows(), (QStringList { QString(511, u'l') + QStringLiteral("|m|0"), QStringLiteral("ok|fine|0") }));
+    EXPECT_EQ(ImportMessage(import, BuiltInTexts()),
+        BuiltInText(UiText::ImportSummary).arg(QStringLiteral("2"), QStringLiteral("2")) + u'\n'
+            + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")));
+}
+
 struct MessageCase {
     const char* name;
     WordFileImport import;
@@ -343,6 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
         MessageCase {
             "unclosed_quote", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 %2" },
         MessageCase { "package_summary", Outcome(ImportFormat::Apkg, 7, 2), "[46] 7 2" },
+        MessageCase {
+            "package_summary_with_shortened", Outcome(ImportFormat::Apkg, 7, 2, {}, 0, {}, 3), "[46] 7 2\n[55] 3 511" },
         MessageCase {
             "package_not_zip", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNotZip), "[120] %1 %2" },
         MessageCase { "package_no_collection", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNoCollection),
