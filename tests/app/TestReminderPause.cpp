@@ -132,7 +132,8 @@ void TestReminderPause::Shot(const QString& name)
     QMenu* pause = pauseItem->menu();
     const QRect item = menu->actionGeometry(pauseItem);
     pause->popup(QPoint(menu->width(), item.top()));
-    QPixmap picture(menu->width() + pause->sizeHint().width(), std::max(menu->sizeHint().height(), item.top() + pause->sizeHint().height()));
+    QPixmap picture(menu->width() + pause->sizeHint().width(),
+        std::max(menu->sizeHint().height(), item.top() + pause->sizeHint().height()));
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.drawPixmap(0, 0, menu->grab());
