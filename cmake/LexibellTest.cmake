@@ -1,6 +1,7 @@
-# lexibell_add_test(NAME SOURCES ... LIBS ... [QTEST] [ENV VAR=value ...])
+# lexibell_add_test(NAME SOURCES ... LIBS ... [QTEST] [X11] [ENV VAR=value ...])
 # One executable per area, registered with CTest. GoogleTest by default; QTEST for Qt Test
-# widget tests. Every test runs on the offscreen platform; fixtures in tests/support give each
+# widget tests. Every test runs on the offscreen platform, except that X11 runs it on an X server
+# of its own (xvfb-run, no window manager) with no session bus; fixtures in tests/support give each
 # test its own temporary LEXIBELL_HOME.
 # Speech: every test finds the tests' own speech plug-in (tests/speech/plugin, which makes no sound)
 # and uses it and no other, so that no test reaches a speech engine installed on the machine. ENV
@@ -17,7 +18,7 @@ set(LEXIBELL_TEST_ENVIRONMENT
     QT_PLUGIN_PATH=${LEXIBELL_TEST_PLUGIN_DIR} LEXIBELL_SPEECH_ENGINE=lexibelltest)
 
 function(lexibell_add_test name)
-    cmake_parse_arguments(ARG "QTEST" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "QTEST;X11" "" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -27,8 +28,15 @@ function(lexibell_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Qt6::Core)
     endif()
     add_dependencies(${name} lexibell_test_speech_plugin)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${LEXIBELL_TEST_ENVIRONMENT};${ARG_ENV}"
-        TIMEOUT 600)
+    if(ARG_X11)
+        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "${LEXIBELL_TEST_ENVIRONMENT};QT_QPA_PLATFORM=xcb;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent;${ARG_ENV}"
+            TIMEOUT 600)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT "${LEXIBELL_TEST_ENVIRONMENT};${ARG_ENV}"
+            TIMEOUT 600)
+    endif()
 endfunction()
