@@ -91,6 +91,13 @@ public:
             m_pSpeech->stop(QTextToSpeech::BoundaryHint::Immediate);
     }
 
+    // Closes the text-to-speech object on the thread it was made on, and ends the thread.
+    void Close()
+    {
+        delete m_pSpeech;
+        QThread::currentThread()->quit();
+    }
+
 private:
     std::shared_ptr<Link> m_link;
     QPointer<QTextToSpeech> m_pSpeech;
@@ -101,33 +108,52 @@ QtSpeechEngine::QtSpeechEngine(QObject* parent)
     , m_link(std::make_shared<Link>())
 {
     m_link->engine = this;
+    // The run's end, while jobs are still delivered: the text-to-speech object closes on its own
+    // thread, where a speech service that does not answer can hold up nothing but that thread.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { EndThread(true); });
 }
 
 QtSpeechEngine::~QtSpeechEngine()
+{
+    // Once the application object has gone (the engine goes with it) a thread's jobs are no longer
+    // delivered.
+    EndThread(QCoreApplication::instance() != nullptr);
+}
+
+void QtSpeechEngine::EndThread(bool jobsDelivered)
 {
     {
         std::lock_guard lock(m_link->mutex);
         m_link->engine = nullptr;
     }
-    if (!m_pThread)
+    // No thread is started again.
+    m_bEnded = true;
+    QThread* thread = std::exchange(m_pThread, nullptr);
+    Worker* worker = std::exchange(m_pWorker, nullptr);
+    if (!thread)
         return;
-    // Not a posted job: the engine goes with the application object, and once that has gone a
-    // thread's events are no longer delivered.
-    m_pThread->quit();
-    if (!m_pThread->wait(kEndWaitMs)) {
+    if (jobsDelivered)
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->Close(); }, Qt::QueuedConnection);
+    else
+        thread->quit();
+    if (!thread->wait(kEndWaitMs)) {
         // Held up inside the speech service: deleting a running thread would end the process
         // with an error, so the thread and its worker are left to the process's end.
-        AbandonedThreads().emplace_back(m_pThread, m_pWorker);
+        AbandonedThreads().emplace_back(thread, worker);
         return;
     }
-    // The thread has ended, and nothing runs on it any more: its worker and the text-to-speech
-    // object go here.
-    delete m_pWorker;
-    delete m_pThread;
+    // The thread has ended, and nothing runs on it any more: its worker (and the text-to-speech
+    // object, where it was not closed there) go here.
+    delete worker;
+    delete thread;
 }
 
 void QtSpeechEngine::Post(std::function<void(Worker&)> work)
 {
+    if (m_bEnded)
+        return;
     if (!m_pThread) {
         m_pThread = new QThread;
         m_pThread->setObjectName(QStringLiteral("speech"));

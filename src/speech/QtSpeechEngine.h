@@ -30,13 +30,18 @@ private:
     class Worker;
     struct Link;
 
-    // Runs work on the speech thread, in the order posted.
+    // Runs work on the speech thread, in the order posted; nothing once the thread has ended.
     void Post(std::function<void(Worker&)> work);
+    // Ends the thread, closing the text-to-speech object on it where the thread's jobs are still
+    // delivered, and waits a quarter of a second at most. At the end of the application's run, and
+    // when the engine goes.
+    void EndThread(bool jobsDelivered);
 
     std::shared_ptr<Link> m_link;
     QThread* m_pThread = nullptr;
     Worker* m_pWorker = nullptr;
     QString m_strEngine;
+    bool m_bEnded = false;
 };
 
 // The program's one speech engine, made (not started) at the first call and deleted with the

@@ -68,6 +68,8 @@ private slots:
     void noEngineInstalled();
     void aFailedTextChangesNothing();
     void aSlowServiceHoldsUpNoCaller();
+    void closesAtTheEndOfTheRun();
+    // Last: it leaves a thread held up in the speech service.
     void goesAtOnceWhileTheServiceHangs();
 
 private:
@@ -224,6 +226,25 @@ void TestQtSpeechEngine::aSlowServiceHoldsUpNoCaller()
     QTRY_VERIFY(ranMeanwhile);
     QTRY_COMPARE(engine.Status(), SpeechStatus::Ready);
     QCOMPARE(Log(), (QStringList { "opening", "open" }));
+}
+
+void TestQtSpeechEngine::closesAtTheEndOfTheRun()
+{
+    QtSpeechEngine engine;
+    OpenEngine(engine);
+    const int window = 0;
+    engine.Say("alpha", QLocale("en_US"), &window);
+    QTRY_COMPARE(Log(), (QStringList { "open", "say en_US alpha" }));
+    // The application's event loop ends, as the program's run does: the engine stops the word and
+    // closes then, on its own thread, and says nothing after.
+    QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    const QStringList closed { "open", "say en_US alpha", "stop alpha", "close" };
+    QCOMPARE(Log(), closed);
+    engine.Say("beta", QLocale("en_US"), &window);
+    engine.Stop(&window);
+    QCoreApplication::processEvents();
+    QCOMPARE(Log(), closed);
 }
 
 void TestQtSpeechEngine::goesAtOnceWhileTheServiceHangs()

@@ -5,6 +5,7 @@
 //   open                 the engine was made
 //   say <locale> <text>  a text to say, in the engine's locale then
 //   stop <text>          the text being said was stopped
+//   close                the engine was deleted
 // A said text goes on "being said" until it is stopped. More variables shape the engine:
 //   LEXIBELL_TEST_SPEECH_LOCALES  the locales it offers, comma-separated (default en_US,en_GB,ru_RU,de_DE,C)
 //   LEXIBELL_TEST_SPEECH_FAIL     "open": the engine cannot be made; "say": every text fails
@@ -48,6 +49,7 @@ public:
     {
         Record(QStringLiteral("open"));
     }
+    ~RecordingEngine() override { Record(QStringLiteral("close")); }
 
     QList<QLocale> availableLocales() const override { return m_locales; }
     QList<QVoice> availableVoices() const override
