@@ -421,6 +421,16 @@ void TestSpeechWindows::buttonAndTextsFit()
     auto* frame = trainer->findChild<QFrame*>(QStringLiteral("sayFrame"));
     const int width = frame->frameWidth();
     QCOMPARE(trainer->Item<QLabel>(IDC_PLAY_QUESTION)->contentsMargins(), QMargins(width, width, width, width));
+
+    // The further settings in the language, with the group as the program lists it.
+    FurtherSettingsDlg further(*m_texts, FurtherSettingsGroups(), nullptr);
+    further.show();
+    auto* group = further.findChild<SettingsGroupBox*>(QStringLiteral("pronunciation"));
+    QVERIFY(group);
+    QCOMPARE(group->title(), m_texts->operator[](UiText::PronunciationGroup));
+    QCOMPARE(group->findChild<QCheckBox*>()->text(), m_texts->operator[](UiText::SayNewWords));
+    QVERIFY(QTest::qWaitForWindowExposed(&further));
+    Shot(further, "further-settings" + suffix);
 }
 
 void TestSpeechWindows::furtherSettingsListTheEnginesLanguages()
