@@ -79,6 +79,22 @@ void ReminderSchedule::OnTimer(int id)
     }
     if (id != kReminderTimerId)
         return;
+    PutUpReminder();
+}
+
+bool ReminderSchedule::AskNow()
+{
+    if (m_shown != Shown::No)
+        return false;
+    // Asked for by the user, so it bypasses whatever decides whether a due timed reminder may show
+    // now (a pause, quiet hours, a full-screen program, do-not-disturb): the reminder's own steps
+    // run at once, as when its timer fires, and nothing is asked first.
+    PutUpReminder();
+    return true;
+}
+
+void ReminderSchedule::PutUpReminder()
+{
     m_view.ShowReminder();
     StopReminderTimer();
     if (m_view.PutUpQuestion()) {

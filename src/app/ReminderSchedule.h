@@ -38,6 +38,10 @@ public:
     void StartCountdown();
     // Ends the quiz (the countdown's last step, or Hide): the window hides and the reminder timer runs.
     void ResetQuiz();
+    // The user asks for a question now: it comes as if the reminder timer had fired, whatever
+    // holds the timed reminders back. A reminder already on screen (a question or its countdown)
+    // is left as it is, and false returned.
+    bool AskNow();
 
     State GetState() const;
     // 10 down to 0 while counting; -1 until the first countdown.
@@ -45,6 +49,9 @@ public:
 
 private:
     void OnTimer(int id);
+    // The reminder timer's steps: the window shown, the timer stopped, a question put up (or the
+    // countdown started when there is none).
+    void PutUpReminder();
 
     enum class Shown { No, Asking, Counting };
 

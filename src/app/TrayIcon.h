@@ -12,6 +12,7 @@ class QWidget;
 
 // The tray icon with the tooltip "Lexicoach" and its menu of five commands. The menu is built
 // anew from the current UI texts each time it opens; choosing an item only emits its request.
+// A left click on the icon (its activation) asks for a question now.
 // Where the desktop has no tray yet, the icon is looked for again for two minutes, since at
 // login the program may start before the panel does.
 class TrayIcon : public QObject {
@@ -35,6 +36,8 @@ signals:
     void settingsRequested();
     void helpRequested();
     void aboutRequested();
+    // A left click on the icon.
+    void askNowRequested();
 
 private:
     void ShowIcon();

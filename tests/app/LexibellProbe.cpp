@@ -3,7 +3,7 @@
 // process-level tests start it, wait for that line and end it from outside. Built with the tests
 // only; the program itself has no such way in.
 //
-//   lexibell_probe <state> [import file] [--session-end]
+//   lexibell_probe <state> [import file] [--session-end] [--report-shown] [--ask-now]
 //
 // States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
 // import-read, browse-import, browse-export. An import is ready once 1000 words of it are in the word
@@ -12,6 +12,9 @@
 // read), for "import-read" once it has read its file to the end.
 // --session-end: once ready, the probe sends the application the quit request that a session
 // manager sends when the session ends.
+// --report-shown: once ready, the probe writes "shown" each time the reminder window comes up and
+// "hidden" each time it goes.
+// --ask-now is the program's own: it reaches the application as it reaches the program.
 //
 // browse-import and browse-export open the word editor's Import or Export file dialog, go to the
 // program folder (the word file's), let the dialog list every file there with its icon and type,
@@ -106,10 +109,11 @@ template <class T> T* VisibleChild(QObject* parent)
 
 class Driver : public QObject {
 public:
-    Driver(QString state, QString importFile, bool sessionEnd)
+    Driver(QString state, QString importFile, bool sessionEnd, bool reportShown)
         : m_state(std::move(state))
         , m_importFile(std::move(importFile))
         , m_bSessionEnd(sessionEnd)
+        , m_bReportShown(reportShown)
     {
         connect(&m_timer, &QTimer::timeout, this, &Driver::Tick);
         m_timer.start(5);
@@ -341,6 +345,8 @@ private:
         m_timer.stop();
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
+        if (m_bReportShown)
+            ReportShown(dlg);
         if (m_bSessionEnd) {
             QTimer::singleShot(0, qApp, [] {
                 QEvent quit(QEvent::Quit);
@@ -349,9 +355,23 @@ private:
         }
     }
 
+    // Writes "shown" or "hidden" whenever the reminder window's visibility changes.
+    void ReportShown(CLexibellDlg* dlg)
+    {
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [dlg, shown = dlg->isVisible()]() mutable {
+            if (dlg->isVisible() == shown)
+                return;
+            shown = !shown;
+            Answer(shown ? "shown" : "hidden");
+        });
+        watch->start(5);
+    }
+
     QString m_state;
     QString m_importFile;
     bool m_bSessionEnd;
+    bool m_bReportShown;
     bool m_bCommanded = false;
     bool m_bStarted = false;
     QTimer m_timer;
@@ -371,7 +391,9 @@ int main(int argc, char* argv[])
     CLexibellApp app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool sessionEnd = args.removeAll(QStringLiteral("--session-end")) > 0;
-    Driver driver(args.value(0), args.value(1), sessionEnd);
+    const bool reportShown = args.removeAll(QStringLiteral("--report-shown")) > 0;
+    args.removeAll(QStringLiteral("--ask-now"));
+    Driver driver(args.value(0), args.value(1), sessionEnd, reportShown);
     app.InitInstance();
     return 0;
 }

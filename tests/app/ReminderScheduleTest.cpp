@@ -89,7 +89,8 @@ protected:
     void DriveTo(From from)
     {
         const bool connected = from != StartUpNoConnection && from != FromStoppedNoConnection;
-        m_view.hasWords = from != FromWaitingEmptyStore;
+        // Without a store connection nothing can be asked.
+        m_view.hasWords = from != FromWaitingEmptyStore && connected;
         m_schedule.Start(connected);
         switch (from) {
         case FromStoppedByTrainer:
@@ -127,6 +128,8 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
     const int labelBefore = m_view.label;
     const int countdownBefore = m_schedule.Countdown();
     const bool buttonsBefore = m_view.buttonsEnabled;
+    const int questionsBefore = m_view.questions;
+    const bool shownBefore = m_view.visible;
 
     switch (t.event) {
     case ReminderFires:
@@ -160,6 +163,9 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
         m_schedule.StopReminderTimer();
         m_schedule.StartReminderTimer();
         break;
+    case AskNow:
+        EXPECT_EQ(m_schedule.AskNow(), !shownBefore);
+        break;
     case None:
         break;
     }
@@ -179,6 +185,16 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
         EXPECT_EQ(m_timers.Period(kCountdown), 4000);
     }
 
+    if (t.event == AskNow && shownBefore) {
+        // The reminder on screen stays: no new question, the countdown where it was.
+        EXPECT_EQ(m_view.questions, questionsBefore);
+        EXPECT_EQ(m_schedule.Countdown(), countdownBefore);
+        EXPECT_EQ(m_view.label, labelBefore);
+    }
+    if (t.event == AskNow && !shownBefore) {
+        EXPECT_EQ(m_view.questions, questionsBefore + 1);
+        EXPECT_EQ(m_view.focusOnQuestion, !m_view.hasWords);
+    }
     if (t.event == ReminderFires) {
         EXPECT_EQ(m_view.questions, m_view.shows);
         if (!m_view.hasWords) {

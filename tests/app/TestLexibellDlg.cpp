@@ -419,6 +419,10 @@ void TestLexibellDlg::transitions()
     case SettingsApplied:
         ApplySettingsInDialog(true);
         break;
+    case AskNow:
+        m_dlg->AskNow();
+        QVERIFY(m_dlg->IsAskedByUser());
+        break;
     default:
         break;
     }
@@ -457,8 +461,9 @@ void TestLexibellDlg::transitions()
     }
     if (event == ReminderFires && from == FromAskingTimerRunning)
         QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
-    if ((event == TrainerClosed || event == SettingsApplied || event == TrainerOpened)
-        && (to == Asking || to == Counting)) {
+    if ((event == TrainerClosed || event == SettingsApplied || event == TrainerOpened || event == AskNow)
+        && (from == FromAsking || from == FromCounting || from == FromAskingTimerRunning
+            || from == FromCountingTimerRunning)) {
         QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), questionBefore);
         QCOMPARE(m_dlg->Schedule()->Countdown(), countdownBefore);
     }
