@@ -21,6 +21,8 @@ private slots:
     void menuIsRebuiltFromTheCurrentTexts();
     void iconCarriesTheTooltipAndTheMenu();
     void iconComesWhenTheTrayDoes();
+    void leftClickAsksNow_data();
+    void leftClickAsksNow();
 };
 
 namespace {
@@ -121,6 +123,34 @@ void TestTrayIcon::iconComesWhenTheTrayDoes()
     QTRY_VERIFY_WITH_TIMEOUT(tray.Icon() != nullptr, 5000);
     QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
     QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
+}
+
+void TestTrayIcon::leftClickAsksNow_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("asks");
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << 1;
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << 0;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << 0;
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << 0;
+}
+
+// A left click on the icon asks for a question now; the menu stays the right click's, unchanged.
+void TestTrayIcon::leftClickAsksNow()
+{
+    QFETCH(int, reason);
+    QFETCH(int, asks);
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QVERIFY(tray.Icon());
+    QSignalSpy askNow(&tray, &TrayIcon::askNowRequested);
+    QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
+    emit tray.Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    QCOMPARE(askNow.count(), asks);
+    QCOMPARE(trainer.count(), 0);
+    QCOMPARE(tray.Menu()->actions().size(), 5);
 }
 
 QTEST_MAIN(TestTrayIcon)
