@@ -1,7 +1,11 @@
 #include "SettingsGroupBox.h"
 
+#include "AutostartGroup.h"
+
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
 {
-    // One line per group, in the order the dialog shows them, e.g. { &MakePauseGroup }.
-    return {};
+    // One line per group, in the order the dialog shows them.
+    return {
+        &MakeAutostartGroup,
+    };
 }
