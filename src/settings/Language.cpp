@@ -72,6 +72,7 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::StartUpGroup, u"Запуск" },
     { UiText::StartAtLogin, u"Запускать Lexibell при входе в систему" },
     { UiText::AutostartFailed, u"Не удалось изменить файл автозапуска %1:\n%2" },
+    { UiText::AskNowCommand, u"Спросить сейчас" },
     { UiText::ImportPackageNotZip, u"Файл не является архивом zip, или архив повреждён. Слова не добавлены." },
     { UiText::ImportPackageNoCollection, u"В пакете нет коллекции карточек. Слова не добавлены." },
     { UiText::ImportPackageDamaged, u"Коллекция в пакете повреждена или обрезана. Слова не добавлены." },

@@ -149,8 +149,8 @@ private slots:
     void askedForQuestionTakesTheKeyboard();
     void timedReminderAfterAnAskedOneTakesNoKeyboard();
     void askNowLeavesAShownReminderAndHandsItTheKeyboard();
-    void leftClickOnTheTrayIconAsksNow_data();
-    void leftClickOnTheTrayIconAsksNow();
+    void trayAsksNowFromItsMenuNotFromAClick_data();
+    void trayAsksNowFromItsMenuNotFromAClick();
     void askNowBeforeStartUpHasFinishedAsksOnceItHas();
     void roadOfOneReminder();
     void trayMenuFollowsTheLanguage();
@@ -928,16 +928,17 @@ void TestLexibellDlg::askNowLeavesAShownReminderAndHandsItTheKeyboard()
     QCOMPARE(ReadScores(WordFile()).value(asked), 1);
 }
 
-void TestLexibellDlg::leftClickOnTheTrayIconAsksNow_data()
+void TestLexibellDlg::trayAsksNowFromItsMenuNotFromAClick_data()
 {
-    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("reason"); // a click on the icon; -1: the menu's Ask now
     QTest::addColumn<bool>("asks");
-    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("menu item") << -1 << true;
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << false;
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << false;
     QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
-    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false;
 }
 
-void TestLexibellDlg::leftClickOnTheTrayIconAsksNow()
+void TestLexibellDlg::trayAsksNowFromItsMenuNotFromAClick()
 {
     QFETCH(int, reason);
     QFETCH(bool, asks);
@@ -946,17 +947,12 @@ void TestLexibellDlg::leftClickOnTheTrayIconAsksNow()
     AddWords(kThreeWords);
     Start();
     QVERIFY(m_dlg->Tray()->Icon());
-    QStringList menu;
-    for (QAction* action : m_dlg->Tray()->Menu()->actions())
-        menu << action->text();
-    emit m_dlg->Tray()->Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    if (reason < 0)
+        Command(ID_ASK_NOW);
+    else
+        emit m_dlg->Tray()->Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
     CheckState(asks ? Asking : Waiting);
     QCOMPARE(m_dlg->IsAskedByUser(), asks);
-    // The menu stays as it was.
-    QStringList after;
-    for (QAction* action : m_dlg->Tray()->Menu()->actions())
-        after << action->text();
-    QCOMPARE(after, menu);
 }
 
 void TestLexibellDlg::askNowBeforeStartUpHasFinishedAsksOnceItHas()
@@ -1055,21 +1051,21 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     using Items = QList<QPair<int, QString>>;
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Тренажер" }, { ID_WORDEDITOR, "Редактор слов" }, { ID_SETTINGS, "Настройки" },
-            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { 0, "" }, { 0, "Пауза" },
-            { ID_PAUSE_HOUR, "На 1 час" }, { ID_PAUSE_MORNING, "До завтрашнего утра" }, { ID_RESUME, "Продолжить" },
-            { ID_QUIT, "Выход" } }));
+            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { 0, "" }, { ID_ASK_NOW, "Спросить сейчас" },
+            { 0, "Пауза" }, { ID_PAUSE_HOUR, "На 1 час" }, { ID_PAUSE_MORNING, "До завтрашнего утра" },
+            { ID_RESUME, "Продолжить" }, { ID_QUIT, "Выход" } }));
 
     // English chosen in the settings dialog, with a language file for it.
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
     WriteFile(m_home->file(QStringLiteral("Lang/English.lng")),
         "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n"
-        "104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n");
+        "104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n116=Ask now\n");
     WriteSettings("5", "5", "10", "0", "English");
     ApplySettingsInDialog(true);
 
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Trainer" }, { ID_WORDEDITOR, "Word editor" }, { ID_SETTINGS, "Settings" },
-            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { 0, "" }, { 0, "Pause reminders" },
+            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { 0, "" }, { ID_ASK_NOW, "Ask now" }, { 0, "Pause reminders" },
             { ID_PAUSE_HOUR, "For 1 hour" }, { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" },
             { ID_QUIT, "Quit" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
