@@ -159,6 +159,17 @@ enum : int {
     NoFurtherSettings = 72,
     FirstSettingsText = MoreSettings,
     LastSettingsText = NoFurtherSettings,
+    // The further settings' group of learning: how words are chosen and which way they are asked.
+    LearningGroup = 73,
+    LearningModeLabel = 74,
+    LearningModeRandom = 75,
+    LearningModeSpaced = 76,
+    DirectionLabel = 77,
+    DirectionWordToMeaning = 78,
+    DirectionMeaningToWord = 79,
+    DirectionBoth = 80,
+    FirstLearningText = LearningGroup,
+    LastLearningText = DirectionBoth,
     // The word editor's import of a flashcard package: why it added nothing.
     ImportPackageNotZip = 120,
     ImportPackageNoCollection = 121,

@@ -1,7 +1,10 @@
+#include "LearningSettingsGroup.h"
 #include "SettingsGroupBox.h"
 
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
 {
     // One line per group, in the order the dialog shows them, e.g. { &MakePauseGroup }.
-    return {};
+    return {
+        &MakeLearningGroup,
+    };
 }

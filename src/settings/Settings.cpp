@@ -36,4 +36,6 @@ void CSettingsRecord::LoadSettings()
     m_nTimerMax = service.Number(settings::kTimerMax);
     m_nTAutoClose = service.Number(settings::kTAutoClose);
     m_nNotShow = service.Number(settings::kNotShow);
+    m_nLearningMode = service.Number(settings::kLearningMode);
+    m_nDirection = service.Number(settings::kDirection);
 }

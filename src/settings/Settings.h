@@ -19,4 +19,6 @@ public:
     int m_nTimerMax = 0;
     int m_nTAutoClose = 0;
     int m_nNotShow = 0;
+    int m_nLearningMode = 0;
+    int m_nDirection = 0;
 };

@@ -19,6 +19,7 @@
 #include "trainer/CPlayDlg.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -153,6 +154,7 @@ private slots:
     void wordEditorFits();
     void settingsDialogFits();
     void furtherSettingsFit();
+    void learningGroupFits();
     void aboutBoxFits();
 
 private:
@@ -424,6 +426,31 @@ void TestEnglishTexts::furtherSettingsFit()
         Shot(*further, withGroup ? "further-settings-group" : "further-settings");
         QTest::mouseClick(further->CancelButton(), Qt::LeftButton);
     }
+}
+
+// The program's own further settings, the learning group among them.
+void TestEnglishTexts::learningGroupFits()
+{
+    CPropertiesDlg dlg(m_texts);
+    dlg.Create();
+    dlg.show();
+    QTest::mouseClick(dlg.GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+    FurtherSettingsDlg* further = dlg.FurtherSettings();
+    QVERIFY(further);
+    QVERIFY(QTest::qWaitForWindowExposed(further));
+    auto* group = further->findChild<QGroupBox*>(QStringLiteral("learning"));
+    QVERIFY(group);
+    QCOMPARE(group->title(), QStringLiteral("Learning"));
+    auto* mode = further->findChild<QComboBox*>(QStringLiteral("learningMode"));
+    auto* direction = further->findChild<QComboBox*>(QStringLiteral("direction"));
+    QVERIFY(mode && direction);
+    QCOMPARE(mode->itemText(1), QStringLiteral("Spaced repetition"));
+    QCOMPARE(direction->itemText(2), QStringLiteral("Both ways at random"));
+    QCOMPARE(CutLayoutTexts(*further).join(u','), QString());
+    for (const QComboBox* combo : { mode, direction })
+        QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(combo->objectName()));
+    Shot(*further, "learning-settings");
+    QTest::mouseClick(further->CancelButton(), Qt::LeftButton);
 }
 
 void TestEnglishTexts::aboutBoxFits()

@@ -68,6 +68,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
         const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::WordFileRefused
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
+            || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
             || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText);
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
