@@ -133,7 +133,9 @@ inline void CheckParsedWords(const ParsedWords& parsed, EntryCount count)
     const auto isOneTrimmedLine = [](const QString& text) {
         return !text.isEmpty() && !text.contains(u'\n') && !text.contains(u'\r') && text == text.trimmed();
     };
-    for (const WordPair& pair : parsed.pairs)
+    for (const WordPair& pair : parsed.pairs) {
         FuzzCheck(
             isOneTrimmedLine(pair.word) && isOneTrimmedLine(pair.meaning), "word and meaning are one trimmed line");
+        FuzzCheck(!pair.grade || pair.grade->level >= 1, "a learner's grade has a level of 1 or more");
+    }
 }

@@ -1,6 +1,8 @@
 #include "KvtmlImport.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
 namespace {
@@ -11,12 +13,52 @@ QString ReadText(QXmlStreamReader& xml)
     return OneLineText(xml.readElementText(QXmlStreamReader::IncludeChildElements));
 }
 
+// An ISO 8601 date and time; one that names no offset is taken as UTC: the file does not say
+// where it was written, and so the same file gives the same times wherever it is imported.
+std::optional<qint64> GradeDate(const QString& text)
+{
+    QDateTime date = QDateTime::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    if (date.timeSpec() == Qt::LocalTime)
+        date = QDateTime(date.date(), date.time(), QTimeZone::utc());
+    return date.toSecsSinceEpoch();
+}
+
+// A learner's grade: the first <currentgrade> (a whole number) and the first <date> inside
+// <grade>. None for level 0 (never practised), below, or without a number.
+std::optional<LearnerGrade> ReadGrade(QXmlStreamReader& xml)
+{
+    std::optional<int> level;
+    std::optional<qint64> date;
+    bool dateSeen = false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"currentgrade" && !level) {
+            bool ok = false;
+            const int number = ReadText(xml).toInt(&ok);
+            if (ok)
+                level = number;
+        } else if (xml.name() == u"date" && !dateSeen) {
+            dateSeen = true;
+            date = GradeDate(ReadText(xml));
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (!level || *level < 1)
+        return std::nullopt;
+    return LearnerGrade { *level, date };
+}
+
 struct Translation {
     QString text;
     QString comment;
+    std::optional<LearnerGrade> grade;
 };
 
-Translation ReadTranslation(QXmlStreamReader& xml)
+// otherId: the translation a grade of this one is counted from; a grade that names another
+// (fromid) is passed over.
+Translation ReadTranslation(QXmlStreamReader& xml, QStringView otherId)
 {
     Translation translation;
     bool commentSeen = false;
@@ -26,6 +68,12 @@ Translation ReadTranslation(QXmlStreamReader& xml)
         } else if (xml.name() == u"comment" && !commentSeen) {
             commentSeen = true;
             translation.comment = ReadText(xml);
+        } else if (xml.name() == u"grade" && !translation.grade) {
+            const QStringView from = xml.attributes().value(QLatin1String("fromid")).trimmed();
+            if (from.isEmpty() || from == otherId)
+                translation.grade = ReadGrade(xml);
+            else
+                xml.skipCurrentElement();
         } else {
             xml.skipCurrentElement();
         }
@@ -44,16 +92,17 @@ bool ReadEntry(QXmlStreamReader& xml, ReadOutcome& outcome, const WordPairSink& 
         }
         const QStringView id = xml.attributes().value(QLatin1String("id")).trimmed();
         if (id == u"0")
-            word = ReadTranslation(xml);
+            word = ReadTranslation(xml, u"1");
         else if (id == u"1")
-            meaning = ReadTranslation(xml);
+            meaning = ReadTranslation(xml, u"0");
         else
             xml.skipCurrentElement();
     }
     if (meaning.text.isEmpty())
         meaning.text = word.comment;
+    // The grade of asking for the meaning; else that of asking for the word.
     if (!word.text.isEmpty() && !meaning.text.isEmpty())
-        return sink({ std::move(word.text), std::move(meaning.text) });
+        return sink({ std::move(word.text), std::move(meaning.text), meaning.grade ? meaning.grade : word.grade });
     ++outcome.skipped;
     return true;
 }

@@ -3,8 +3,11 @@
 #include "ApkgImport.h"
 #include "KvtmlImport.h"
 #include "TextExportImport.h"
+#include "quiz/Boxes.h"
 #include "resource.h"
 #include "settings/Language.h"
+#include "store/ProgressTable.h"
+#include "store/Random.h"
 #include "store/WordTable.h"
 
 #include <QBuffer>
@@ -82,6 +85,15 @@ bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
     return DeleteWords(db, ids);
 }
 
+// Adds the pair; a learner's grade that came with it puts the word in its box at once.
+bool AddPair(CDatabase* db, const WordPair& pair, qint64* id)
+{
+    if (!pair.grade)
+        return AddWord(db, pair.word, pair.meaning, id);
+    const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
+    return AddWordWithProgress(db, pair.word, pair.meaning, step.box, step.due, id);
+}
+
 } // namespace
 
 WordFileImport ImportWhileReading(
@@ -101,7 +113,7 @@ WordFileImport ImportWhileReading(
                 break;
             ++tried;
             qint64 id = 0;
-            if (AddWord(db, pair.word, pair.meaning, &id))
+            if (AddPair(db, pair, &id))
                 ids.push_back(id);
         }
     }
