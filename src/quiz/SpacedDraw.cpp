@@ -15,6 +15,9 @@ constexpr int kProbesPerCandidate = 8;
 // The thin pool's way gathers this many boxed words and this many new words to choose from.
 constexpr int kGatherBoxed = 32;
 constexpr int kGatherNew = 4;
+// The new words are looked for among this many ids from the first new one on, so that words with
+// progress between them (from an import with grades) cost a bounded time.
+constexpr qint64 kNewWordSpan = 1024;
 
 bool Contains(const std::vector<qint64>& ids, qint64 id)
 {
@@ -128,11 +131,10 @@ std::vector<qint64> SpacedDraw::WrongWords(CDatabase* db, qint64 asked, size_t c
                     gathered.push_back(id);
         }
     }
-    std::optional<qint64> word = NewWord(db);
-    for (int i = 0; i < kGatherNew && word; ++i) {
-        if (!Contains(gathered, *word))
-            gathered.push_back(*word);
-        word = NewWordFrom(db, *word + 1);
+    if (const std::optional<qint64> first = NewWord(db)) {
+        for (const qint64 id : NewWordsIn(db, *first, *first + kNewWordSpan, kGatherNew))
+            if (!Contains(gathered, id))
+                gathered.push_back(id);
     }
     std::erase_if(gathered, [&](qint64 id) { return !free(id); });
     std::shuffle(gathered.begin(), gathered.end(), m_random);

@@ -49,6 +49,8 @@ std::optional<qint64> WordDueAtFrom(CDatabase* db, std::int64_t due, qint64 from
 
 // The lowest id, fromId or above, of a word in box 0.
 std::optional<qint64> NewWordFrom(CDatabase* db, qint64 fromId);
+// Up to limit words in box 0 with ids from fromId to toId, in id order.
+std::vector<qint64> NewWordsIn(CDatabase* db, qint64 fromId, qint64 toId, int limit);
 // NewFrom of table_progress_cursor; 0 when it has none.
 qint64 NewWordsFrom(CDatabase* db);
 // Raises NewFrom to id (never lowers it).

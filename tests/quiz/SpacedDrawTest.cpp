@@ -192,7 +192,7 @@ TEST_F(SpacedDrawTest, AThinPoolStillGivesItsWords)
         "INSERT INTO table_progress(WordId,Box,Due) SELECT id, 8, 0 FROM table_words;"
         "UPDATE table_progress SET Box = 4, Due = 1 WHERE WordId = 7000;"
         "UPDATE table_progress SET Box = 2, Due = 2000000000 WHERE WordId = 13000;"
-        "DELETE FROM table_progress WHERE WordId = 19999;"));
+        "DELETE FROM table_progress WHERE WordId IN (19990, 19999);"));
     std::set<qint64> seen;
     for (std::uint64_t seed = 0; seed < 20; ++seed) {
         const std::optional<Drawn> drawn = Draw(seed);
@@ -201,7 +201,7 @@ TEST_F(SpacedDrawTest, AThinPoolStillGivesItsWords)
         EXPECT_EQ(drawn->ids[drawn->rightIndex], 7000);
         seen.insert(drawn->ids.begin(), drawn->ids.end());
     }
-    EXPECT_EQ(seen, (std::set<qint64> { 7000, 13000, 19999 }));
+    EXPECT_EQ(seen, (std::set<qint64> { 7000, 13000, 19990, 19999 }));
 }
 
 TEST_F(SpacedDrawTest, NothingToAskSaysWhy)

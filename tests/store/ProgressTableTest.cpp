@@ -145,6 +145,9 @@ TEST_F(ProgressTableTest, TheNewWordCursor)
     ASSERT_TRUE(RawExec(m_db, "UPDATE table_progress SET Box = 0 WHERE WordId = 3"));
     EXPECT_EQ(NewWordsFrom(m_db), 3);
     EXPECT_EQ(NewWordFrom(m_db, NewWordsFrom(m_db)), 3);
+    EXPECT_EQ(NewWordsIn(m_db, 1, 4, 5), (std::vector<qint64> { 3, 4 }));
+    EXPECT_EQ(NewWordsIn(m_db, 1, 3, 5), (std::vector<qint64> { 3 }));
+    EXPECT_EQ(NewWordsIn(m_db, 1, 4, 1), (std::vector<qint64> { 3 }));
     ASSERT_TRUE(RawExec(m_db, "DELETE FROM table_progress"));
     EXPECT_EQ(NewWordsFrom(m_db), 2);
 }
