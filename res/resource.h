@@ -140,6 +140,9 @@ enum : int {
     ImportAllFiles = 52,
     // The word editor refuses the program's own word file (or a file beside it) as an import or export file.
     WordFileRefused = 53, // %1 the file chosen
+    // The word editor's import again: what a finished import did not take as it stood.
+    ImportNotStored = 54, // %1 lines of a CSV file the word file did not take
+    ImportShortened = 55, // %1 words added with a word or meaning cut to %2 characters
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,

@@ -30,6 +30,7 @@ struct LearnerGrade {
 struct WordPair {
     QString word;
     QString meaning;
+    bool shortened = false; // the reader cut the word or the meaning to the editor's limit
     std::optional<LearnerGrade> grade {}; // only a KVTML file carries one
     bool operator==(const WordPair&) const = default;
 };

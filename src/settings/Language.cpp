@@ -52,6 +52,8 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportAllFiles, u"Все файлы" },
     { UiText::WordFileRefused,
         u"Файл «%1» — это словарь самой программы (WordsBase.dtb или файл рядом с ним). Выберите другой файл." },
+    { UiText::ImportNotStored, u"Импорт завершён с ошибками.\nНе удалось сохранить строк: %1" },
+    { UiText::ImportShortened, u"Сокращено до %2 знаков: %1" },
     { UiText::EditWordCommand, u"Изменить слово" },
     { UiText::EditMeaningCommand, u"Изменить значение" },
     { UiText::ResetScoresCommand, u"Сбросить счёт отмеченных слов" },

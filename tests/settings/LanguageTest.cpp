@@ -66,6 +66,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     EXPECT_EQ(m_texts[UiText::AboutCaption], QStringLiteral("О программе"));
     for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
         const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::WordFileRefused
+            || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
             || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
