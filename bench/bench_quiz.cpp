@@ -1,7 +1,8 @@
 // What drawing a reminder's question costs in a large vocabulary: spaced repetition's draw beside the
 // random draw below the score threshold (ORDER BY RANDOM() over the table), on the same word file,
 // and what the statistics' word count per box and an answer's box move cost.
-// Usage: bench_quiz [words] [draws]; prints medians (and the slowest draw) in milliseconds.
+// Usage: bench_quiz [words] [draws]; prints medians (and the slowest draw) in milliseconds, and the
+// processor time of the process per draw, which a machine busy with other work changes less.
 // States of the file, each made once (progress rows by one statement):
 //  - new: no word has left box 0 (a vocabulary just imported);
 //  - learning: a third learned, the rest in boxes 1 to 7, due from two months ago to two months on;
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -54,13 +57,22 @@ void Exec(CDatabase* db, const char* sql)
 struct Figures {
     double median;
     double slowest;
+    double processor; // the process's processor time per draw
 };
+
+double ProcessorMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // Draws questions one after another, the draw kept as the reminder keeps it.
 Figures TimeDraws(QuestionDraw& draw, CDatabase* db, int threshold, int draws, bool* asked)
 {
     std::vector<double> times;
     *asked = false;
+    const double processorStart = ProcessorMilliseconds();
     for (int i = 0; i < draws; ++i) {
         ResultTable rows;
         int right = -1;
@@ -68,7 +80,8 @@ Figures TimeDraws(QuestionDraw& draw, CDatabase* db, int threshold, int draws, b
         *asked = draw.Draw(db, DrawRequest { threshold, kNow + i }, rows, right) || *asked;
         times.push_back(MillisecondsSince(start));
     }
-    return { Median(times), *std::max_element(times.begin(), times.end()) };
+    return { Median(times), *std::max_element(times.begin(), times.end()),
+        (ProcessorMilliseconds() - processorStart) / draws };
 }
 
 } // namespace
@@ -92,7 +105,8 @@ int main(int argc, char** argv)
         AddTestWordsAtOnce(db, pairs);
     }
     std::printf("%d words, %d draws each, medians (slowest) in ms\n\n", words, draws);
-    std::printf("%-16s %22s %22s %8s\n", "state", "spaced repetition", "random (threshold 5)", "ratio");
+    std::printf("%-16s %22s %22s %8s %21s\n", "state", "spaced repetition", "random (threshold 5)", "ratio",
+        "processor: spaced, random");
 
     struct State {
         const char* name;
@@ -124,9 +138,9 @@ int main(int argc, char** argv)
         const Figures s = TimeDraws(spaced, db, 5, draws, &spacedAsked);
         RandomDraw random;
         const Figures r = TimeDraws(random, db, 5, std::max(3, draws / 3), &randomAsked);
-        std::printf("%-16s %10.3f (%8.3f) %10.3f (%8.3f) %8.0f%s%s  first draw %.3f\n", state.name, s.median, s.slowest,
-            r.median, r.slowest, r.median / s.median, spacedAsked ? "" : "  [nothing asked]",
-            randomAsked ? "" : "  [random: nothing]", first.median);
+        std::printf("%-16s %10.3f (%8.3f) %10.3f (%8.3f) %8.0f %10.3f %10.3f  first draw %.3f%s%s\n", state.name,
+            s.median, s.slowest, r.median, r.slowest, r.median / s.median, s.processor, r.processor, first.median,
+            spacedAsked ? "" : "  [nothing asked]", randomAsked ? "" : "  [random: nothing]");
     }
 
     // An answer's box move, and the statistics' count per box, in the last state.
@@ -143,13 +157,15 @@ int main(int argc, char** argv)
     {
         std::vector<double> times;
         WordsPerBox counts;
+        const double processorStart = ProcessorMilliseconds();
         for (int i = 0; i < 3; ++i) {
             const auto start = Clock::now();
             counts = BoxCounts(db);
             times.push_back(MillisecondsSince(start));
         }
-        std::printf("BoxCounts: %.1f ms (new %lld, learned %lld)\n", Median(times),
-            static_cast<long long>(counts.words[0]), static_cast<long long>(counts.learned));
+        std::printf("BoxCounts: %.1f ms, processor %.1f ms (new %lld, learned %lld)\n", Median(times),
+            (ProcessorMilliseconds() - processorStart) / 3, static_cast<long long>(counts.words[0]),
+            static_cast<long long>(counts.learned));
     }
     CloseDatabase(db);
     return 0;
