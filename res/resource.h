@@ -24,6 +24,11 @@ inline constexpr int ID_ABOUT = 104;
 inline constexpr int ID_WORDEDITOR = 105;
 inline constexpr int ID_SETTINGS = 106;
 inline constexpr int ID_HELP = 57670;
+// The tray's pause submenu and Quit.
+inline constexpr int ID_PAUSE_HOUR = 120;
+inline constexpr int ID_PAUSE_MORNING = 121;
+inline constexpr int ID_RESUME = 122;
+inline constexpr int ID_QUIT = 123;
 
 // Reminder window (template 102).
 inline constexpr int IDC_ANSWER1 = 1001;
@@ -184,6 +189,20 @@ enum : int {
     ImportPackageUnsupported = 127,
     FirstPackageText = ImportPackageNotZip,
     LastPackageText = ImportPackageUnsupported,
+    // Considerate reminders: their group of further settings, the tray's pause submenu and Quit.
+    RemindersGroup = 100,
+    HoldWhenBusy = 101,
+    QuietHoursFrom = 102,
+    QuietHoursTo = 103,
+    PauseMenu = 104,
+    PauseOneHour = 105,
+    PauseUntilMorning = 106,
+    ResumeReminders = 107,
+    QuitCommand = 108,
+    PausedUntil = 109, // %1 the end
+    PauseEndTomorrow = 110, // %1 the time
+    FirstGateText = RemindersGroup,
+    LastGateText = PauseEndTomorrow,
     Count = 150,
 };
 } // namespace UiText

@@ -1,10 +1,12 @@
 #include "LearningSettingsGroup.h"
+#include "RemindersGroup.h"
 #include "SettingsGroupBox.h"
 
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
 {
-    // One line per group, in the order the dialog shows them, e.g. { &MakePauseGroup }.
+    // One line per group, in the order the dialog shows them.
     return {
+        &MakeRemindersGroup,
         &MakeLearningGroup,
     };
 }

@@ -87,6 +87,17 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportPackageNoTempFile, u"Не удалось распаковать коллекцию во временную папку. Слова не добавлены." },
     { UiText::ImportPackageUnsupported,
         u"Коллекция в пакете зашифрована или сжата неизвестным способом. Слова не добавлены." },
+    { UiText::RemindersGroup, u"Напоминания" },
+    { UiText::HoldWhenBusy, u"Не показывать поверх окна во весь экран\nи в режиме «Не беспокоить»" },
+    { UiText::QuietHoursFrom, u"Без напоминаний с" },
+    { UiText::QuietHoursTo, u"до" },
+    { UiText::PauseMenu, u"Пауза" },
+    { UiText::PauseOneHour, u"На 1 час" },
+    { UiText::PauseUntilMorning, u"До завтрашнего утра" },
+    { UiText::ResumeReminders, u"Продолжить" },
+    { UiText::QuitCommand, u"Выход" },
+    { UiText::PausedUntil, u"Напоминания приостановлены до %1" },
+    { UiText::PauseEndTomorrow, u"%1 завтра" },
 };
 
 } // namespace
