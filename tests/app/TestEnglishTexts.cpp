@@ -457,7 +457,7 @@ void TestEnglishTexts::learningGroupFits()
     QCOMPARE(CutLayoutTexts(*further).join(u','), QString());
     for (const QComboBox* combo : { mode, direction })
         QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(combo->objectName()));
-    Shot(*group, "learning-settings");
+    Shot(*further, "learning-settings");
     QTest::mouseClick(further->CancelButton(), Qt::LeftButton);
 }
 

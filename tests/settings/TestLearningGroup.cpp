@@ -108,7 +108,7 @@ void TestLearningGroup::isAmongTheFurtherSettings()
         QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(combo->objectName()));
     const QString shot = qEnvironmentVariable("LEXIBELL_LEARNING_SHOT");
     if (!shot.isEmpty())
-        QVERIFY(group->grab().save(shot));
+        QVERIFY(m_pFurther->grab().save(shot));
 }
 
 void TestLearningGroup::showsTheStoredValues_data()
