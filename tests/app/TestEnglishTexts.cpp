@@ -147,6 +147,7 @@ private slots:
 
     void everyEntryHasAnEnglishText();
     void reminderWindowFits();
+    void reminderAskedTheOtherWayFits();
     void questionMessagesFitOnOneLine_data();
     void questionMessagesFitOnOneLine();
     void trayMenuIsEnglish();
@@ -272,6 +273,23 @@ void TestEnglishTexts::reminderWindowFits()
     Shot(*dlg, "reminder-wrong");
     QCOMPARE(AllCutTexts(*dlg).join(u','), QString());
     CheckQuestionField(*dlg, IDC_QUESTION);
+}
+
+// Asked the other way round, the reminder shows a meaning in the question text and words on the buttons.
+void TestEnglishTexts::reminderAskedTheOtherWayFits()
+{
+    WriteFile(m_home->file(QStringLiteral("properties.ini")),
+        "[Properties]\nLang=English\nTimerMin=10\nTimerMax=30\nTAutoClose=15\nNotShow=5\nDirection=1\n");
+    AddWords();
+    std::unique_ptr<CLexibellDlg> dlg = StartReminderWindow();
+    QTRY_VERIFY(!dlg->isVisible());
+    QVERIFY(m_timers->Expire(ReminderSchedule::kReminderTimerId));
+    QVERIFY(dlg->isVisible());
+    QVERIFY(HasCyrillic(dlg->GetDlgItemText(IDC_QUESTION)));
+    for (int id : kReminderAnswers)
+        QVERIFY(!HasCyrillic(dlg->GetDlgItemText(id)));
+    Shot(*dlg, "reminder-reversed");
+    QCOMPARE(AllCutTexts(*dlg).join(u','), QString());
 }
 
 // The messages of a question that cannot be drawn stand on one line of the reminder's question text,
