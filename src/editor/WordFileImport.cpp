@@ -86,13 +86,16 @@ bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
     return DeleteWords(db, ids);
 }
 
-// Adds the pair; a learner's grade that came with it puts the word in its box at once.
+// Adds the pair; a learner's grade that came with it puts the word in its box at once. Where the
+// progress cannot be written (its table is gone), the word is added without it.
 bool AddPair(CDatabase* db, const WordPair& pair, qint64* id)
 {
-    if (!pair.grade)
-        return AddWord(db, pair.word, pair.meaning, id);
-    const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
-    return AddWordWithProgress(db, pair.word, pair.meaning, step.box, step.due, id);
+    if (pair.grade) {
+        const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
+        if (AddWordWithProgress(db, pair.word, pair.meaning, step.box, step.due, id))
+            return true;
+    }
+    return AddWord(db, pair.word, pair.meaning, id);
 }
 
 } // namespace

@@ -347,6 +347,11 @@ TEST(ImportWordFile, GradesPutTheWordsInTheirBoxes)
     EXPECT_EQ(ImportWordFile(base.db(), broken, QStringLiteral(","), nullptr).problem, ImportProblem::XmlNotWellFormed);
     EXPECT_EQ(RawScalar(base.db(), "SELECT count(*) FROM table_progress"), "2");
     EXPECT_EQ(base.Rows().size(), 3);
+
+    // Without the progress table the words still come, without their grades.
+    ASSERT_TRUE(RawExec(base.db(), "DROP TABLE table_progress"));
+    EXPECT_EQ(ImportWordFile(base.db(), graded, QStringLiteral(","), nullptr).added, 3);
+    EXPECT_EQ(base.Rows().size(), 6);
     lexrand::SetClockForTesting(nullptr);
 }
 
