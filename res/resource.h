@@ -178,6 +178,12 @@ enum : int {
     DirectionBoth = 80,
     FirstLearningText = LearningGroup,
     LastLearningText = DirectionBoth,
+    // Starting at login: the further settings' group and its message.
+    StartUpGroup = 113,
+    StartAtLogin = 114,
+    AutostartFailed = 115, // %1 the autostart entry's path, %2 the reason
+    FirstStartUpText = StartUpGroup,
+    LastStartUpText = AutostartFailed,
     // The word editor's import of a flashcard package: why it added nothing.
     ImportPackageNotZip = 120,
     ImportPackageNoCollection = 121,

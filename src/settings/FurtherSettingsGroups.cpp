@@ -1,6 +1,8 @@
+#include "SettingsGroupBox.h"
+
+#include "AutostartGroup.h"
 #include "LearningSettingsGroup.h"
 #include "RemindersGroup.h"
-#include "SettingsGroupBox.h"
 
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
 {
@@ -8,5 +10,6 @@ std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
     return {
         &MakeRemindersGroup,
         &MakeLearningGroup,
+        &MakeAutostartGroup,
     };
 }
