@@ -168,6 +168,17 @@ enum : int {
     NoFurtherSettings = 72,
     FirstSettingsText = MoreSettings,
     LastSettingsText = NoFurtherSettings,
+    // The further settings' group of learning: how words are chosen and which way they are asked.
+    LearningGroup = 73,
+    LearningModeLabel = 74,
+    LearningModeRandom = 75,
+    LearningModeSpaced = 76,
+    DirectionLabel = 77,
+    DirectionWordToMeaning = 78,
+    DirectionMeaningToWord = 79,
+    DirectionBoth = 80,
+    FirstLearningText = LearningGroup,
+    LastLearningText = DirectionBoth,
     // Starting at login: the further settings' group and its message.
     StartUpGroup = 113,
     StartAtLogin = 114,

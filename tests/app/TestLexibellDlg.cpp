@@ -153,6 +153,9 @@ private slots:
     void trayAsksNowFromItsMenuNotFromAClick();
     void askNowBeforeStartUpHasFinishedAsksOnceItHas();
     void roadOfOneReminder();
+    void askedEitherWayInEitherMode_data();
+    void askedEitherWayInEitherMode();
+    void learningSettingsApplyFromTheNextQuestion();
     void trayMenuFollowsTheLanguage();
     void settingsCancelledChangeNothing();
     void settingsConfirmedScheduleFromTheNewValues();
@@ -1027,6 +1030,107 @@ void TestLexibellDlg::roadOfOneReminder()
     // 6. The window closes the connection when it goes: the log is folded in and removed.
     m_dlg.reset();
     QVERIFY(!QFile::exists(WordFile() + QStringLiteral("-wal")));
+}
+
+void TestLexibellDlg::askedEitherWayInEitherMode_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<bool>("spaced");
+
+    QTest::newRow("word to meaning, random words") << QByteArray() << false << false;
+    QTest::newRow("meaning to word, random words") << QByteArray("Direction=1\n") << true << false;
+    QTest::newRow("word to meaning, spaced repetition") << QByteArray("LearningMode=1\n") << false << true;
+    QTest::newRow("meaning to word, spaced repetition") << QByteArray("LearningMode=1\nDirection=1\n") << true << true;
+}
+
+// Asked the other way round, the reminder shows a meaning and the buttons show words; the verdict
+// and the score are the same. Spaced repetition asks the first new word and puts it in box 1.
+void TestLexibellDlg::askedEitherWayInEitherMode()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(bool, reversed);
+    QFETCH(bool, spaced);
+    WriteSettings("5", "5", "10");
+    QFile ini(m_home->file(QStringLiteral("properties.ini")));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write(keys);
+    ini.close();
+    AddWords(kThreeWords);
+    Start();
+
+    QVERIFY(m_timers->Expire(kReminder));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    QStringList shown;
+    for (int id : kAnswerIds)
+        shown << m_dlg->GetDlgItemText(id);
+    const int right = m_dlg->m_quiz.m_nRightIndex;
+    const Word* word = nullptr;
+    for (const Word& w : kThreeWords) {
+        if ((reversed ? w.meaning : w.word) == asked)
+            word = &w;
+    }
+    QVERIFY2(word, qPrintable(asked));
+    if (spaced)
+        QCOMPARE(word->word, QStringLiteral("дом"));
+    QCOMPARE(shown.at(right), reversed ? word->word : word->meaning);
+    shown.sort();
+    QCOMPARE(shown, reversed ? (QStringList { "дом", "кот", "лес" }) : (QStringList { "cat", "forest", "house" }));
+
+    Click(kAnswerIds[right]);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+    QCOMPARE(ReadScores(WordFile()).value(word->word), 1);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(WordFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT w.Word, p.Box FROM table_progress p JOIN table_words w ON w.id = p.WordId",
+                 -1, &stmt, nullptr),
+        SQLITE_OK);
+    QStringList boxes;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        boxes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + u':'
+                + QString::number(sqlite3_column_int(stmt, 1));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QCOMPARE(boxes, spaced ? QStringList { QStringLiteral("дом:1") } : QStringList {});
+}
+
+// The learning group of the further settings, confirmed: the next reminder asks the new way.
+void TestLexibellDlg::learningSettingsApplyFromTheNextQuestion()
+{
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
+
+    Command(ID_SETTINGS);
+    CPropertiesDlg* settings = ChildOf<CPropertiesDlg>(m_dlg.get());
+    QVERIFY(settings);
+    QTest::mouseClick(settings->GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+    FurtherSettingsDlg* further = settings->FurtherSettings();
+    QVERIFY(further);
+    auto* direction = further->findChild<QComboBox*>(QStringLiteral("direction"));
+    auto* mode = further->findChild<QComboBox*>(QStringLiteral("learningMode"));
+    QVERIFY(direction && mode);
+    QCOMPARE(direction->currentIndex(), 0);
+    QCOMPARE(mode->currentIndex(), 0);
+    direction->setCurrentIndex(1);
+    mode->setCurrentIndex(1);
+    QTest::mouseClick(further->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!settings->FurtherSettings());
+    QCOMPARE(m_dlg->m_nDirection, 1);
+    QCOMPARE(m_dlg->m_nLearningMode, 1);
+    QTest::mouseClick(settings->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CPropertiesDlg>(m_dlg.get()));
+
+    // The question on screen stays as it was; the next one is a meaning, of the first new word.
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
+    Click(IDC_HIDE);
+    QVERIFY(m_timers->Expire(kReminder));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("house"));
+    QCOMPARE(m_dlg->m_quiz.Mode(), LearningMode::SpacedRepetition);
 }
 
 void TestLexibellDlg::trayMenuFollowsTheLanguage()
