@@ -73,6 +73,9 @@ void TrayIcon::RebuildMenu()
 void TrayIcon::AddPauseAndQuit()
 {
     m_pMenu->addSeparator();
+    QAction* askNow = m_pMenu->addAction(m_texts[UiText::AskNowCommand]);
+    askNow->setData(ID_ASK_NOW);
+    connect(askNow, &QAction::triggered, this, &TrayIcon::askNowRequested);
     // The menu's clear() leaves a submenu in place; the old one goes once the event that may be
     // running one of its items is over.
     if (m_pPauseMenu)
@@ -127,6 +130,7 @@ void TrayIcon::ShowIcon()
     }
     m_pIcon = new QSystemTrayIcon(m_icon, this);
     m_pIcon->setToolTip(ToolTip());
+    // The right click opens the menu; every other click does nothing.
     m_pIcon->setContextMenu(m_pMenu);
     m_pIcon->show();
 }

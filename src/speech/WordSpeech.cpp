@@ -32,7 +32,7 @@ void WordSpeech::QuestionShown(const QuizQuestion& question)
     if (m_pEngine)
         m_pEngine->Stop(this);
     m_strWord = question.word;
-    m_bWordIsAnswer = question.wordIsAnswer;
+    m_bWordIsAnswer = question.reversed;
     m_bDecided = false;
     m_bPending = false;
     m_settings = m_settingsSource();

@@ -1,5 +1,6 @@
 #include "WordBase.h"
 
+#include "ProgressTable.h"
 #include "WordLike.h"
 
 #include "platform/ProgramFolder.h"
@@ -14,5 +15,7 @@ bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<v
     db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed);
     // Searches match words without regard to case in every alphabet, not only in the Latin one.
     RegisterWordSearch(db);
+    // The learner's progress lives beside the words; a file that cannot be written simply lacks it.
+    CreateProgressTables(db);
     return db != nullptr;
 }

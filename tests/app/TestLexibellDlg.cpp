@@ -145,7 +145,17 @@ private slots:
     void answeredWindowIgnoresLaterClicks();
     void fewerWordsThanButtonsLeaveTheOthersAsTheyWere();
     void keysNeitherAnswerNorClose();
+    void askedForQuestionTakesTheKeyboard_data();
+    void askedForQuestionTakesTheKeyboard();
+    void timedReminderAfterAnAskedOneTakesNoKeyboard();
+    void askNowLeavesAShownReminderAndHandsItTheKeyboard();
+    void trayAsksNowFromItsMenuNotFromAClick_data();
+    void trayAsksNowFromItsMenuNotFromAClick();
+    void askNowBeforeStartUpHasFinishedAsksOnceItHas();
     void roadOfOneReminder();
+    void askedEitherWayInEitherMode_data();
+    void askedEitherWayInEitherMode();
+    void learningSettingsApplyFromTheNextQuestion();
     void trayMenuFollowsTheLanguage();
     void settingsCancelledChangeNothing();
     void settingsConfirmedScheduleFromTheNewValues();
@@ -419,6 +429,10 @@ void TestLexibellDlg::transitions()
     case SettingsApplied:
         ApplySettingsInDialog(true);
         break;
+    case AskNow:
+        m_dlg->AskNow();
+        QVERIFY(m_dlg->IsAskedByUser());
+        break;
     default:
         break;
     }
@@ -457,8 +471,9 @@ void TestLexibellDlg::transitions()
     }
     if (event == ReminderFires && from == FromAskingTimerRunning)
         QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
-    if ((event == TrainerClosed || event == SettingsApplied || event == TrainerOpened)
-        && (to == Asking || to == Counting)) {
+    if ((event == TrainerClosed || event == SettingsApplied || event == TrainerOpened || event == AskNow)
+        && (from == FromAsking || from == FromCounting || from == FromAskingTimerRunning
+            || from == FromCountingTimerRunning)) {
         QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), questionBefore);
         QCOMPARE(m_dlg->Schedule()->Countdown(), countdownBefore);
     }
@@ -815,6 +830,155 @@ void TestLexibellDlg::keysNeitherAnswerNorClose()
         QCOMPARE(score, 0);
 }
 
+// A question the user asked for (the tray's left click, `lexibell --ask-now`) takes the keyboard:
+// 1, 2 and 3 answer the buttons in their order (the keypad's too), Esc hides it unanswered.
+void TestLexibellDlg::askedForQuestionTakesTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::newRow("1") << int(Qt::Key_1) << false;
+    QTest::newRow("2") << int(Qt::Key_2) << false;
+    QTest::newRow("3") << int(Qt::Key_3) << false;
+    QTest::newRow("keypad 3") << int(Qt::Key_3) << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+}
+
+void TestLexibellDlg::askedForQuestionTakesTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    WriteSettings("30", "30", "10");
+    AddWords(kThreeWords);
+    Start();
+    m_dlg->AskNow();
+    CheckState(Asking);
+    QVERIFY(m_dlg->IsAskedByUser());
+    // Shown to be activated (the offscreen platform activates every window it shows; the test of
+    // the focus on a real display is TestReminderFocus).
+    QVERIFY(!m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    // Space and Enter still answer nothing: the keyboard is on the question text.
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->GetDlgItem(IDC_QUESTION));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    const int right = m_dlg->m_quiz.m_nRightIndex;
+
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    const QMap<QString, int> scores = ReadScores(WordFile());
+    if (key == Qt::Key_Escape) {
+        CheckState(Waiting);
+        QVERIFY(!m_dlg->IsAskedByUser());
+        for (int score : scores)
+            QCOMPARE(score, 0);
+        return;
+    }
+    const int position = key - Qt::Key_1;
+    CheckState(Counting);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), position == right ? kRight : kWrong);
+    QCOMPARE(scores.value(asked), position == right ? 1 : -1);
+    // After a wrong answer only the right button is left, and its key changes nothing more.
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key(Qt::Key_1 + right));
+    QCOMPARE(ReadScores(WordFile()).value(asked), position == right ? 1 : -1);
+    // Esc hides the verdict as Hide does.
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Escape);
+    CheckState(Waiting);
+}
+
+// A timed reminder after one the user asked for is timed again: it takes no keyboard, and the keys
+// answer nothing.
+void TestLexibellDlg::timedReminderAfterAnAskedOneTakesNoKeyboard()
+{
+    WriteSettings("30", "30", "10");
+    AddWords(kThreeWords);
+    Start();
+    m_dlg->AskNow();
+    QVERIFY(!m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Escape);
+    CheckState(Waiting);
+
+    QVERIFY(m_timers->Expire(kReminder));
+    CheckState(Asking);
+    QVERIFY(!m_dlg->IsAskedByUser());
+    QVERIFY(m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->GetDlgItem(IDC_QUESTION));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    for (Qt::Key key : { Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Escape })
+        QTest::keyClick(m_dlg->focusWidget(), key);
+    CheckState(Asking);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), asked);
+    for (int score : ReadScores(WordFile()))
+        QCOMPARE(score, 0);
+}
+
+// Asked for while a timed reminder is up: that question stays (no new one is drawn), and since the
+// user asked, it takes the keyboard.
+void TestLexibellDlg::askNowLeavesAShownReminderAndHandsItTheKeyboard()
+{
+    WriteSettings("30", "30", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    const QString wordId = m_dlg->m_quiz.m_strWordId;
+    QVERIFY(!m_dlg->IsAskedByUser());
+
+    m_dlg->AskNow();
+    CheckState(Asking);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), asked);
+    QCOMPARE(m_dlg->m_quiz.m_strWordId, wordId);
+    QVERIFY(m_dlg->IsAskedByUser());
+    QVERIFY(!m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key(Qt::Key_1 + m_dlg->m_quiz.m_nRightIndex));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+    QCOMPARE(ReadScores(WordFile()).value(asked), 1);
+}
+
+void TestLexibellDlg::trayAsksNowFromItsMenuNotFromAClick_data()
+{
+    QTest::addColumn<int>("reason"); // a click on the icon; -1: the menu's Ask now
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("menu item") << -1 << true;
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << false;
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << false;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+}
+
+void TestLexibellDlg::trayAsksNowFromItsMenuNotFromAClick()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, asks);
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    WriteSettings("30", "30", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_dlg->Tray()->Icon());
+    if (reason < 0)
+        Command(ID_ASK_NOW);
+    else
+        emit m_dlg->Tray()->Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    CheckState(asks ? Asking : Waiting);
+    QCOMPARE(m_dlg->IsAskedByUser(), asks);
+}
+
+void TestLexibellDlg::askNowBeforeStartUpHasFinishedAsksOnceItHas()
+{
+    WriteSettings("30", "30", "10");
+    WriteFile(WordFile(), QByteArray(4096, 'x'));
+    std::function<void()> answer;
+    platform::SetMessageBoxAnswerer([&answer](platform::MessageKind, const QString&, std::function<void(bool)> finish) {
+        answer = [finish = std::move(finish)] { finish(true); };
+    });
+    Start();
+    QVERIFY(answer);
+    m_dlg->AskNow();
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_timers->StartCount(kCountdown), 0);
+
+    answer();
+    // Nothing can be asked from a file that is no word file: the message and its countdown.
+    CheckState(Counting);
+    QVERIFY(m_dlg->IsAskedByUser());
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("В базе нет слов."));
+}
+
 void TestLexibellDlg::roadOfOneReminder()
 {
     WriteSettings("5", "5", "20");
@@ -868,6 +1032,107 @@ void TestLexibellDlg::roadOfOneReminder()
     QVERIFY(!QFile::exists(WordFile() + QStringLiteral("-wal")));
 }
 
+void TestLexibellDlg::askedEitherWayInEitherMode_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<bool>("spaced");
+
+    QTest::newRow("word to meaning, random words") << QByteArray() << false << false;
+    QTest::newRow("meaning to word, random words") << QByteArray("Direction=1\n") << true << false;
+    QTest::newRow("word to meaning, spaced repetition") << QByteArray("LearningMode=1\n") << false << true;
+    QTest::newRow("meaning to word, spaced repetition") << QByteArray("LearningMode=1\nDirection=1\n") << true << true;
+}
+
+// Asked the other way round, the reminder shows a meaning and the buttons show words; the verdict
+// and the score are the same. Spaced repetition asks the first new word and puts it in box 1.
+void TestLexibellDlg::askedEitherWayInEitherMode()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(bool, reversed);
+    QFETCH(bool, spaced);
+    WriteSettings("5", "5", "10");
+    QFile ini(m_home->file(QStringLiteral("properties.ini")));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write(keys);
+    ini.close();
+    AddWords(kThreeWords);
+    Start();
+
+    QVERIFY(m_timers->Expire(kReminder));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    QStringList shown;
+    for (int id : kAnswerIds)
+        shown << m_dlg->GetDlgItemText(id);
+    const int right = m_dlg->m_quiz.m_nRightIndex;
+    const Word* word = nullptr;
+    for (const Word& w : kThreeWords) {
+        if ((reversed ? w.meaning : w.word) == asked)
+            word = &w;
+    }
+    QVERIFY2(word, qPrintable(asked));
+    if (spaced)
+        QCOMPARE(word->word, QStringLiteral("дом"));
+    QCOMPARE(shown.at(right), reversed ? word->word : word->meaning);
+    shown.sort();
+    QCOMPARE(shown, reversed ? (QStringList { "дом", "кот", "лес" }) : (QStringList { "cat", "forest", "house" }));
+
+    Click(kAnswerIds[right]);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+    QCOMPARE(ReadScores(WordFile()).value(word->word), 1);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(WordFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT w.Word, p.Box FROM table_progress p JOIN table_words w ON w.id = p.WordId",
+                 -1, &stmt, nullptr),
+        SQLITE_OK);
+    QStringList boxes;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        boxes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + u':'
+                + QString::number(sqlite3_column_int(stmt, 1));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QCOMPARE(boxes, spaced ? QStringList { QStringLiteral("дом:1") } : QStringList {});
+}
+
+// The learning group of the further settings, confirmed: the next reminder asks the new way.
+void TestLexibellDlg::learningSettingsApplyFromTheNextQuestion()
+{
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
+
+    Command(ID_SETTINGS);
+    CPropertiesDlg* settings = ChildOf<CPropertiesDlg>(m_dlg.get());
+    QVERIFY(settings);
+    QTest::mouseClick(settings->GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+    FurtherSettingsDlg* further = settings->FurtherSettings();
+    QVERIFY(further);
+    auto* direction = further->findChild<QComboBox*>(QStringLiteral("direction"));
+    auto* mode = further->findChild<QComboBox*>(QStringLiteral("learningMode"));
+    QVERIFY(direction && mode);
+    QCOMPARE(direction->currentIndex(), 0);
+    QCOMPARE(mode->currentIndex(), 0);
+    direction->setCurrentIndex(1);
+    mode->setCurrentIndex(1);
+    QTest::mouseClick(further->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!settings->FurtherSettings());
+    QCOMPARE(m_dlg->m_nDirection, 1);
+    QCOMPARE(m_dlg->m_nLearningMode, 1);
+    QTest::mouseClick(settings->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CPropertiesDlg>(m_dlg.get()));
+
+    // The question on screen stays as it was; the next one is a meaning, of the first new word.
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
+    Click(IDC_HIDE);
+    QVERIFY(m_timers->Expire(kReminder));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("house"));
+    QCOMPARE(m_dlg->m_quiz.Mode(), LearningMode::SpacedRepetition);
+}
+
 void TestLexibellDlg::trayMenuFollowsTheLanguage()
 {
     // A desktop with a tray, which the offscreen platform does not have.
@@ -890,21 +1155,21 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     using Items = QList<QPair<int, QString>>;
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Тренажер" }, { ID_WORDEDITOR, "Редактор слов" }, { ID_SETTINGS, "Настройки" },
-            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { 0, "" }, { 0, "Пауза" },
-            { ID_PAUSE_HOUR, "На 1 час" }, { ID_PAUSE_MORNING, "До завтрашнего утра" }, { ID_RESUME, "Продолжить" },
-            { ID_QUIT, "Выход" } }));
+            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { 0, "" }, { ID_ASK_NOW, "Спросить сейчас" },
+            { 0, "Пауза" }, { ID_PAUSE_HOUR, "На 1 час" }, { ID_PAUSE_MORNING, "До завтрашнего утра" },
+            { ID_RESUME, "Продолжить" }, { ID_QUIT, "Выход" } }));
 
     // English chosen in the settings dialog, with a language file for it.
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
     WriteFile(m_home->file(QStringLiteral("Lang/English.lng")),
         "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n"
-        "104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n");
+        "104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n116=Ask now\n");
     WriteSettings("5", "5", "10", "0", "English");
     ApplySettingsInDialog(true);
 
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Trainer" }, { ID_WORDEDITOR, "Word editor" }, { ID_SETTINGS, "Settings" },
-            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { 0, "" }, { 0, "Pause reminders" },
+            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { 0, "" }, { ID_ASK_NOW, "Ask now" }, { 0, "Pause reminders" },
             { ID_PAUSE_HOUR, "For 1 hour" }, { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" },
             { ID_QUIT, "Quit" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));

@@ -24,6 +24,8 @@ private slots:
     void iconComesWhenTheTrayDoes();
     void pauseShowsInTheTooltipAndTheSubmenu();
     void pauseItemMayRebuildTheMenuItIsIn();
+    void clicksOnTheIconDoNothing_data();
+    void clicksOnTheIconDoNothing();
 };
 
 namespace {
@@ -76,26 +78,28 @@ void TestTrayIcon::eachItemEmitsItsRequestAlone()
     QSignalSpy pauseMorning(&tray, &TrayIcon::pauseUntilMorningRequested);
     QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
     QSignalSpy quit(&tray, &TrayIcon::quitRequested);
+    QSignalSpy askNow(&tray, &TrayIcon::askNowRequested);
     const QList<QSignalSpy*> spies
-        = { &trainer, &editor, &settings, &help, &about, &pauseHour, &pauseMorning, &resume, &quit };
-    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_PAUSE_HOUR, ID_PAUSE_MORNING,
-        ID_RESUME, ID_QUIT };
+        = { &trainer, &editor, &settings, &help, &about, &askNow, &pauseHour, &pauseMorning, &resume, &quit };
+    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_ASK_NOW, ID_PAUSE_HOUR,
+        ID_PAUSE_MORNING, ID_RESUME, ID_QUIT };
 
-    // The five commands in their order, a separator, the pause submenu, Quit.
+    // The five commands in their order, a separator, Ask now, the pause submenu, Quit.
     const QList<QAction*> actions = tray.Menu()->actions();
-    QCOMPARE(actions.size(), 8);
+    QCOMPARE(actions.size(), 9);
     QVERIFY(actions[5]->isSeparator());
-    QMenu* pause = actions[6]->menu();
+    QCOMPARE(actions[6]->text(), QStringLiteral("Спросить сейчас"));
+    QMenu* pause = actions[7]->menu();
     QVERIFY(pause);
     QCOMPARE(pause->title(), QStringLiteral("Пауза"));
     QCOMPARE(pause->actions().size(), 3);
-    const QList<QAction*> items = actions.mid(0, 5) + pause->actions() + actions.mid(7);
-    QCOMPARE(items.size(), 9);
-    for (int i = 0; i < 9; ++i) {
+    const QList<QAction*> items = actions.mid(0, 5) + actions.mid(6, 1) + pause->actions() + actions.mid(8);
+    QCOMPARE(items.size(), 10);
+    for (int i = 0; i < 10; ++i) {
         QCOMPARE(items[i]->data().toInt(), commands[i]);
         items[i]->setEnabled(true);
         items[i]->trigger();
-        for (int j = 0; j < 9; ++j)
+        for (int j = 0; j < 10; ++j)
             QCOMPARE(spies[j]->count(), j <= i ? 1 : 0);
     }
 }
@@ -109,8 +113,10 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     texts.m_strTexts[UiText::Help] = QStringLiteral("Help");
     texts.m_strTexts[UiText::PauseMenu] = QStringLiteral("Pause");
     texts.m_strTexts[UiText::QuitCommand] = QStringLiteral("Quit");
+    texts.m_strTexts[UiText::AskNowCommand] = QStringLiteral("Ask now");
     emit tray.Menu()->aboutToShow();
-    QCOMPARE(Items(tray.Menu()), (QStringList { "Trainer", "", "", "Help", "", "-", "Pause", "", "", "", "Quit" }));
+    QCOMPARE(Items(tray.Menu()),
+        (QStringList { "Trainer", "", "", "Help", "", "-", "Ask now", "Pause", "", "", "", "Quit" }));
 
     // A rebuilt menu's items still ask only once each, and it has one pause submenu.
     QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
@@ -119,7 +125,7 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     tray.RebuildMenu();
     tray.Menu()->actions().first()->trigger();
     QCOMPARE(trainer.count(), 1);
-    QCOMPARE(tray.Menu()->actions().size(), 8);
+    QCOMPARE(tray.Menu()->actions().size(), 9);
     PauseMenu(tray)->actions().last()->setEnabled(true);
     PauseMenu(tray)->actions().last()->trigger();
     QCOMPARE(resume.count(), 1);
@@ -159,7 +165,7 @@ void TestTrayIcon::iconComesWhenTheTrayDoes()
     QWidget window;
     TrayIcon tray(texts, SomeIcon(), &window);
     QVERIFY(!tray.Icon());
-    QCOMPARE(tray.Menu()->actions().size(), 8);
+    QCOMPARE(tray.Menu()->actions().size(), 9);
 
     trayThere = true;
     // The program looks again every 2 s.
@@ -215,6 +221,39 @@ void TestTrayIcon::pauseItemMayRebuildTheMenuItIsIn()
     QCOMPARE(tray.PauseText(), QStringLiteral("until 13:00"));
     QCOMPARE(PauseMenu(tray)->actions().first()->text(), QStringLiteral("until 13:00"));
     QTRY_COMPARE(tray.Menu()->findChildren<QMenu*>().size(), 1);
+}
+
+void TestTrayIcon::clicksOnTheIconDoNothing_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger);
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick);
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick);
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context);
+}
+
+// Only the menu's items ask for anything; a click on the icon itself (the menu's right click aside)
+// does nothing, and the menu stays as it is.
+void TestTrayIcon::clicksOnTheIconDoNothing()
+{
+    QFETCH(int, reason);
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QVERIFY(tray.Icon());
+    const QStringList menu = Items(tray.Menu());
+    QList<QSignalSpy*> spies;
+    for (auto request : { &TrayIcon::trainerRequested, &TrayIcon::wordEditorRequested, &TrayIcon::settingsRequested,
+             &TrayIcon::helpRequested, &TrayIcon::aboutRequested, &TrayIcon::askNowRequested,
+             &TrayIcon::pauseOneHourRequested, &TrayIcon::pauseUntilMorningRequested, &TrayIcon::resumeRequested,
+             &TrayIcon::quitRequested })
+        spies << new QSignalSpy(&tray, request);
+    emit tray.Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    for (QSignalSpy* spy : spies)
+        QCOMPARE(spy->count(), 0);
+    qDeleteAll(spies);
+    QCOMPARE(Items(tray.Menu()), menu);
 }
 
 QTEST_MAIN(TestTrayIcon)

@@ -69,6 +69,8 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
+            || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
+            || (i >= UiText::FirstStartUpText && i <= UiText::LastStartUpText)
             || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText)
             || (i >= UiText::FirstGateText && i <= UiText::LastGateText)
             || (i >= UiText::FirstSpeechText && i <= UiText::LastSpeechText);

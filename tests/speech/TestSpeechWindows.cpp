@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int kReminderAnswers[3] = { IDC_ANSWER1, IDC_ANSWER2, IDC_ANSWER3 };
+constexpr int kTrainerAnswers[3] = { IDC_PLAY_ANSWER1, IDC_PLAY_ANSWER2, IDC_PLAY_ANSWER3 };
 
 struct Word {
     const char* word;
@@ -85,6 +86,7 @@ private slots:
     void reminderSaysEachNewWordAloud();
     void trainerSaysInTheVocabularysLanguage_data();
     void trainerSaysInTheVocabularysLanguage();
+    void aWordAskedTheOtherWayIsSaidAfterTheVerdict();
     void aNewQuestionStopsTheOldWord_data();
     void aNewQuestionStopsTheOldWord();
     void aSpeechErrorShowsNothing();
@@ -306,6 +308,35 @@ void TestSpeechWindows::trainerSaysInTheVocabularysLanguage()
         QCOMPARE(said, QStringList { "say " + locale + u' ' + word });
         QVERIFY(trainer->SayButton()->isVisible());
     }
+}
+
+// Asked from meaning to word, the word is the answer sought: neither the button nor the automatic
+// speech gives it away before the verdict.
+void TestSpeechWindows::aWordAskedTheOtherWayIsSaidAfterTheVerdict()
+{
+    WriteSettings("SayNewWords=1\n");
+    AddWords();
+    m_dlg = std::make_unique<CLexibellDlg>(*m_texts, m_timers.get());
+    m_dlg->m_db = m_db;
+    m_dlg->m_nDirection = static_cast<int>(QuizDirection::MeaningToWord);
+    QPointer<CPlayDlg> trainer = OpenTrainer();
+    QVERIFY(trainer->m_quiz.Question().reversed);
+    const QString word = trainer->m_quiz.Question().word;
+    QVERIFY(Words().contains(word));
+    QVERIFY(!Words().contains(trainer->GetDlgItemText(IDC_PLAY_QUESTION)));
+    SayMarker();
+    QTRY_VERIFY(m_log->Speech().contains(QStringLiteral("say en_US marker")));
+    QCOMPARE(m_log->Speech().filter(QRegularExpression(QStringLiteral("^say "))),
+        QStringList { QStringLiteral("say en_US marker") });
+    QVERIFY(trainer->SayButton()->isHidden());
+
+    // A wrong answer: the verdict, the right word on its button, and the word said.
+    const int right = trainer->m_quiz.m_nRightIndex;
+    QCOMPARE(trainer->GetDlgItemText(kTrainerAnswers[right]), word);
+    QTest::mouseClick(trainer->GetDlgItem(kTrainerAnswers[(right + 1) % 3]), Qt::LeftButton);
+    QCOMPARE(trainer->GetDlgItemText(IDC_PLAY_QUESTION), m_texts->operator[](UiText::WrongAnswer));
+    QTRY_VERIFY(m_log->Speech().contains("say en_US " + word));
+    QTRY_VERIFY(trainer->SayButton()->isVisible());
 }
 
 void TestSpeechWindows::aNewQuestionStopsTheOldWord_data()

@@ -71,8 +71,8 @@ TEST_P(WordSpeechTest, SaysTheRightWordAtTheRightTime)
         } else if (command == "show" || command == "showMeaning") {
             QuizQuestion question;
             question.word = argument;
-            question.wordIsAnswer = command == "showMeaning";
-            question.asked = question.wordIsAnswer ? "meaning of " + argument : argument;
+            question.reversed = command == "showMeaning";
+            question.asked = question.reversed ? "meaning of " + argument : argument;
             question.candidates = QStringList { "one", "two", "three" };
             target->QuestionShown(question);
         } else if (command == "verdict") {
