@@ -94,6 +94,22 @@ bool UseWriteAheadLog(sqlite3* db)
     return wal;
 }
 
+// Full auto-vacuum, set only where it is not in force: it takes effect only on a file without
+// tables, and setting it again on a file that has it still writes the file's first page, so every
+// start wrote to the log and waited for the disk twice. A file with incremental vacuum becomes
+// full, as it always did.
+void UseFullAutoVacuum(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    bool full = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA auto_vacuum", -1, &stmt, nullptr) == SQLITE_OK && stmt
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        full = sqlite3_column_int(stmt, 0) == 1;
+    sqlite3_finalize(stmt);
+    if (!full)
+        Exec(db, "PRAGMA auto_vacuum = 1");
+}
+
 bool Open(const QByteArray& name, int flags, sqlite3*& db)
 {
     db = nullptr;
@@ -236,7 +252,7 @@ CDatabase* OpenDatabase(
     // page_size and auto_vacuum take effect only on a file without tables, and only if they come
     // before the switch to WAL, which writes the file's first page.
     Exec(db, "PRAGMA page_size = 1024");
-    Exec(db, "PRAGMA auto_vacuum = 1");
+    UseFullAutoVacuum(db);
     const bool wal = UseWriteAheadLog(db);
 
     for (const QString& statement : startupStatements) {

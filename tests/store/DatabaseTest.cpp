@@ -49,6 +49,37 @@ TEST(DatabaseOpen, FileWithOtherPagesKeepsThemAndItsWords)
     CloseDatabase(db);
 }
 
+// Opening a word file that has its table and full auto-vacuum writes nothing to it: every start
+// once wrote the file's first page to the log and waited for the disk to take it.
+TEST_F(DatabaseTest, OpeningWritesNothingToAFileThatIsSetUp)
+{
+    ASSERT_TRUE(AddWord("cat", "кошка"));
+    Reopen();
+    EXPECT_TRUE(QFileInfo::exists(DatabasePath() + "-wal"));
+    EXPECT_EQ(QFileInfo(DatabasePath() + "-wal").size(), 0);
+    EXPECT_EQ(RawScalar(m_db, "PRAGMA auto_vacuum"), "1");
+    EXPECT_EQ(Rows(), QStringList { "cat|кошка|0" });
+}
+
+// A file made elsewhere with incremental vacuum gets full auto-vacuum, as it always did.
+TEST(DatabaseOpen, FileWithIncrementalVacuumBecomesFull)
+{
+    TempHome home;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(home.file(kWordBaseFileName).toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(RawExec(db,
+            "PRAGMA auto_vacuum = 2; CREATE TABLE table_words(id INTEGER PRIMARY KEY AUTOINCREMENT,Word TEXT,"
+            "Meaning TEXT,CountRight INTEGER)"));
+        EXPECT_EQ(RawScalar(db, "PRAGMA auto_vacuum"), "2");
+        sqlite3_close(db);
+    }
+    CDatabase* db = nullptr;
+    ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, {}));
+    EXPECT_EQ(RawScalar(db, "PRAGMA auto_vacuum"), "1");
+    CloseDatabase(db);
+}
+
 // The word store's LIKE ignores case in every alphabet, not only in the Latin one.
 TEST_F(DatabaseTest, LikeOfTheWordStoreFoldsCaseInEveryAlphabet)
 {
