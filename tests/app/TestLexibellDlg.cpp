@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -132,6 +133,8 @@ private slots:
     void startUpGoesOnAfterTheMessageIsAnswered_data();
     void startUpGoesOnAfterTheMessageIsAnswered();
     void startUpPlacesTheWindowAndHidesIt();
+    void quizFontIsTheLargestSizeWhoseLineFits_data();
+    void quizFontIsTheLargestSizeWhoseLineFits();
     void transitions_data();
     void transitions();
     void countdownStepsAndPeriod_data();
@@ -567,6 +570,43 @@ void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered()
     QCOMPARE(LineHeight(m_dlg->GetDlgItem(IDC_QUESTION)->font()), 20);
     QCOMPARE(m_dlg->Schedule()->Countdown(), -1);
     QCOMPARE(m_dlg->Schedule()->GetState(), ReminderSchedule::Waiting);
+}
+
+// Only to reach the quiz fonts' maker.
+class QuizFonts : public CLexibellDlg {
+public:
+    using CLexibellDlg::MakeQuizFont;
+};
+
+void TestLexibellDlg::quizFontIsTheLargestSizeWhoseLineFits_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("bold");
+    // The three heights of the quiz, and others whose search starts far from the boundary, on
+    // either side of it, or at the smallest size.
+    for (const int height : { 20, 14, 18, 1, 11, 26, 37, 52 }) {
+        QTest::addRow("%d bold", height) << height << true;
+        QTest::addRow("%d", height) << height << false;
+    }
+}
+
+void TestLexibellDlg::quizFontIsTheLargestSizeWhoseLineFits()
+{
+    QFETCH(int, height);
+    QFETCH(bool, bold);
+    const QFont font = QuizFonts::MakeQuizFont(height, bold);
+    QCOMPARE(font.bold(), bold);
+    // Every quarter pixel up to four times the line, looked at one by one.
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const int line = qMax(1, qRound(height * dpi / 96.0));
+    QFont probe(font);
+    int largest = 1;
+    for (int quarterPixels = 1; quarterPixels <= 4 * line; ++quarterPixels) {
+        probe.setPointSizeF(quarterPixels / 4.0 * 72.0 / dpi);
+        if (QFontMetrics(probe).height() <= line)
+            largest = quarterPixels;
+    }
+    QCOMPARE(qRound(font.pointSizeF() * dpi / 72.0 * 4), largest);
 }
 
 void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
