@@ -151,7 +151,10 @@ bool CLexibellDlg::OnInitDialog()
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
     }
 
-    setWindowIcon(m_hIcon);
+    // The dialog base has given the window this very icon already; setting it again, now that the
+    // placement has made the native window, would send its six sizes to the X server once more.
+    if (windowIcon().cacheKey() != m_hIcon.cacheKey())
+        setWindowIcon(m_hIcon);
     m_bHidden = true;
 
     AddTrayIcon();

@@ -3,6 +3,7 @@
 #include "support/TextFit.h"
 #include "support/WordBaseFixture.h"
 
+#include "AppIcon.h"
 #include "DialogTemplate.h"
 #include "app/CAboutDlg.h"
 #include "app/CLexibellDlg.h"
@@ -619,6 +620,9 @@ void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
     QCOMPARE(m_dlg->size(), m_dlg->MapDialogRect(0, 0, 141, 135).size());
     QVERIFY(m_dlg->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(m_dlg->windowFlags() & Qt::WindowCloseButtonHint));
+    // The program's icon, in every size it ships.
+    QCOMPARE(m_dlg->windowIcon().cacheKey(), AppIcon().cacheKey());
+    QCOMPARE(m_dlg->windowIcon().availableSizes().size(), 6);
     struct Place {
         int id, x, y, cx, cy;
     };
