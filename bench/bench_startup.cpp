@@ -12,7 +12,9 @@
 // folder and a word file of 500 words, as after an install and a first import.
 // Usage: xvfb-run -a bench_startup [runs] [program] (an X server without a tray of its own); program
 // times another build of lexibell in its place. BENCH_STARTUP_WRAP, when set, is a command put in
-// front of each program (for example "valgrind --tool=callgrind"), to profile a start with the tray.
+// front of each program (for example "valgrind --tool=callgrind"), to profile a start with the tray;
+// BENCH_STARTUP_AT_READY, when set, is a command run with the program's pid at the ready moment
+// (for example "callgrind_control -d", which writes the profile up to that moment).
 
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -168,6 +170,9 @@ public:
                 && m->data.data32[1] == m_serial && icon != XCB_NONE && m->data.data32[2] == icon) {
                 moments.readyMs = Ms(Clock::now() - start);
                 moments.processorMs = ProcessorMs(pid);
+                const QByteArray atReady = qgetenv("BENCH_STARTUP_AT_READY");
+                if (!atReady.isEmpty())
+                    std::system((atReady + ' ' + QByteArray::number(pid) + " >/dev/null").constData());
                 free(event);
                 return moments;
             }
