@@ -10,7 +10,8 @@
 //
 // lexibell runs in a folder of its own (LEXIBELL_HOME) with the shipped settings, the language
 // folder and a word file of 500 words, as after an install and a first import.
-// Usage: xvfb-run -a bench_startup [runs] [program] (an X server without a tray of its own); program
+// Usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [runs] [program] (an X server without a
+// tray of its own; xvfb-run's own screen has 8-bit colour); program
 // times another build of lexibell in its place. BENCH_STARTUP_WRAP, when set, is a command put in
 // front of each program (for example "valgrind --tool=callgrind"), to profile a start with the tray;
 // BENCH_STARTUP_AT_READY, when set, is a command run with the program's pid at the ready moment
