@@ -4,8 +4,10 @@
 //  - heap memory per listed row, beside the bytes of its texts (glibc's counters, one arena);
 //  - the export of every listed word through the list's menu, from the click until the file is
 //    written, and the writing alone;
-//  - the delete of every listed word after select-all.
-// Usage: bench_editor [words] [runs]. Prints medians. The imports are timed by bench_import.
+//  - the score reset and then the delete of every listed word after select-all, each from the
+//    click until the editor is idle again.
+// Usage: bench_editor [words] [runs] [delete]. Prints medians. With "delete" it times only the
+// reset and the delete, on a word file filled anew for each run. The imports are timed by bench_import.
 
 #include "BenchSupport.h"
 #include "DialogTemplate.h"
@@ -33,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <vector>
@@ -68,6 +71,48 @@ Timing Search(CWorkWord& editor, const QString& text)
     return { Seconds(start), CpuSeconds() - cpu };
 }
 
+// The action of the list's menu with this text, or nullptr.
+QAction* MenuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// Number of words that meet the condition.
+QByteArray CountOf(CDatabase* db, const char* condition)
+{
+    ResultTable count;
+    QuerySql(db, QStringLiteral("SELECT count(*) FROM table_words WHERE ") + QLatin1String(condition), 1, count);
+    return count.value(0).value(0).toLatin1();
+}
+
+// Lists every word, ticks them all, resets their scores through the list's menu and deletes them;
+// the seconds of the reset and of the delete, each from the click until the editor is idle.
+std::pair<double, double> ResetAndDeleteAll(CDatabase* db, const CTextTable& texts)
+{
+    CWorkWord editor(nullptr, db, texts);
+    editor.Create();
+    Search(editor, QString());
+    editor.Item<QPushButton>(IDC_SELECT_ALL)->click();
+
+    QMenu* menu = editor.MakeListMenu(-1);
+    QAction* reset = MenuAction(menu, texts[UiText::ResetScoresCommand]);
+    auto start = Clock::now();
+    reset->trigger();
+    WaitWhileBusy(editor);
+    const double resetSeconds = Seconds(start);
+    delete menu;
+    if (const QByteArray scored = CountOf(db, "CountRight <> 0"); scored != "0")
+        std::printf("the reset left %s scores\n", scored.constData());
+
+    start = Clock::now();
+    editor.Item<QPushButton>(IDC_DELETE)->click();
+    WaitWhileBusy(editor);
+    return { resetSeconds, Seconds(start) };
+}
+
 // Large blocks (the row table's array) are mapped on their own and counted apart.
 size_t HeapInUse()
 {
@@ -94,15 +139,35 @@ int main(int argc, char** argv)
     QTemporaryDir searchDir;
     CDatabase* db = OpenBase(searchDir.path());
     WordMaker maker;
-    {
+    const auto fill = [&] {
         std::vector<std::pair<QByteArray, QByteArray>> rows;
         rows.reserve(static_cast<size_t>(words));
         for (int i = 0; i < words; ++i)
             rows.emplace_back(maker.Word(), maker.Meaning());
         const auto start = Clock::now();
         AddTestWordsAtOnce(db, rows);
+        // Every word with a score, so that the reset changes every row.
+        ExecSql(db, QStringLiteral("UPDATE table_words SET CountRight = 5"));
+        CheckpointDatabase(db);
         std::printf("database of %d words built in %.2f s\n", words, Seconds(start));
+    };
+
+    if (argc > 3 && std::strcmp(argv[3], "delete") == 0) {
+        std::vector<double> resets, deletes;
+        for (int run = 0; run < runs; ++run) {
+            fill();
+            const auto [reset, erase] = ResetAndDeleteAll(db, texts);
+            resets.push_back(reset);
+            deletes.push_back(erase);
+            std::printf("run %d: reset of %d listed rows %.2f s, delete %.2f s, %s words left\n", run + 1, words, reset,
+                erase, CountOf(db, "1").constData());
+        }
+        std::printf("reset of %d listed rows: median %.2f s; delete: median %.2f s, of %d runs\n", words,
+            Median(resets), Median(deletes), runs);
+        CloseDatabase(db);
+        return 0;
     }
+    fill();
 
     {
         CWorkWord editor(nullptr, db, texts);
@@ -162,10 +227,7 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             CWorkWord::SetNextSaveFileName(path);
             QMenu* menu = editor.MakeListMenu(-1);
-            QAction* exportList = nullptr;
-            for (QAction* action : menu->actions())
-                if (action->text() == texts[UiText::ExportListCommand])
-                    exportList = action;
+            QAction* exportList = MenuAction(menu, texts[UiText::ExportListCommand]);
             const auto start = Clock::now();
             exportList->trigger();
             WaitWhileBusy(editor);
@@ -191,18 +253,10 @@ int main(int argc, char** argv)
             runs);
     }
     {
-        // Every word listed, ticked and deleted: one statement naming a million ids.
-        CWorkWord editor(nullptr, db, texts);
-        editor.Create();
-        Search(editor, QString());
-        editor.Item<QPushButton>(IDC_SELECT_ALL)->click();
-        const auto start = Clock::now();
-        editor.Item<QPushButton>(IDC_DELETE)->click();
-        WaitWhileBusy(editor);
-        ResultTable count;
-        QuerySql(db, QStringLiteral("SELECT count(*) FROM table_words"), 1, count);
-        std::printf("delete of %d listed rows: %.2f s, %s words left\n", words, Seconds(start),
-            qPrintable(count.value(0).value(0)));
+        // Every word listed, ticked, its score reset and then deleted.
+        const auto [reset, erase] = ResetAndDeleteAll(db, texts);
+        std::printf("reset of %d listed rows: %.2f s; delete: %.2f s, %s words left\n", words, reset, erase,
+            CountOf(db, "1").constData());
     }
     CloseDatabase(db);
     return 0;

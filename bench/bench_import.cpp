@@ -1,5 +1,6 @@
 // Importing 100,000 words through the word editor (one transaction per word, as the program does)
-// from a CSV file, a KVTML file and a flashcard text export: words per second from the click on
+// from a CSV file, a KVTML file, a flashcard text export and flashcard packages (the collection
+// zstd-compressed, and deflated in the older variant): words per second from the click on
 // Import until the editor is idle again, each kind's rate beside the CSV import's, and the time each
 // file's reader takes alone; beside them the same rows inserted by SQLite in one transaction.
 // Usage: bench_import [words] [runs]. Prints medians. The word files lie in the temporary folder
@@ -11,12 +12,14 @@
 #include "BenchSupport.h"
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
+#include "editor/ApkgImport.h"
 #include "editor/CsvImport.h"
 #include "editor/KvtmlImport.h"
 #include "editor/TextExportImport.h"
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
 #include "store/Database.h"
+#include "support/PackageBuilder.h"
 #include "support/WordBaseFixture.h"
 
 #include <QApplication>
@@ -57,15 +60,17 @@ int main(int argc, char** argv)
     // take turns within a run, each run starting with the next, so that a slow minute of the machine
     // weighs on each of them alike; the disk is synced between two imports.
     platform::SetMessageBoxInterceptor(
-        [](platform::MessageKind, const QString&) { return true; }); // the summary after KVTML and text export
+        [](platform::MessageKind, const QString&) { return true; }); // the summary after every kind but CSV
     QTemporaryDir importDir;
     std::vector<std::pair<QByteArray, QByteArray>> pairs;
     QByteArray csv;
     QByteArray kvtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\">\n<entries>\n";
     QByteArray textExport = "#separator:tab\n#html:true\n#guid column:1\n#tags column:4\n";
+    QByteArrayList notes;
     for (int i = 0; i < importLines; ++i) {
         pairs.emplace_back(maker.Word(), maker.Meaning());
         const auto& [word, meaning] = pairs.back();
+        notes << NoteFields({ word, meaning });
         csv += word + ',' + meaning + "\r\n";
         kvtml += "<entry id=\"" + QByteArray::number(i) + "\"><translation id=\"0\"><text>" + XmlEscaped(word)
             + "</text></translation><translation id=\"1\"><text>" + XmlEscaped(meaning)
@@ -73,6 +78,8 @@ int main(int argc, char** argv)
         textExport += "g" + QByteArray::number(i) + '\t' + word + '\t' + meaning + "\tbench\n";
     }
     kvtml += "</entries>\n</kvtml>\n";
+    const QByteArray package = MakePackage(PackageKind::Compressed, notes);
+    const QByteArray olderPackage = MakePackage(PackageKind::Legacy, notes);
     struct Kind {
         const char* name;
         QString path;
@@ -88,6 +95,10 @@ int main(int argc, char** argv)
             [&kvtml] { return ParseKvtml(kvtml).pairs.size(); }, {}, {} },
         { "text export", importDir.filePath(QStringLiteral("cards.txt")), textExport,
             [&textExport] { return ParseTextExport(textExport).pairs.size(); }, {}, {} },
+        { "package", importDir.filePath(QStringLiteral("deck.apkg")), package,
+            [&package] { return ParseApkg(package).pairs.size(); }, {}, {} },
+        { "package, older variant", importDir.filePath(QStringLiteral("old.apkg")), olderPackage,
+            [&olderPackage] { return ParseApkg(olderPackage).pairs.size(); }, {}, {} },
     };
     for (const Kind& kind : kinds) {
         if (!WriteBytes(kind.path, kind.bytes))

@@ -76,7 +76,7 @@ void ActLikeTheUser(CDatabase* db, const std::atomic<bool>& done, Stalls& stalls
         if (n++ % 2 == 0)
             AddWord(db, QStringLiteral("added"), QStringLiteral("m"));
         else
-            ScoreRight(db, QStringLiteral("1"));
+            ScoreRight(db, 1);
         const auto after = Clock::now();
         stalls.calls.push_back(Milliseconds(after - before));
         std::this_thread::sleep_until(after + std::chrono::milliseconds(20));

@@ -75,6 +75,9 @@ constexpr std::array kProperties {
     ControlTemplate { IDC_NOTSHOW, K::Edit, "", 110, 99, 64, 14, Border | Digits | TabStop },
     ControlTemplate { IDC_NOTSHOW_LABEL, K::Static, "Не выводить слова,\nизученные больше чем (раз) (0-выводить все)",
         15, 93, 93, 24, Group },
+    // Below the box of the five settings, in 18 units added to the dialog's height: the way to the
+    // further settings.
+    ControlTemplate { IDC_MORE_SETTINGS, K::PushButton, "Ещё...", 129, 150, 50, 14, TabStop },
 };
 
 using namespace DialogStyle;
@@ -84,7 +87,7 @@ constexpr std::array kTemplates {
     DialogTemplate { IDD_LEXIBELL_DIALOG, "Lexibell", 141, 135, VisibleAtCreation | TopMost, kReminder },
     DialogTemplate { IDD_WORKWORD, "Редактор слов", 224, 292, SysMenu | CenterOnScreen | TopMost, kWordEditor },
     DialogTemplate { IDD_PLAY, "Тренажер", 186, 166, SysMenu | CenterOnScreen | TopMost, kTrainer },
-    DialogTemplate { IDD_PROPERTIES, "Настройки", 186, 153, SysMenu | CenterOnScreen | TopMost, kProperties },
+    DialogTemplate { IDD_PROPERTIES, "Настройки", 186, 171, SysMenu | CenterOnScreen | TopMost, kProperties },
 };
 
 } // namespace

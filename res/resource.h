@@ -24,6 +24,11 @@ inline constexpr int ID_ABOUT = 104;
 inline constexpr int ID_WORDEDITOR = 105;
 inline constexpr int ID_SETTINGS = 106;
 inline constexpr int ID_HELP = 57670;
+// The tray's pause submenu and Quit.
+inline constexpr int ID_PAUSE_HOUR = 120;
+inline constexpr int ID_PAUSE_MORNING = 121;
+inline constexpr int ID_RESUME = 122;
+inline constexpr int ID_QUIT = 123;
 
 // Reminder window (template 102).
 inline constexpr int IDC_ANSWER1 = 1001;
@@ -76,6 +81,7 @@ inline constexpr int IDC_MIN_LABEL = 1032;
 inline constexpr int IDC_MAX_LABEL = 1033;
 inline constexpr int IDC_AUTOCLOSE_LABEL = 1034;
 inline constexpr int IDC_NOTSHOW_LABEL = 1035;
+inline constexpr int IDC_MORE_SETTINGS = 1036; // opens the further settings
 
 // Indices of the UI text table: entries 0 to 45 are the program's first texts; from 46 on, the entries
 // named here have built-in texts as well (src/settings/Language.cpp), and the others are empty. Use as
@@ -137,6 +143,11 @@ enum : int {
     ImportUnknownSeparator = 50, // %1 the line, %2 the separator named
     ImportUnclosedQuote = 51, // %1 the line
     ImportAllFiles = 52,
+    // The word editor refuses the program's own word file (or a file beside it) as an import or export file.
+    WordFileRefused = 53, // %1 the file chosen
+    // The word editor's import again: what a finished import did not take as it stood.
+    ImportNotStored = 54, // %1 lines of a CSV file the word file did not take
+    ImportShortened = 55, // %1 words added with a word or meaning cut to %2 characters
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,
@@ -150,6 +161,37 @@ enum : int {
     MoreWords = 69,
     FirstEditorText = EditWordCommand,
     LastEditorText = MoreWords,
+    // The settings dialog's way to the further settings, and that dialog.
+    MoreSettings = 70,
+    FurtherSettingsCaption = 71,
+    NoFurtherSettings = 72,
+    FirstSettingsText = MoreSettings,
+    LastSettingsText = NoFurtherSettings,
+    // The word editor's import of a flashcard package: why it added nothing.
+    ImportPackageNotZip = 120,
+    ImportPackageNoCollection = 121,
+    ImportPackageDamaged = 122,
+    ImportPackageTooLarge = 123, // %1 the limit in MB
+    ImportPackageNotCollection = 124,
+    ImportPackageUnsafePath = 125, // %1 the entry's name
+    ImportPackageNoTempFile = 126,
+    ImportPackageUnsupported = 127,
+    FirstPackageText = ImportPackageNotZip,
+    LastPackageText = ImportPackageUnsupported,
+    // Considerate reminders: their group of further settings, the tray's pause submenu and Quit.
+    RemindersGroup = 100,
+    HoldWhenBusy = 101,
+    QuietHoursFrom = 102,
+    QuietHoursTo = 103,
+    PauseMenu = 104,
+    PauseOneHour = 105,
+    PauseUntilMorning = 106,
+    ResumeReminders = 107,
+    QuitCommand = 108,
+    PausedUntil = 109, // %1 the end
+    PauseEndTomorrow = 110, // %1 the time
+    FirstGateText = RemindersGroup,
+    LastGateText = PauseEndTomorrow,
     Count = 150,
 };
 } // namespace UiText

@@ -36,6 +36,7 @@ summary=()
 for t in "${targets[@]}"; do
     max_len=16384
     [ "$t" = like ] && max_len=1024 # SQLite's own LIKE, the reference, is slow on long patterns
+    [ "$t" = apkg ] && max_len=65536 # a package holds a database of pages of 512 bytes and more
     mkdir -p "build-fuzz/corpus/$t" "build-fuzz/crashes/$t"
     log="build-fuzz/fuzz_$t.log"
     echo "== fuzz_$t: $minutes min"

@@ -3,9 +3,12 @@
 #include "AppIcon.h"
 #include "CAboutDlg.h"
 #include "FramePlacement.h"
+#include "ReminderGate.h"
 #include "ReminderSchedule.h"
 #include "TrayIcon.h"
 #include "editor/CWorkWord.h"
+#include "platform/DoNotDisturb.h"
+#include "platform/FullScreen.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
@@ -13,19 +16,24 @@
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
-#include "store/QuizSelection.h"
+#include "settings/SettingsService.h"
 #include "store/WordBase.h"
 #include "store/WordTable.h"
 #include "trainer/CPlayDlg.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <algorithm>
 
@@ -47,11 +55,7 @@ public:
         m_dlg.ShowUnfocused();
     }
 
-    bool PutUpQuestion() override
-    {
-        return SelectQuestion(m_dlg.m_db, m_dlg, IDC_QUESTION, m_dlg.m_nNotShow, m_dlg.m_texts[UiText::NoWords],
-            m_dlg.m_texts[UiText::AllLearned]);
-    }
+    bool PutUpQuestion() override { return m_dlg.AskQuestion(m_dlg.m_db, IDC_QUESTION, m_dlg.m_nNotShow); }
 
     void ShowNoQuestion() override
     {
@@ -74,7 +78,7 @@ public:
         m_dlg.ShowDlgItem(IDC_HIDE, false);
         m_dlg.ShowDlgItem(IDC_COUNTDOWN, false);
         m_dlg.m_bHidden = true;
-        m_dlg.m_bAnswered = false;
+        m_dlg.m_quiz.ResetQuiz();
         m_dlg.EnableAnswerButtons(true);
         m_dlg.ResetAnswerFont();
         // The paint that hides the window.
@@ -86,18 +90,45 @@ private:
 };
 
 CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
-    : CLexibellDlg(texts, nullptr, IDD_LEXIBELL_DIALOG)
+    : CLexibellDlg(texts, nullptr, IDD_LEXIBELL_DIALOG, QuizPurpose::Reminder)
 {
     if (!timers) {
         m_ownTimers = std::make_unique<platform::QtTimerHost>();
         timers = m_ownTimers.get();
     }
     m_view = std::make_unique<ScheduleView>(*this);
-    m_schedule = std::make_unique<ReminderSchedule>(*m_view, *timers, *this);
+    ReminderGate::Probes probes;
+    probes.fullScreen = &platform::ActiveWindowIsFullScreen;
+    probes.doNotDisturb = [this] {
+        if (!m_pDoNotDisturb) {
+            m_pDoNotDisturb = new platform::DoNotDisturb(this);
+            // A reminder held for the answer looks again as soon as it is there.
+            connect(m_pDoNotDisturb, &platform::DoNotDisturb::answered, this, [this] {
+                if (m_schedule && m_schedule->HeldFor() == ReminderGate::Reason::AskingDesktop)
+                    m_schedule->RecheckHeld();
+            });
+        }
+        switch (m_pDoNotDisturb->Ask()) {
+        case platform::DoNotDisturb::Answer::Yes:
+            return DesktopAnswer::Yes;
+        case platform::DoNotDisturb::Answer::NotYetKnown:
+            return DesktopAnswer::NotYetKnown;
+        case platform::DoNotDisturb::Answer::No:
+            break;
+        }
+        return DesktopAnswer::No;
+    };
+    m_gate = std::make_unique<ReminderGate>(
+        *this, [] { return QDateTime::currentDateTime(); }, std::move(probes));
+    m_schedule = std::make_unique<ReminderSchedule>(*m_view, *timers, *this, m_gate.get());
+    m_pPauseTimer = new QTimer(this);
+    m_pPauseTimer->setSingleShot(true);
+    connect(m_pPauseTimer, &QTimer::timeout, this, &CLexibellDlg::UpdatePauseDisplay);
 }
 
-CLexibellDlg::CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId)
+CLexibellDlg::CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId, QuizPurpose purpose)
     : platform::CDialog(templateId, parent)
+    , m_quiz(purpose)
     , m_texts(texts)
 {
     m_hIcon = AppIcon();
@@ -190,14 +221,18 @@ void CLexibellDlg::AddTrayIcon()
     connect(m_pTray, &TrayIcon::settingsRequested, this, &CLexibellDlg::OpenSettings);
     connect(m_pTray, &TrayIcon::helpRequested, this, &CLexibellDlg::OpenHelp);
     connect(m_pTray, &TrayIcon::aboutRequested, this, &CLexibellDlg::OpenAbout);
+    connect(m_pTray, &TrayIcon::pauseOneHourRequested, this, [this] { Pause(PauseLength::OneHour); });
+    connect(m_pTray, &TrayIcon::pauseUntilMorningRequested, this, [this] { Pause(PauseLength::UntilMorning); });
+    connect(m_pTray, &TrayIcon::resumeRequested, this, &CLexibellDlg::Resume);
+    connect(m_pTray, &TrayIcon::quitRequested, this, &CLexibellDlg::Quit);
 }
 
 void CLexibellDlg::FinishStartUp(bool connected)
 {
     m_schedule->Start(connected);
 
-    m_nRightIndex = -1;
-    m_bAnswered = false;
+    m_quiz.m_nRightIndex = -1;
+    m_quiz.m_bAnswered = false;
 
     m_fontQuestion = MakeQuizFont(20, true);
     GetDlgItem(IDC_QUESTION)->setFont(m_fontQuestion);
@@ -221,6 +256,7 @@ void CLexibellDlg::ApplyWindowTexts()
     // Menus that are exported to the desktop may show without asking first.
     if (m_pTray)
         m_pTray->RebuildMenu();
+    UpdatePauseDisplay();
 }
 
 void CLexibellDlg::OnCommand(int id)
@@ -262,38 +298,53 @@ void CLexibellDlg::contextMenuEvent(QContextMenuEvent* event)
 
 void CLexibellDlg::OnAnswer(int index)
 {
-    if (m_bAnswered)
+    const Verdict verdict = m_quiz.Answer(m_db, index);
+    if (verdict == Verdict::Ignored)
         return;
-    const bool right = ShowVerdict(index, IDC_QUESTION);
-    if (right)
-        ScoreRight(m_db, m_strWordId);
-    else
-        ScoreWrong(m_db, m_strWordId);
+    ShowVerdict(verdict, IDC_QUESTION);
     StartCountdown();
 }
 
-bool CLexibellDlg::ShowVerdict(int index, int questionTextId)
+bool CLexibellDlg::AskQuestion(CDatabase* db, int questionTextId, int threshold)
 {
-    if (index == m_nRightIndex) {
+    switch (m_quiz.SelectQuestion(db, threshold)) {
+    case DrawOutcome::Asked:
+        break;
+    case DrawOutcome::NoWords:
+        SetDlgItemText(questionTextId, m_texts[UiText::NoWords]);
+        return false;
+    case DrawOutcome::AllLearned:
+        SetDlgItemText(questionTextId, m_texts[UiText::AllLearned]);
+        return false;
+    }
+    const QuizQuestion& question = m_quiz.Question();
+    for (int i = 0; i < question.candidates.size(); ++i)
+        SetDlgItemText(GetAnswerButtonId(i), question.candidates.at(i));
+    SetDlgItemText(questionTextId, question.asked);
+    return true;
+}
+
+void CLexibellDlg::ShowVerdict(Verdict verdict, int questionTextId)
+{
+    if (verdict == Verdict::Right) {
         SetDlgItemText(questionTextId, m_texts[UiText::RightAnswer]);
         EnableAnswerButtons(false);
-        return true;
+        return;
     }
     SetDlgItemText(questionTextId, m_texts[UiText::WrongAnswer]);
     // Every button but the right one: the clicked one and the third.
+    const int right = m_quiz.m_nRightIndex;
     for (int i = 0; i < 3; ++i) {
-        if (i != m_nRightIndex)
+        if (i != right)
             EnableDlgItem(GetAnswerButtonId(i), false);
     }
-    if (m_nRightIndex >= 0 && m_nRightIndex <= 2) {
+    if (right >= 0 && right <= 2) {
         m_fontEmphasis = MakeQuizFont(18, true);
-        if (QWidget* rightButton = GetDlgItem(GetAnswerButtonId(m_nRightIndex))) {
+        if (QWidget* rightButton = GetDlgItem(GetAnswerButtonId(right))) {
             rightButton->setFont(m_fontEmphasis);
             rightButton->update();
         }
     }
-    m_bAnswered = true;
-    return false;
 }
 
 void CLexibellDlg::ResetAnswerFont()
@@ -427,6 +478,55 @@ void CLexibellDlg::ApplySettings()
     ApplyWindowTexts();
 }
 
+void CLexibellDlg::SettingsReloaded()
+{
+    UpdatePauseDisplay();
+    if (m_schedule)
+        m_schedule->RecheckHeld();
+}
+
+void CLexibellDlg::Pause(PauseLength length)
+{
+    if (!m_gate)
+        return;
+    const qint64 end = PauseEnd(m_gate->Now(), length).toSecsSinceEpoch();
+    SettingsService().Store(settings::kPauseUntil, QString::number(end));
+    m_nPauseUntil = end;
+    SettingsReloaded();
+}
+
+void CLexibellDlg::Resume()
+{
+    if (m_nPauseUntil == 0)
+        return;
+    SettingsService().Store(settings::kPauseUntil, QStringLiteral("0"));
+    m_nPauseUntil = 0;
+    SettingsReloaded();
+}
+
+void CLexibellDlg::Quit()
+{
+    // Not quit(): that asks every window to close first, and the reminder window refuses.
+    QCoreApplication::exit(0);
+}
+
+void CLexibellDlg::UpdatePauseDisplay()
+{
+    if (!m_gate || !m_pTray)
+        return;
+    const QDateTime now = m_gate->Now();
+    const QDateTime end = m_gate->PausedUntil();
+    if (!end.isValid()) {
+        m_pPauseTimer->stop();
+        m_pTray->SetPauseText(QString());
+        return;
+    }
+    m_pTray->SetPauseText(PausedUntilText(end, now, m_texts[UiText::PausedUntil], m_texts[UiText::PauseEndTomorrow]));
+    // Once a minute at most, so that "tomorrow" turns into today at midnight and a computer that
+    // slept finds the pause over when it wakes.
+    m_pPauseTimer->start(static_cast<int>(std::clamp<qint64>(now.msecsTo(end) + 1, 1, ReminderGate::kLongestWaitMs)));
+}
+
 void CLexibellDlg::OpenTrainer()
 {
     StopReminderTimer();
@@ -451,6 +551,12 @@ void CLexibellDlg::OpenSettings()
     connect(settings, &QDialog::finished, this, [this](int result) {
         if (result == IDOK)
             ApplySettings();
+    });
+    // The further settings are written when confirmed in their own dialog; the record follows
+    // them at once, whatever becomes of the settings dialog.
+    connect(settings, &CPropertiesDlg::furtherSettingsWritten, this, [this] {
+        LoadSettings();
+        SettingsReloaded();
     });
     settings->Create();
     settings->setWindowModality(Qt::WindowModal);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Dialog.h"
+#include "quiz/Quiz.h"
 #include "settings/Settings.h"
-#include "store/QuestionWindow.h"
 
 #include <QFont>
 #include <QIcon>
@@ -12,18 +12,23 @@
 class CTextTable;
 class FramePlacement;
 class QMenu;
+class QTimer;
+class ReminderGate;
 class ReminderSchedule;
 class TrayIcon;
+enum class PauseLength;
 namespace platform {
+class DoNotDisturb;
 class TimerHost;
-}
+} // namespace platform
 
 // The reminder window: the program's hub. It holds the word store connection, the settings
-// record and the current quiz question, shows what its ReminderSchedule decides, and owns the
-// tray icon, whose requests open every other window.
-// The trainer derives from it for the question members, the answer and font helpers and the two
-// virtual operations; a trainer has no schedule, tray, placement or own menu.
-class CLexibellDlg : public platform::CDialog, public CQuestionWindow, public CSettingsRecord {
+// record and its quiz, shows what its ReminderSchedule decides and what its quiz says, and owns
+// the tray icon, whose requests open every other window.
+// The trainer derives from it for the quiz's display (question, verdict, fonts) and the two
+// virtual operations; a trainer has a practice quiz of its own and no schedule, tray, placement
+// or own menu.
+class CLexibellDlg : public platform::CDialog, public CSettingsRecord {
 public:
     // timers: the host the schedule's timers run on; the schedule takes its handler, so a host
     // serves one window. nullptr gives the window a Qt timer host of its own.
@@ -32,9 +37,9 @@ public:
     CLexibellDlg(const CLexibellDlg&) = delete;
     CLexibellDlg& operator=(const CLexibellDlg&) = delete;
 
-    int GetAnswerButtonId(int index) const override;
+    // Control id of the answer button at position 0, 1 or 2; any other value is returned unchanged.
+    virtual int GetAnswerButtonId(int index) const;
     virtual void ResetQuiz();
-    void SetDlgItemText(int id, const QString& text) override { platform::CDialog::SetDlgItemText(id, text); }
 
     void StartReminderTimer();
     void StopReminderTimer();
@@ -44,6 +49,8 @@ public:
 
     CTextTable& Texts() const { return m_texts; }
     ReminderSchedule* Schedule() const { return m_schedule.get(); }
+    // Whether a due reminder shows now: pause, quiet hours, full screen, do not disturb.
+    ReminderGate* Gate() const { return m_gate.get(); }
     // nullptr before start-up.
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
@@ -56,10 +63,13 @@ public:
     QFont m_fontAnswer;
     QFont m_fontEmphasis;
     CDatabase* m_db = nullptr;
+    // The question asked here, its answer and its verdict (m_result, m_nRightIndex, m_strWordId,
+    // m_bAnswered).
+    Quiz m_quiz;
 
 protected:
     // A window that asks questions of its own accord: no schedule, no timer host, no tray.
-    CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId);
+    CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId, QuizPurpose purpose);
 
     bool OnInitDialog() override;
     // Answer buttons by GetAnswerButtonId, Hide, then the plain dialog's handling.
@@ -72,10 +82,13 @@ protected:
     // A command of the window's own menu (IDM_ABOUTBOX: the About box, modal).
     void OnSysCommand(int id);
 
-    // Shows the verdict of an answer at position index in the text control questionTextId:
-    // a right answer disables the three buttons; a wrong one leaves only the right button
-    // enabled, in m_fontEmphasis, and sets m_bAnswered. Returns whether the answer was right.
-    bool ShowVerdict(int index, int questionTextId);
+    // Draws a question with the threshold and shows it: the asked text in questionTextId, the
+    // candidates on the answer buttons from position 0 (the others keep their captions). When
+    // there is none, shows UI text 40 or 41 in questionTextId and returns false.
+    bool AskQuestion(CDatabase* db, int questionTextId, int threshold);
+    // Shows a verdict in the text control questionTextId: after a right answer the three buttons
+    // are disabled; after a wrong one only the right button stays enabled, in m_fontEmphasis.
+    void ShowVerdict(Verdict verdict, int questionTextId);
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);
@@ -101,11 +114,24 @@ private:
     void OpenSettings();
     void OpenHelp();
     void OpenAbout();
+    // The tray's pause commands: PauseUntil written and followed at once; Quit ends the run as a
+    // termination signal does.
+    void Pause(PauseLength length);
+    void Resume();
+    void Quit();
+    // The tray's tooltip and pause item follow the pause in force; looked at again when it ends.
+    void UpdatePauseDisplay();
+    // The settings record was read again: the gate may decide otherwise now.
+    void SettingsReloaded();
 
     CTextTable& m_texts;
     std::unique_ptr<platform::TimerHost> m_ownTimers;
     std::unique_ptr<ScheduleView> m_view;
+    std::unique_ptr<ReminderGate> m_gate;
     std::unique_ptr<ReminderSchedule> m_schedule;
+    // Asked only while HoldWhenBusy is on; made at the first question.
+    platform::DoNotDisturb* m_pDoNotDisturb = nullptr;
+    QTimer* m_pPauseTimer = nullptr;
     std::unique_ptr<FramePlacement> m_placement;
     TrayIcon* m_pTray = nullptr;
     QMenu* m_pSystemMenu = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CsvImport.h"
 #include "EditorText.h"
+#include "FileDialog.h"
 #include "WordExport.h"
 #include "WordFileImport.h"
 #include "WordListModel.h"
@@ -9,6 +10,8 @@
 #include "DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
+#include "store/WordBase.h"
+#include "store/WordFileIdentity.h"
 #include "store/WordTable.h"
 
 #include <QDir>
@@ -24,8 +27,6 @@
 #include <optional>
 
 namespace {
-
-constexpr qsizetype kMaxWordText = 511;
 
 // (control id, UI text) in the order they are set.
 constexpr int kControlTexts[][2] = {
@@ -244,18 +245,18 @@ void CWorkWord::OnDelete()
 {
     if (!RowsAreIdle())
         return;
-    const QString ids = m_pModel->RemoveTicked();
+    auto ids = std::make_shared<const std::vector<qint64>>(m_pModel->RemoveTicked());
     // A long list of ids takes SQLite a while; the search waits for it so that it cannot show
     // words that are about to go.
     m_bDeleting = true;
     BeginBusy();
     CDatabase* db = m_db;
     const bool started = m_deleteWorker.Start([this, db, ids] {
-        DeleteWords(db, ids);
+        DeleteWords(db, *ids);
         PostToWindow([this] { OnDeleteDone(); });
     });
     if (!started) {
-        DeleteWords(db, ids);
+        DeleteWords(db, *ids);
         OnDeleteDone();
     }
 }
@@ -284,9 +285,8 @@ void CWorkWord::OnImport()
     // Shown window-modal, without a nested event loop: the import goes on when it is answered.
     // CSV first, as the default; the kind of the file chosen is told by its content.
     const QString filters
-        = QStringLiteral("*.csv;;*.kvtml;;*.txt;;") + m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)");
-    auto* dialog = new QFileDialog(this, QString(), QString(), filters);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+        = QStringLiteral("*.csv;;*.kvtml;;*.txt;;*.apkg;;") + m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)");
+    QFileDialog* dialog = NewFileDialog(this, QString(), filters);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
@@ -299,6 +299,13 @@ void CWorkWord::OnImport()
 
 void CWorkWord::StartImport(const QString& path, const QString& separator)
 {
+    // Checked before the file is opened: a descriptor of the word file closed here would once have
+    // dropped SQLite's locks on it, and reading the file the program is writing makes no sense.
+    if (RefuseWordFile(path)) {
+        m_bImporting = false;
+        UpdateCommands();
+        return;
+    }
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         m_bImporting = false;
@@ -306,19 +313,21 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
         return;
     }
     BeginBusy();
-    // A CSV file or text export is read here, as a whole; a KVTML file is read by the import as it
-    // parses it, so that it is never all in memory.
-    const bool streamed = DetectImportFormat(file.peek(kImportHeadBytes)) == ImportFormat::Kvtml;
+    // A CSV file or text export is read here, as a whole; a KVTML file or a package is read by the
+    // import as it needs it, so that it is never all in memory.
+    const ImportFormat format = DetectImportFormat(file.peek(kImportHeadBytes));
+    const bool streamed = format == ImportFormat::Kvtml || format == ImportFormat::Apkg;
     const QByteArray bytes = streamed ? QByteArray() : file.readAll();
     file.close();
 
     CDatabase* db = m_db;
-    const bool started = m_importWorker.Start([this, db, path, streamed, bytes, separator] {
+    const bool started = m_importWorker.Start([this, db, path, format, streamed, bytes, separator] {
         WordFileImport import;
         if (!streamed) {
             import = ImportWordFile(db, bytes, separator, &m_bStopImport);
-        } else if (QFile kvtml(path); kvtml.open(QIODevice::ReadOnly)) {
-            import = ImportKvtml(db, kvtml, &m_bStopImport);
+        } else if (QFile device(path); device.open(QIODevice::ReadOnly)) {
+            import = format == ImportFormat::Apkg ? ImportApkg(db, device, &m_bStopImport)
+                                                  : ImportKvtml(db, device, &m_bStopImport);
         }
         // Carry the new words from the write-ahead log into the file people copy.
         CheckpointDatabase(db);
@@ -372,10 +381,10 @@ void CWorkWord::OnEditCell(int row, int column)
 
 bool CWorkWord::StoreEdit(int row, int column, const QString& text)
 {
-    const QString id = m_rows.Text(row, 4);
-    if (id.isEmpty())
+    const std::optional<qint64> id = ParseWordId(m_rows.Text(row, 4));
+    if (!id)
         return false;
-    return column == 1 ? UpdateWordText(m_db, id, text) : UpdateWordMeaning(m_db, id, text);
+    return column == 1 ? UpdateWordText(m_db, *id, text) : UpdateWordMeaning(m_db, *id, text);
 }
 
 void CWorkWord::OnResetScores()
@@ -385,18 +394,18 @@ void CWorkWord::OnResetScores()
     auto rows = std::make_shared<const std::vector<int>>(m_rows.TickedRows());
     if (rows->empty())
         return;
-    const QStringList ids = m_rows.Ids(*rows);
+    auto ids = std::make_shared<const std::vector<qint64>>(m_rows.Ids(*rows));
     // A million ids take SQLite a while, as a delete does; the rows keep their places meanwhile,
     // since search and delete wait for the reset.
     m_bResetting = true;
     BeginBusy();
     CDatabase* db = m_db;
     const bool started = m_resetWorker.Start([this, db, ids, rows] {
-        const bool committed = ResetWordScores(db, ids);
+        const bool committed = ResetWordScores(db, *ids);
         PostToWindow([this, rows, committed] { OnResetDone(*rows, committed); });
     });
     if (!started)
-        OnResetDone(*rows, ResetWordScores(db, ids));
+        OnResetDone(*rows, ResetWordScores(db, *ids));
 }
 
 void CWorkWord::OnResetDone(const std::vector<int>& rows, bool committed)
@@ -448,8 +457,7 @@ void CWorkWord::AskExportFile(std::shared_ptr<const std::vector<int>> rows, cons
         StartExport(path, rows, separator);
         return;
     }
-    auto* dialog = new QFileDialog(this, m_texts[UiText::ExportCaption], QString(), QStringLiteral("*.csv"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = NewFileDialog(this, m_texts[UiText::ExportCaption], QStringLiteral("*.csv"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
@@ -462,7 +470,8 @@ void CWorkWord::AskExportFile(std::shared_ptr<const std::vector<int>> rows, cons
 
 void CWorkWord::StartExport(const QString& path, std::shared_ptr<const std::vector<int>> rows, const QString& separator)
 {
-    if (path.isEmpty()) {
+    // Written over, the word file (or its log) would be replaced under the program by a CSV file.
+    if (path.isEmpty() || RefuseWordFile(path)) {
         m_bExporting = false;
         UpdateCommands();
         return;
@@ -489,6 +498,16 @@ void CWorkWord::OnExportDone(const QString& path, bool ok, qint64 words, const Q
     else
         platform::ShowMessageBox(this, platform::MessageKind::Warning,
             m_texts[UiText::ExportFailed].arg(QDir::toNativeSeparators(path), error));
+}
+
+bool CWorkWord::RefuseWordFile(const QString& path)
+{
+    const QString wordFile = m_db ? m_db->Path() : GetProgramFilePath(QString::fromLatin1(kWordBaseFileName));
+    if (!IsWordFileOrLog(path, wordFile))
+        return false;
+    platform::ShowMessageBox(
+        this, platform::MessageKind::Warning, m_texts[UiText::WordFileRefused].arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void CWorkWord::BeginBusy()

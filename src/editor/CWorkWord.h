@@ -72,6 +72,8 @@ private:
     // May the rows' texts and scores be changed or written out now?
     bool RowsAreIdle() const { return !m_bLoading && !m_bDeleting && !m_bResetting && !m_bExporting; }
 
+    // Whether path is the word file or a file beside it; if so, says so in a notice.
+    bool RefuseWordFile(const QString& path);
     void BeginBusy();
     void EndBusy();
     void UpdateCommands();

@@ -58,6 +58,9 @@ bool IsTextExportHeader(QStringView name)
 
 ImportFormat DetectImportFormat(const QByteArray& bytes)
 {
+    // A zip archive begins with a file's local header, or an empty one with its directory's end.
+    if (bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06"))
+        return ImportFormat::Apkg;
     const QString head = DecodeHead(bytes);
     if (IsKvtml(head))
         return ImportFormat::Kvtml;

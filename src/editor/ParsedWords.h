@@ -15,6 +15,16 @@ enum class ImportProblem {
     NotUtf8Text, // line: the first with a zero byte or a byte sequence that is not UTF-8
     UnknownSeparator, // line: the header; detail: what it names
     UnclosedQuote, // line: where the quoted field begins
+    // A flashcard package (ApkgImport.h):
+    PackageNotZip, // not a zip archive, or its directory is damaged
+    PackageNoCollection, // none of the collection entries
+    PackageDamaged, // the collection, its packing or its database is damaged or cut short
+    PackageTooLarge, // detail: the limit it would unpack past, in MB
+    PackageNotCollection, // not an SQLite database, or without a notes table with flds
+    PackageUnsafePath, // detail: an entry name that is absolute or holds ".."
+    PackageNoTempFile, // the collection could not be written to a temporary folder
+    PackageUnsupported, // encrypted, or packed by a method that cannot be read
+    ReadingStopped, // the import's stop was raised while the reader worked; nothing to say
 };
 
 // How a reader's walk through a whole file ended.

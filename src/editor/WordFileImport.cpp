@@ -1,5 +1,7 @@
 #include "WordFileImport.h"
 
+#include "ApkgImport.h"
+#include "EditorText.h"
 #include "KvtmlImport.h"
 #include "TextExportImport.h"
 #include "resource.h"
@@ -78,16 +80,7 @@ bool Raised(const std::atomic<bool>* stop)
 // Deletes the words an import added, by their ids; false when they stay.
 bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
 {
-    if (ids.empty())
-        return true;
-    QString list;
-    list.reserve(static_cast<qsizetype>(ids.size()) * 8);
-    for (const qint64 id : ids) {
-        if (!list.isEmpty())
-            list += u',';
-        list += QString::number(id);
-    }
-    return DeleteWords(db, list);
+    return DeleteWords(db, ids);
 }
 
 } // namespace
@@ -100,6 +93,7 @@ WordFileImport ImportWhileReading(
         [&] { handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); })); });
 
     int tried = 0;
+    int shortened = 0;
     std::vector<qint64> ids;
     std::vector<WordPair> batch;
     bool stopped = false;
@@ -109,8 +103,10 @@ WordFileImport ImportWhileReading(
                 break;
             ++tried;
             qint64 id = 0;
-            if (AddWord(db, pair.word, pair.meaning, &id))
+            if (AddWord(db, pair.word, pair.meaning, &id)) {
                 ids.push_back(id);
+                shortened += pair.shortened ? 1 : 0;
+            }
         }
     }
     if (stopped)
@@ -130,6 +126,7 @@ WordFileImport ImportWhileReading(
     }
     import.added = static_cast<int>(ids.size());
     import.skipped = outcome.skipped + tried - import.added;
+    import.shortened = shortened;
     return import;
 }
 
@@ -138,6 +135,14 @@ WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<boo
     WordFileImport import
         = ImportWhileReading(db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
     import.format = ImportFormat::Kvtml;
+    return import;
+}
+
+WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
+{
+    WordFileImport import = ImportWhileReading(
+        db, [&file, stop](const WordPairSink& sink) { return ReadApkg(file, sink, stop); }, stop);
+    import.format = ImportFormat::Apkg;
     return import;
 }
 
@@ -151,6 +156,12 @@ WordFileImport ImportWordFile(
         buffer.setData(fileBytes);
         buffer.open(QIODevice::ReadOnly);
         return ImportKvtml(db, buffer, stop);
+    }
+    case ImportFormat::Apkg: {
+        QBuffer buffer;
+        buffer.setData(fileBytes);
+        buffer.open(QIODevice::ReadOnly);
+        return ImportApkg(db, buffer, stop);
     }
     case ImportFormat::TextExport:
         import = ImportWhileReading(
@@ -170,10 +181,17 @@ WordFileImport ImportWordFile(
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
 {
     switch (import.problem) {
-    case ImportProblem::None:
+    case ImportProblem::None: {
+        // A CSV import says nothing when every line went in, and how many did not otherwise.
         if (import.format == ImportFormat::Csv)
-            return QString();
-        return texts[UiText::ImportSummary].arg(QString::number(import.added), QString::number(import.skipped));
+            return import.skipped > 0 ? texts[UiText::ImportNotStored].arg(import.skipped) : QString();
+        QString summary
+            = texts[UiText::ImportSummary].arg(QString::number(import.added), QString::number(import.skipped));
+        if (import.shortened > 0)
+            summary += u'\n'
+                + texts[UiText::ImportShortened].arg(QString::number(import.shortened), QString::number(kMaxWordText));
+        return summary;
+    }
     case ImportProblem::XmlNotWellFormed:
         return texts[UiText::ImportKvtmlDamaged].arg(import.line);
     case ImportProblem::NotKvtml2:
@@ -184,6 +202,24 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
         return texts[UiText::ImportUnknownSeparator].arg(QString::number(import.line), import.detail);
     case ImportProblem::UnclosedQuote:
         return texts[UiText::ImportUnclosedQuote].arg(import.line);
+    case ImportProblem::PackageNotZip:
+        return texts[UiText::ImportPackageNotZip];
+    case ImportProblem::PackageNoCollection:
+        return texts[UiText::ImportPackageNoCollection];
+    case ImportProblem::PackageDamaged:
+        return texts[UiText::ImportPackageDamaged];
+    case ImportProblem::PackageTooLarge:
+        return texts[UiText::ImportPackageTooLarge].arg(import.detail);
+    case ImportProblem::PackageNotCollection:
+        return texts[UiText::ImportPackageNotCollection];
+    case ImportProblem::PackageUnsafePath:
+        return texts[UiText::ImportPackageUnsafePath].arg(import.detail);
+    case ImportProblem::PackageNoTempFile:
+        return texts[UiText::ImportPackageNoTempFile];
+    case ImportProblem::PackageUnsupported:
+        return texts[UiText::ImportPackageUnsupported];
+    case ImportProblem::ReadingStopped:
+        return QString(); // only a closing program stops an import
     }
     return QString();
 }

@@ -120,7 +120,7 @@ void WordListModel::ResetScores(std::span<const int> rows)
         emit dataChanged(index(top, 3), index(bottom, 3), { Qt::DisplayRole });
 }
 
-QString WordListModel::RemoveTicked()
+std::vector<qint64> WordListModel::RemoveTicked()
 {
     int removing = 0;
     return m_table.RemoveTicked(

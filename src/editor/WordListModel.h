@@ -1,10 +1,13 @@
 #pragma once
 
+#include "EditorText.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 
 #include <functional>
 #include <span>
+#include <vector>
 
 class CWordRowTable;
 
@@ -18,7 +21,7 @@ class WordListModel : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 5;
     static constexpr qsizetype kMaxCellText = 127;
-    static constexpr qsizetype kMaxEditText = 511;
+    static constexpr qsizetype kMaxEditText = kMaxWordText;
     // Stores the new text of a row's word (column 1) or meaning (column 2); false when it was not stored.
     using StoreEdit = std::function<bool(int row, int column, const QString& text)>;
 
@@ -46,8 +49,8 @@ public:
     void SetStoreEdit(StoreEdit store) { m_storeEdit = std::move(store); }
     // Shows "0" as the score of the rows named.
     void ResetScores(std::span<const int> rows);
-    // Takes the ticked rows out of the table and the list; returns their ids joined by ",".
-    QString RemoveTicked();
+    // Takes the ticked rows out of the table and the list; returns their ids in order.
+    std::vector<qint64> RemoveTicked();
 
 private:
     CWordRowTable& m_table;

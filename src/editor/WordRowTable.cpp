@@ -1,8 +1,11 @@
 #include "WordRowTable.h"
 
+#include "store/WordTable.h"
+
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <utility>
 #include <system_error>
 
@@ -261,13 +264,15 @@ std::vector<int> CWordRowTable::TickedRows() const
     return rows;
 }
 
-QStringList CWordRowTable::Ids(std::span<const int> rows) const
+std::vector<qint64> CWordRowTable::Ids(std::span<const int> rows) const
 {
-    QStringList ids;
+    std::vector<qint64> ids;
+    ids.reserve(rows.size());
     std::lock_guard lock(m_lock);
     for (const int row : rows)
         if (row >= 0 && static_cast<size_t>(row) < m_rows.size())
-            ids << m_rows[static_cast<size_t>(row)].Text(4).toString();
+            if (const std::optional<qint64> id = ParseWordId(m_rows[static_cast<size_t>(row)].Text(4)))
+                ids.push_back(*id);
     return ids;
 }
 
@@ -292,22 +297,18 @@ void CWordRowTable::VisitRows(
     }
 }
 
-QString CWordRowTable::RemoveTicked(
+std::vector<qint64> CWordRowTable::RemoveTicked(
     const std::function<void(int, int)>& aboutToRemove, const std::function<void()>& removed)
 {
-    QString ids;
+    std::vector<qint64> ids;
     std::vector<std::pair<int, int>> runs;
     {
         std::lock_guard lock(m_lock);
         for (size_t i = 0; i < m_rows.size(); ++i) {
             if (m_rows[i].m_nTick != 0)
                 continue;
-            const QStringView id = m_rows[i].Text(4);
-            if (!id.isEmpty()) {
-                if (!ids.isEmpty())
-                    ids += u',';
-                ids += id;
-            }
+            if (const std::optional<qint64> id = ParseWordId(m_rows[i].Text(4)))
+                ids.push_back(*id);
             const int index = static_cast<int>(i);
             if (!runs.empty() && runs.back().second == index - 1)
                 runs.back().second = index;

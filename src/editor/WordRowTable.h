@@ -110,18 +110,19 @@ public:
 
     // The ticked rows, in order.
     std::vector<int> TickedRows() const;
-    // The ids of the rows named, in their order.
-    QStringList Ids(std::span<const int> rows) const;
+    // The ids of the rows named, in their order; a row whose id text is no whole number is passed over.
+    std::vector<qint64> Ids(std::span<const int> rows) const;
     // Shows the score of the rows named as "0". Not while a load is under way.
     void ResetScores(std::span<const int> rows);
     // Calls visit(word, meaning) for each of the rows named, in their order, under the table lock;
     // rows that are not there are passed over. The views are valid only during the call.
     void VisitRows(std::span<const int> rows, const std::function<void(QStringView, QStringView)>& visit) const;
 
-    // Removes the ticked rows, keeping the others in their order, and returns their ids joined by ",".
+    // Removes the ticked rows, keeping the others in their order, and returns their ids in order (as
+    // Ids gives them).
     // Runs of ticked rows go from the last to the first; aboutToRemove(first, last) and removed() are
     // called around each, without the table lock, so that a list model can follow.
-    QString RemoveTicked(
+    std::vector<qint64> RemoveTicked(
         const std::function<void(int, int)>& aboutToRemove = {}, const std::function<void()>& removed = {});
 
 private:

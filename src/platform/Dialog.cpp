@@ -81,20 +81,44 @@ QFont DialogFont()
     return font;
 }
 
-CDialog::CDialog(int templateId, QWidget* parent)
-    : QDialog(parent)
-    , m_template(FindDialogTemplate(templateId))
+DialogUnits::DialogUnits(const QFont& font)
 {
-    if (!m_template)
-        qFatal("No dialog template %d", templateId);
-
-    const QFont font = DialogFont();
-    setFont(font);
     const QFontMetrics metrics(font);
     const int alphabetWidth
         = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_baseX = (alphabetWidth / 26 + 1) / 2;
     m_baseY = metrics.height();
+}
+
+int DialogUnits::X(int du) const
+{
+    return MulDiv(du, m_baseX, 4);
+}
+
+int DialogUnits::Y(int du) const
+{
+    return MulDiv(du, m_baseY, 8);
+}
+
+void StyleGroupBox(QGroupBox* group, const DialogUnits& units)
+{
+    const int half = QFontMetrics(group->font()).height() / 2;
+    group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                                        " margin-top: %1px; }"
+                                        "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 2px; }")
+                             .arg(half)
+                             .arg(units.X(4)));
+}
+
+CDialog::CDialog(int templateId, QWidget* parent)
+    : QDialog(parent)
+    , m_template(FindDialogTemplate(templateId))
+    , m_units(DialogFont())
+{
+    if (!m_template)
+        qFatal("No dialog template %d", templateId);
+
+    setFont(DialogFont());
 
     const std::uint32_t style = m_template->style;
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -112,7 +136,7 @@ CDialog::~CDialog() = default;
 
 QRect CDialog::MapDialogRect(int x, int y, int cx, int cy) const
 {
-    return QRect(MulDiv(x, m_baseX, 4), MulDiv(y, m_baseY, 8), MulDiv(cx, m_baseX, 4), MulDiv(cy, m_baseY, 8));
+    return m_units.Map(x, y, cx, cy);
 }
 
 void CDialog::Create()
@@ -229,15 +253,8 @@ QWidget* CDialog::MakeControl(int index)
         return radio;
     }
     case ControlKind::GroupBox: {
-        // A plain frame whose title sits on its top line.
         auto* group = new QGroupBox(text, this);
-        const int half = QFontMetrics(font()).height() / 2;
-        group->setStyleSheet(
-            QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
-                           " margin-top: %1px; }"
-                           "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 2px; }")
-                .arg(half)
-                .arg(m_baseX));
+        StyleGroupBox(group, m_units);
         return group;
     }
     case ControlKind::Edit: {

@@ -5,8 +5,28 @@
 #include <vector>
 
 struct DialogTemplate;
+class QGroupBox;
 
 namespace platform {
+
+// The dialog units of a font: across, a quarter of its average character width; down, an
+// eighth of its character height. Dialogs from templates and dialogs built with layouts scale
+// by them alike.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+    // Dialog units to pixels, rounded to the nearest pixel.
+    int X(int du) const;
+    int Y(int du) const;
+    QRect Map(int x, int y, int cx, int cy) const { return QRect(X(x), Y(y), X(cx), Y(cy)); }
+
+private:
+    int m_baseX;
+    int m_baseY;
+};
+
+// A group box drawn as the templates draw theirs: a plain frame with the title on its top line.
+void StyleGroupBox(QGroupBox* group, const DialogUnits& units);
 
 // A dialog built from a template of res/: one widget per control, placed in dialog units
 // converted with the dialog font's metrics, found again by control id (object name "ctl<id>").
@@ -74,8 +94,7 @@ private:
 
     const DialogTemplate* m_template;
     std::vector<QWidget*> m_controls;
-    int m_baseX = 0;
-    int m_baseY = 0;
+    DialogUnits m_units;
     bool m_created = false;
 };
 

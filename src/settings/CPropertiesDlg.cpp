@@ -1,19 +1,19 @@
 #include "CPropertiesDlg.h"
 
 #include "DialogTemplate.h"
-#include "settings/IniFile.h"
+#include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
+#include "settings/SettingsService.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 #include <array>
 #include <utility>
 
 namespace {
 
-constexpr char kSection[] = "Properties";
-
-constexpr std::array<std::pair<int, int>, 8> kControlTexts { {
+constexpr std::array<std::pair<int, int>, 9> kControlTexts { {
     { IDC_LANG_LABEL, UiText::LanguageLabel },
     { IDC_FREQUENCY_LABEL, UiText::FrequencyLabel },
     { IDC_MIN_LABEL, UiText::MinLabel },
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<int, int>, 8> kControlTexts { {
     { IDC_NOTSHOW_LABEL, UiText::NotShowLabel },
     { IDOK, UiText::Apply },
     { IDCANCEL, UiText::Cancel },
+    { IDC_MORE_SETTINGS, UiText::MoreSettings },
 } };
 
 constexpr std::array<const char*, 12> kMinuteItems { "5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55",
@@ -66,6 +67,7 @@ QString SelectedText(const QComboBox* combo)
 CPropertiesDlg::CPropertiesDlg(const CTextTable& texts, QWidget* parent)
     : platform::CDialog(IDD_PROPERTIES, parent)
     , m_texts(texts)
+    , m_furtherGroups(FurtherSettingsGroups())
 {
 }
 
@@ -97,30 +99,57 @@ bool CPropertiesDlg::OnInitDialog()
     for (const char* item : kSecondItems)
         m_comboAutoClose->addItem(QString::fromLatin1(item));
 
-    const CIniFile ini;
-    const std::array<std::pair<const char*, QComboBox*>, 4> lookups { {
-        { "Lang", m_comboLang },
-        { "TimerMin", m_comboTimerMin },
-        { "TimerMax", m_comboTimerMax },
-        { "TAutoClose", m_comboAutoClose },
+    // The stored texts as they stand: a missing key selects nothing and leaves the field empty.
+    const SettingsService service;
+    const std::array<std::pair<const SettingKey*, QComboBox*>, 4> lookups { {
+        { &settings::kLang, m_comboLang },
+        { &settings::kTimerMin, m_comboTimerMin },
+        { &settings::kTimerMax, m_comboTimerMax },
+        { &settings::kTAutoClose, m_comboAutoClose },
     } };
     for (const auto& [key, combo] : lookups)
-        SelectByPrefix(combo, ini.ReadString(kSection, QString::fromLatin1(key)));
-    SetDlgItemText(IDC_NOTSHOW, ini.ReadString(kSection, QStringLiteral("NotShow")));
+        SelectByPrefix(combo, service.Stored(*key));
+    SetDlgItemText(IDC_NOTSHOW, service.Stored(settings::kNotShow));
     return true;
+}
+
+void CPropertiesDlg::OnCommand(int id)
+{
+    if (id == IDC_MORE_SETTINGS)
+        OpenFurtherSettings();
+    else
+        platform::CDialog::OnCommand(id);
+}
+
+void CPropertiesDlg::OpenFurtherSettings()
+{
+    if (m_pFurther)
+        return;
+    // Modal to this dialog, finished without a nested event loop.
+    m_pFurther = new FurtherSettingsDlg(m_texts, m_furtherGroups, this);
+    m_pFurther->setAttribute(Qt::WA_DeleteOnClose);
+    FurtherSettingsDlg* further = m_pFurther;
+    connect(further, &QDialog::finished, this, [this, further](int result) {
+        m_pFurther = nullptr;
+        if (result == IDOK && further->Wrote())
+            emit furtherSettingsWritten();
+    });
+    m_pFurther->setWindowModality(Qt::WindowModal);
+    m_pFurther->show();
 }
 
 void CPropertiesDlg::OnOK()
 {
-    const CIniFile ini;
+    const SettingsService service;
     QString lang = SelectedText(m_comboLang);
     // A translation that names the built-in language in English still means the built-in one.
     if (lang == QLatin1String("Russian"))
         lang = QStringLiteral("Русский");
-    ini.WriteString(kSection, QStringLiteral("Lang"), lang);
-    ini.WriteString(kSection, QStringLiteral("TimerMin"), SelectedText(m_comboTimerMin));
-    ini.WriteString(kSection, QStringLiteral("TimerMax"), SelectedText(m_comboTimerMax));
-    ini.WriteString(kSection, QStringLiteral("TAutoClose"), SelectedText(m_comboAutoClose));
-    ini.WriteString(kSection, QStringLiteral("NotShow"), GetDlgItemText(IDC_NOTSHOW));
+    // All five, in this order, as the controls hold them: nothing is checked.
+    service.Store(settings::kLang, lang);
+    service.Store(settings::kTimerMin, SelectedText(m_comboTimerMin));
+    service.Store(settings::kTimerMax, SelectedText(m_comboTimerMax));
+    service.Store(settings::kTAutoClose, SelectedText(m_comboAutoClose));
+    service.Store(settings::kNotShow, GetDlgItemText(IDC_NOTSHOW));
     platform::CDialog::OnOK();
 }

@@ -14,7 +14,12 @@ QString CIniFile::GetIniPath() const
 
 QString CIniFile::ReadString(const QString& section, const QString& key) const
 {
-    return platform::GetPrivateProfileString(section, key, QString(), kValueChars, GetIniPath());
+    return ReadString(section, key, QString());
+}
+
+QString CIniFile::ReadString(const QString& section, const QString& key, const QString& whenMissing) const
+{
+    return platform::GetPrivateProfileString(section, key, whenMissing, kValueChars, GetIniPath());
 }
 
 void CIniFile::WriteString(const QString& section, const QString& key, const QString& value) const

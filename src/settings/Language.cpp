@@ -1,5 +1,6 @@
 #include "Language.h"
 
+#include "SettingsService.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
 #include "resource.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kLangChars = 260;
 constexpr int kTextChars = 512;
 
 // Entries 0 to 45, by position.
@@ -50,6 +50,10 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportUnknownSeparator, u"Неизвестный разделитель в заголовке (строка %1): «%2». Слова не добавлены." },
     { UiText::ImportUnclosedQuote, u"Кавычка не закрыта (поле начинается в строке %1). Слова не добавлены." },
     { UiText::ImportAllFiles, u"Все файлы" },
+    { UiText::WordFileRefused,
+        u"Файл «%1» — это словарь самой программы (WordsBase.dtb или файл рядом с ним). Выберите другой файл." },
+    { UiText::ImportNotStored, u"Импорт завершён с ошибками.\nНе удалось сохранить строк: %1" },
+    { UiText::ImportShortened, u"Сокращено до %2 знаков: %1" },
     { UiText::EditWordCommand, u"Изменить слово" },
     { UiText::EditMeaningCommand, u"Изменить значение" },
     { UiText::ResetScoresCommand, u"Сбросить счёт отмеченных слов" },
@@ -62,6 +66,30 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
         u"Импорт с разделителем «%1» не вернёт эти слова в прежнем виде (в слове есть разделитель, в слове или "
         u"значении перенос строки, или одно из них пусто):\n\n%2\n\nЗаписать их всё равно?" },
     { UiText::MoreWords, u"...и ещё %1" },
+    { UiText::MoreSettings, u"Ещё..." },
+    { UiText::FurtherSettingsCaption, u"Другие настройки" },
+    { UiText::NoFurtherSettings, u"Других настроек пока нет." },
+    { UiText::ImportPackageNotZip, u"Файл не является архивом zip, или архив повреждён. Слова не добавлены." },
+    { UiText::ImportPackageNoCollection, u"В пакете нет коллекции карточек. Слова не добавлены." },
+    { UiText::ImportPackageDamaged, u"Коллекция в пакете повреждена или обрезана. Слова не добавлены." },
+    { UiText::ImportPackageTooLarge, u"Коллекция в пакете распаковалась бы больше чем в %1 МБ. Слова не добавлены." },
+    { UiText::ImportPackageNotCollection,
+        u"Коллекция в пакете не является базой данных с таблицей заметок. Слова не добавлены." },
+    { UiText::ImportPackageUnsafePath, u"В пакете есть путь, ведущий за пределы папки: «%1». Слова не добавлены." },
+    { UiText::ImportPackageNoTempFile, u"Не удалось распаковать коллекцию во временную папку. Слова не добавлены." },
+    { UiText::ImportPackageUnsupported,
+        u"Коллекция в пакете зашифрована или сжата неизвестным способом. Слова не добавлены." },
+    { UiText::RemindersGroup, u"Напоминания" },
+    { UiText::HoldWhenBusy, u"Не показывать поверх окна во весь экран\nи в режиме «Не беспокоить»" },
+    { UiText::QuietHoursFrom, u"Без напоминаний с" },
+    { UiText::QuietHoursTo, u"до" },
+    { UiText::PauseMenu, u"Пауза" },
+    { UiText::PauseOneHour, u"На 1 час" },
+    { UiText::PauseUntilMorning, u"До завтрашнего утра" },
+    { UiText::ResumeReminders, u"Продолжить" },
+    { UiText::QuitCommand, u"Выход" },
+    { UiText::PausedUntil, u"Напоминания приостановлены до %1" },
+    { UiText::PauseEndTomorrow, u"%1 завтра" },
 };
 
 } // namespace
@@ -116,8 +144,7 @@ void CTextTable::LoadLanguage()
 {
     const QString folder = platform::ProgramFolder();
     // A key present with an empty value names the language "" (the file Lang/.lng), not the default.
-    const QString language = platform::GetPrivateProfileString(QStringLiteral("Properties"), QStringLiteral("Lang"),
-        QStringLiteral("Русский"), kLangChars, folder + QStringLiteral("/properties.ini"));
+    const QString language = SettingsService().Text(settings::kLang);
     const platform::ProfileSection translations(QStringLiteral("Translations"), LanguageFilePath(folder, language));
     for (int i = 0; i < kSize; ++i) {
         const QString text = translations.Value(QString::number(i), BuiltInText(i), kTextChars);

@@ -1,6 +1,6 @@
 #include "Settings.h"
 
-#include "IniFile.h"
+#include "SettingsService.h"
 
 #include <algorithm>
 #include <limits>
@@ -29,11 +29,29 @@ int ParseSettingNumber(const QString& text)
 
 void CSettingsRecord::LoadSettings()
 {
-    const CIniFile ini;
-    const QString section = QStringLiteral("Properties");
-    m_strLang = ini.ReadString(section, QStringLiteral("Lang"));
-    m_nTimerMin = ParseSettingNumber(ini.ReadString(section, QStringLiteral("TimerMin")));
-    m_nTimerMax = ParseSettingNumber(ini.ReadString(section, QStringLiteral("TimerMax")));
-    m_nTAutoClose = ParseSettingNumber(ini.ReadString(section, QStringLiteral("TAutoClose")));
-    m_nNotShow = ParseSettingNumber(ini.ReadString(section, QStringLiteral("NotShow")));
+    const SettingsService service;
+    // The language as stored: nothing reads it here; the text table reads the language itself.
+    m_strLang = service.Stored(settings::kLang);
+    m_nTimerMin = service.Number(settings::kTimerMin);
+    m_nTimerMax = service.Number(settings::kTimerMax);
+    m_nTAutoClose = service.Number(settings::kTAutoClose);
+    m_nNotShow = service.Number(settings::kNotShow);
+    m_bHoldWhenBusy = service.Number(settings::kHoldWhenBusy) != 0;
+    m_nPauseUntil = ParsePauseUntil(service.Text(settings::kPauseUntil));
+    m_strQuietFrom = service.Text(settings::kQuietFrom);
+    m_strQuietTo = service.Text(settings::kQuietTo);
+}
+
+qint64 ParsePauseUntil(const QString& text)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 12)
+        return 0;
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
 }

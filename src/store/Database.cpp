@@ -1,22 +1,25 @@
 #include "Database.h"
 
+#include "DescriptionLocks.h"
 #include "WordLike.h"
 
 #include "platform/CodePage.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,9 +39,10 @@ constexpr int kCheckpointPages = 1000;
 // taken only here: one order for every caller.
 class ConnectionLock {
 public:
+    // The handle is read once the turn is held: a reopen changes it only while holding the turn.
     explicit ConnectionLock(CDatabase& database)
         : m_turn(database.Turns())
-        , m_mutex(sqlite3_db_mutex(database.Handle()))
+        , m_mutex(database.Handle() ? sqlite3_db_mutex(database.Handle()) : nullptr)
     {
         sqlite3_mutex_enter(m_mutex);
     }
@@ -120,15 +124,18 @@ bool Open(const QByteArray& name, int flags, sqlite3*& db)
     return false;
 }
 
-// Does the file's header ask for a write-ahead log (read and write versions 2)?
-bool IsWalFile(const QString& path)
+// Does the file's header ask for a write-ahead log (read and write versions 2)? Read through the
+// connection's own descriptor: a descriptor of ours closed on the file would once have dropped
+// SQLite's locks on it, and no code but SQLite opens the word file.
+bool IsWalFile(sqlite3* db)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         return false;
-    const QByteArray header = file.read(20);
-    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3\0", 16)) && header[18] == 2
-        && header[19] == 2;
+    unsigned char header[20] = {};
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK)
+        return false;
+    return std::memcmp(header, "SQLite format 3\0", 16) == 0 && header[18] == 2 && header[19] == 2;
 }
 
 // Reading a WAL file needs its -shm file, which SQLite cannot make in a folder we cannot write.
@@ -154,10 +161,45 @@ bool OpenReadOnlyWal(const QString& path, QByteArray& name, int& flags, sqlite3*
     return Open(name, flags, db);
 }
 
+CDatabase::FileIdentity IdentityOf(const QByteArray& path)
+{
+    struct stat st { };
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    return { true, static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino) };
+}
+
+enum class Place {
+    Ours, // the file the connection opened (or we cannot tell)
+    Gone, // no file at the path
+    Other, // another file at the path: someone made it after ours went
+};
+
+Place PlaceOf(const QByteArray& path, const CDatabase::FileIdentity& opened)
+{
+    if (!opened.known)
+        return Place::Ours;
+    struct stat st { };
+    if (::stat(path.constData(), &st) != 0)
+        return errno == ENOENT ? Place::Gone : Place::Ours;
+    return static_cast<quint64>(st.st_dev) == opened.dev && static_cast<quint64>(st.st_ino) == opened.ino
+        ? Place::Ours
+        : Place::Other;
+}
+
+// Lets the connection close without the checkpoint that the last close runs, which removes the
+// -wal and -shm files at their paths.
+void NoCheckpointOnClose(sqlite3* db)
+{
+    if (db)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 } // namespace
 
-CDatabase::CDatabase(sqlite3* handle, QByteArray name, int flags, bool wal)
+CDatabase::CDatabase(sqlite3* handle, QString path, QByteArray name, int flags, bool wal)
     : m_handle(handle)
+    , m_path(std::move(path))
     , m_name(std::move(name))
     , m_nFlags(flags)
     , m_bWal(wal)
@@ -166,6 +208,135 @@ CDatabase::CDatabase(sqlite3* handle, QByteArray name, int flags, bool wal)
     // mark and hold the shared connection (and whoever waits for it) through the fsync.
     if (m_bWal)
         sqlite3_wal_hook(m_handle, &CDatabase::OnCommit, this);
+    RememberLogFiles();
+}
+
+void CDatabase::RememberLogFiles()
+{
+    m_wal = {};
+    m_shm = {};
+    if (!m_bWal || !m_handle)
+        return;
+    const char* file = sqlite3_db_filename(m_handle, "main");
+    if (!file || !*file)
+        return;
+    m_walPath = QByteArray(file) + "-wal";
+    m_shmPath = QByteArray(file) + "-shm";
+    // A connection opens (or makes) its log files at its first read.
+    CanRead(m_handle);
+    m_wal = IdentityOf(m_walPath);
+    m_shm = IdentityOf(m_shmPath);
+}
+
+std::pair<bool, bool> CDatabase::LogFilesInPlace() const
+{
+    if (!m_bWal)
+        return { true, true };
+    const Place wal = PlaceOf(m_walPath, m_wal);
+    const Place shm = PlaceOf(m_shmPath, m_shm);
+    // Whoever opens the word file after our files went makes the missing ones anew.
+    return { wal == Place::Ours && shm == Place::Ours, wal != Place::Other && shm != Place::Other };
+}
+
+bool CDatabase::CheckpointHere()
+{
+    sqlite3_busy_timeout(m_handle, 0);
+    int logFrames = 0;
+    int copiedFrames = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
+    sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+    // Outside WAL mode both counts are -1: the file already holds everything.
+    return rc == SQLITE_OK && logFrames == copiedFrames;
+}
+
+bool CDatabase::Checkpoint()
+{
+    {
+        // TRUNCATE copies everything into the file and empties the log, so that a log left behind by
+        // a program that dies (with the X server at logout, say) holds nothing to replay onto a file
+        // someone has copied in its place. It waits for readers only through the busy handler, which
+        // is off for this call: the user-interface thread never sleeps here. A second running copy
+        // reading at that moment leaves the log for the next checkpoint. The connection's mutex keeps
+        // the import worker from writing while the handler is off.
+        ConnectionLock lock(*this);
+        if (m_handle && LogFilesInPlace().first)
+            return CheckpointHere();
+    }
+    return Reopen();
+}
+
+bool CDatabase::Reopen()
+{
+    // Lock order: the reader's mutex, then the turn. A search holds the reader for as long as it
+    // reads (seconds for a million words); the user-interface thread does not wait for it, and the
+    // next checkpoint tries again.
+    std::unique_lock reading(m_readerMutex, std::try_to_lock);
+    if (!reading.owns_lock())
+        return false;
+    // The turn alone keeps every other call of the store out: the connection's mutex goes with the
+    // connection when it closes.
+    const std::lock_guard turn(m_turns);
+    bool kept = true;
+    if (m_handle) {
+        sqlite3_mutex* mutex = sqlite3_db_mutex(m_handle);
+        sqlite3_mutex_enter(mutex);
+        const auto [inPlace, sound] = LogFilesInPlace();
+        // Another thread may have reopened meanwhile.
+        if (inPlace) {
+            const bool done = CheckpointHere();
+            sqlite3_mutex_leave(mutex);
+            return done;
+        }
+        // While nobody has opened the word file since our log went, what the log holds can still go
+        // into the file. Once another log has begun beside it, copying ours in would mix two
+        // histories of its pages: ours is given up, and the file stays sound.
+        if (sound && !CheckpointHere()) {
+            // A reader that had the old files open before they went holds the log back; the next
+            // checkpoint tries again.
+            sqlite3_mutex_leave(mutex);
+            return false;
+        }
+        kept = sound;
+        sqlite3_mutex_leave(mutex);
+        if (!CloseWithoutRemoving())
+            return false;
+    }
+    return OpenAgain() && kept;
+}
+
+bool CDatabase::CloseWithoutRemoving()
+{
+    // Every connection of the process on the file must close, or SQLite would hand the new one the
+    // old -shm file's memory.
+    NoCheckpointOnClose(m_reader);
+    sqlite3_close(m_reader);
+    m_reader = nullptr;
+    m_bReaderTried = false;
+    m_statements.Clear();
+    NoCheckpointOnClose(m_handle);
+    if (sqlite3_close(m_handle) != SQLITE_OK)
+        return false;
+    m_handle = nullptr;
+    return true;
+}
+
+bool CDatabase::OpenAgain()
+{
+    sqlite3* db = nullptr;
+    if (!Open(m_name, m_nFlags, db))
+        return false;
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    m_bWal = UseWriteAheadLog(db);
+    // Searches through the shared connection match as they do through the reader.
+    RegisterWordSearchOn(db);
+    m_handle = db;
+    if (m_bWal)
+        sqlite3_wal_hook(m_handle, &CDatabase::OnCommit, this);
+    RememberLogFiles();
+    // Right away, while the files are those the shared connection has just opened.
+    m_bReaderTried = true;
+    OpenReader();
+    return true;
 }
 
 int CDatabase::OnCommit(void* self, sqlite3*, const char*, int logPages)
@@ -188,11 +359,23 @@ void CDatabase::CheckpointApart()
         return;
     }
     ConnectionLock lock(*this);
-    sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (m_handle)
+        sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 CDatabase::~CDatabase()
 {
+    // The last close folds the log into the file and removes the -wal and -shm files at their
+    // paths. Where they are no longer ours, that would remove another's: what our log holds goes
+    // into the file first where that is still sound (see Reopen), and the close removes nothing.
+    if (m_handle && m_bWal) {
+        if (const auto [inPlace, sound] = LogFilesInPlace(); !inPlace) {
+            if (sound)
+                CheckpointHere();
+            NoCheckpointOnClose(m_reader);
+            NoCheckpointOnClose(m_handle);
+        }
+    }
     // The reader first: the last connection to close folds the log into the file.
     sqlite3_close(m_reader);
     // A connection with statements left open would not close.
@@ -202,9 +385,18 @@ CDatabase::~CDatabase()
 
 sqlite3* CDatabase::Reader()
 {
-    if (m_bReaderTried || !m_bWal)
-        return m_reader;
-    m_bReaderTried = true;
+    // Not while the log files are not those at their paths: see OpenReader.
+    if (!m_bReaderTried && m_bWal && m_handle && LogFilesInPlace().first) {
+        m_bReaderTried = true;
+        OpenReader();
+    }
+    return m_reader;
+}
+
+void CDatabase::OpenReader()
+{
+    if (!m_bWal || !m_handle)
+        return;
     // Opened for writing only so that it can checkpoint; its statements may not write. One thread at a
     // time uses it, under ReaderMutex(), so SQLite need not take a mutex of its own in every call: a
     // search makes nine calls a row.
@@ -212,15 +404,23 @@ sqlite3* CDatabase::Reader()
     if (sqlite3_open_v2(m_name.constData(), &m_reader, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(m_reader);
         m_reader = nullptr;
-        return nullptr;
+        return;
     }
     sqlite3_busy_timeout(m_reader, kBusyTimeoutMs);
     Exec(m_reader, "PRAGMA query_only = 1");
-    // A connection finds the log at its first read; until then it would not checkpoint.
+    // A connection opens the -wal file at its path when it first reads (and would not checkpoint
+    // before), but maps the -shm file's memory that the process's other connections have mapped.
+    // Should the log files have gone since the shared connection opened them, the reader would read
+    // another log against that index: it is not used then.
     CanRead(m_reader);
+    if (!LogFilesInPlace().first) {
+        NoCheckpointOnClose(m_reader);
+        sqlite3_close(m_reader);
+        m_reader = nullptr;
+        return;
+    }
     // Searches run here, and must match as they do on the shared connection.
     RegisterWordSearchOn(m_reader);
-    return m_reader;
 }
 
 CDatabase* OpenDatabase(
@@ -229,6 +429,9 @@ CDatabase* OpenDatabase(
     // The connection is shared by two threads; a library built without mutexes cannot serialise them.
     if (sqlite3_threadsafe() == 0)
         return nullptr;
+    // Before the first connection opens: no descriptor closed elsewhere in the process may drop
+    // the locks SQLite holds on the word file.
+    UseDescriptionLocks();
 
     QByteArray file = path.toUtf8();
     // This SQLite reads names starting with "file:" as URIs; a plain file name must stay one.
@@ -242,7 +445,7 @@ CDatabase* OpenDatabase(
     // A WAL file that we cannot write (or whose folder we cannot write) is read without the -shm
     // and -wal files it would need; a read-only file here would otherwise get them, and they would
     // stay behind.
-    if (IsWalFile(path) && (sqlite3_db_readonly(db, "main") == 1 || !CanRead(db))) {
+    if (IsWalFile(db) && (sqlite3_db_readonly(db, "main") == 1 || !CanRead(db))) {
         sqlite3_close(db);
         if (!OpenReadOnlyWal(path, file, flags, db))
             return nullptr;
@@ -259,39 +462,119 @@ CDatabase* OpenDatabase(
         if (!Exec(db, platform::WideToAnsi(statement).constData()) && onStatementFailed)
             onStatementFailed();
     }
-    return new CDatabase(db, file, flags, wal);
+    return new CDatabase(db, path, file, flags, wal);
 }
+
+namespace {
+
+// Runs change(db, cache) between BEGIN and COMMIT, holding the turn and the connection's mutex for
+// the whole sequence, so that no other thread's statement lands inside the transaction. Whatever
+// did not commit is rolled back. A checkpoint the commit made due runs after the connection is free.
+template <class Change> bool InTransaction(CDatabase& database, Change&& change)
+{
+    bool committed = false;
+    bool checkpointDue = false;
+    {
+        ConnectionLock lock(database);
+        // Read only with the turn: a reopen after the log files were removed replaces the handle.
+        sqlite3* db = database.Handle();
+        if (!db)
+            return false;
+        StatementCache& cache = database.Statements();
+        if (!cache.Run(db, "BEGIN"))
+            return false;
+        committed = change(db, cache) && cache.Run(db, "COMMIT");
+        // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
+        // half done for the next caller to commit by accident.
+        if (!committed && !sqlite3_get_autocommit(db))
+            Exec(db, "ROLLBACK");
+        checkpointDue = database.TakeCheckpointDue();
+    }
+    if (checkpointDue)
+        database.CheckpointApart();
+    return committed;
+}
+
+// Ids bound in one run of a statement: within SQLite's smallest default limit of bound values
+// (999), and as fast per id as larger batches (a million ids deleted or reset alike with 100, 1000 or
+// 32766 a batch), while a list pasted into the text took half as long again.
+constexpr int kIdBatch = 999;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using PreparedStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// The statement with n "?" in place of its "%1", prepared; empty when it does not prepare.
+PreparedStatement PrepareForIds(sqlite3* db, const QString& statement, size_t n)
+{
+    QString placeholders;
+    placeholders.reserve(static_cast<qsizetype>(2 * n));
+    for (size_t i = 0; i < n; ++i)
+        placeholders += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+    const QByteArray sql = platform::WideToAnsi(statement.arg(placeholders));
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {};
+    return PreparedStatement(stmt);
+}
+
+} // namespace
 
 bool ExecSql(CDatabase* database, const QString& statement, const QStringList& values, qint64* rowId)
 {
     if (!database)
         return false;
-    sqlite3* db = database->Handle();
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
-    bool committed = false;
-    bool checkpointDue = false;
-    {
-        ConnectionLock lock(*database);
-        StatementCache& cache = database->Statements();
-        if (!cache.Run(db, "BEGIN"))
-            return false;
-        committed = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
-        const sqlite3_int64 lastRowId = sqlite3_last_insert_rowid(db);
-        if (committed)
-            committed = cache.Run(db, "COMMIT");
-        if (committed && rowId)
-            *rowId = lastRowId;
-        // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
-        // half done for the next caller to commit by accident.
-        if (!committed && !sqlite3_get_autocommit(db))
-            Exec(db, "ROLLBACK");
-        checkpointDue = database->TakeCheckpointDue();
-    }
-    if (checkpointDue)
-        database->CheckpointApart();
+    sqlite3_int64 lastRowId = 0;
+    const bool committed = InTransaction(*database, [&](sqlite3* db, StatementCache& cache) {
+        const bool done = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
+        lastRowId = sqlite3_last_insert_rowid(db);
+        return done;
+    });
+    if (committed && rowId)
+        *rowId = lastRowId;
     return committed;
+}
+
+bool ExecSqlForIds(
+    CDatabase* database, const QString& statement, std::span<const qint64> ids, const QStringList& values)
+{
+    if (!database)
+        return false;
+    if (ids.empty())
+        return true;
+    const QList<QByteArray> bound = ToAnsi(values);
+    const int first = static_cast<int>(bound.size()) + 1;
+
+    return InTransaction(*database, [&](sqlite3* db, StatementCache&) {
+        const int room = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) - static_cast<int>(bound.size());
+        if (room < 1)
+            return false;
+        const size_t batch = static_cast<size_t>(std::min(room, kIdBatch));
+        // Every batch but the last has the same size and reuses one statement.
+        PreparedStatement full;
+        for (size_t begin = 0; begin < ids.size(); begin += batch) {
+            const size_t n = std::min(batch, ids.size() - begin);
+            PreparedStatement once;
+            PreparedStatement& stmt = n == batch ? full : once;
+            if (!stmt && !(stmt = PrepareForIds(db, statement, n)))
+                return false;
+            BindTextValues(stmt.get(), bound);
+            for (size_t i = 0; i < n; ++i)
+                sqlite3_bind_int64(stmt.get(), first + static_cast<int>(i), ids[begin + i]);
+            int rc;
+            do {
+                rc = sqlite3_step(stmt.get());
+            } while (rc == SQLITE_ROW);
+            sqlite3_reset(stmt.get());
+            if (rc != SQLITE_DONE)
+                return false;
+        }
+        return true;
+    });
 }
 
 namespace {
@@ -385,11 +668,13 @@ bool QuerySql(CDatabase* database, const QString& statement, int columns, Result
 {
     if (!database)
         return false;
-    sqlite3* db = database->Handle();
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
     ConnectionLock lock(*database);
+    sqlite3* db = database->Handle();
+    if (!db)
+        return false;
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* stmt = FirstRow(db, sql, bound);
         if (!stmt)
@@ -418,13 +703,15 @@ bool QueryRows(CDatabase* database, const QString& statement, int columns,
 {
     if (!database)
         return false;
-    sqlite3* db = database->Handle();
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
     // No rerun on a schema change here: the rows already handed on cannot be taken back, and
     // prepare_v2 re-prepares by itself before the first row.
     ConnectionLock lock(*database);
+    sqlite3* db = database->Handle();
+    if (!db)
+        return false;
     sqlite3_stmt* stmt = FirstRow(db, sql, bound);
     if (!stmt)
         return false;
@@ -455,23 +742,7 @@ bool QueryRowsApart(CDatabase* database, const QString& statement, int columns,
 
 bool CheckpointDatabase(CDatabase* database)
 {
-    if (!database)
-        return false;
-    sqlite3* db = database->Handle();
-    // TRUNCATE copies everything into the file and empties the log, so that a log left behind by a
-    // program that dies (with the X server at logout, say) holds nothing to replay onto a file
-    // someone has copied in its place. It waits for readers only through the busy handler, which
-    // is off for this call: the user-interface thread never sleeps here. A second running copy
-    // reading at that moment leaves the log for the next checkpoint. The connection's mutex keeps
-    // the import worker from writing while the handler is off.
-    ConnectionLock lock(*database);
-    sqlite3_busy_timeout(db, 0);
-    int logFrames = 0;
-    int copiedFrames = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Outside WAL mode both counts are -1: the file already holds everything.
-    return rc == SQLITE_OK && logFrames == copiedFrames;
+    return database && database->Checkpoint();
 }
 
 void CloseDatabase(CDatabase* db)

@@ -33,8 +33,13 @@ int Next()
 
 int DrawSeededWithTime()
 {
-    Seed(static_cast<std::uint32_t>(g_clock.load()()));
+    Seed(static_cast<std::uint32_t>(Now()));
     return Next();
+}
+
+std::int64_t Now()
+{
+    return g_clock.load()();
 }
 
 void SetClockForTesting(Clock clock)

@@ -13,6 +13,9 @@ int Next();
 // Seeds with the current time (low 32 bits of the seconds since 1970) and draws once.
 int DrawSeededWithTime();
 
+// The current time in whole seconds since 1970, by the clock the generator is seeded from.
+std::int64_t Now();
+
 // Tests replace the clock; nullptr restores the real one.
 using Clock = std::int64_t (*)();
 void SetClockForTesting(Clock clock);

@@ -28,7 +28,7 @@ void StatementCache::Clear()
 
 bool StatementCache::Run(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values)
 {
-    // A long text (a delete naming thousands of ids) is run once: not worth keeping.
+    // A long text is run once: not worth keeping.
     const bool keep = sql.size() <= kMaxKeptText;
     sqlite3_stmt* stmt = keep ? Find(sql) : nullptr;
     if (!stmt) {

@@ -1,12 +1,13 @@
 #include "WordTable.h"
 
 #include <climits>
+#include <limits>
 
 namespace {
 
-QString WithId(const char* statement, const QString& wordId)
+std::span<const qint64> One(const qint64& id)
 {
-    return QString::fromLatin1(statement).replace(QLatin1String("%s"), wordId);
+    return { &id, 1 };
 }
 
 QString SearchStatement(WordField field)
@@ -24,19 +25,46 @@ bool AddWord(CDatabase* db, const QString& word, const QString& meaning, qint64*
         db, QStringLiteral("INSERT INTO table_words(Word,Meaning,CountRight) VALUES(?,?,'0')"), { word, meaning }, id);
 }
 
-bool ScoreRight(CDatabase* db, const QString& wordId)
+std::optional<qint64> ParseWordId(QStringView text)
 {
-    return ExecSql(db, WithId("UPDATE table_words SET CountRight = CountRight+1 WHERE id = '%s'", wordId));
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = negative ? text.sliced(1) : text;
+    if (digits.isEmpty())
+        return std::nullopt;
+    // Counted towards the negative end, which holds one more value than the positive one.
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c.unicode() - u'0';
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return -value;
 }
 
-bool ScoreWrong(CDatabase* db, const QString& wordId)
+bool ScoreRight(CDatabase* db, qint64 wordId)
 {
-    return ExecSql(db, WithId("UPDATE table_words SET CountRight = CountRight-1 WHERE id = '%s'", wordId));
+    return ExecSqlForIds(
+        db, QStringLiteral("UPDATE table_words SET CountRight = CountRight+1 WHERE id = %1"), One(wordId));
 }
 
-bool DeleteWords(CDatabase* db, const QString& ids)
+bool ScoreWrong(CDatabase* db, qint64 wordId)
 {
-    return ExecSql(db, QStringLiteral("DELETE FROM table_words WHERE id in (%1)").arg(ids));
+    return ExecSqlForIds(
+        db, QStringLiteral("UPDATE table_words SET CountRight = CountRight-1 WHERE id = %1"), One(wordId));
+}
+
+bool DeleteWords(CDatabase* db, std::span<const qint64> ids)
+{
+    if (ids.empty())
+        return true;
+    return ExecSqlForIds(db, QStringLiteral("DELETE FROM table_words WHERE id in (%1)"), ids);
 }
 
 bool SearchWords(
@@ -76,30 +104,19 @@ int CountWords(ResultTable& result, CDatabase* db)
     return count;
 }
 
-bool UpdateWordText(CDatabase* db, const QString& id, const QString& word)
+bool UpdateWordText(CDatabase* db, qint64 id, const QString& word)
 {
-    return ExecSql(db, QStringLiteral("UPDATE table_words SET Word=? WHERE id=?"), { word, id });
+    return ExecSqlForIds(db, QStringLiteral("UPDATE table_words SET Word=? WHERE id=%1"), One(id), { word });
 }
 
-bool UpdateWordMeaning(CDatabase* db, const QString& id, const QString& meaning)
+bool UpdateWordMeaning(CDatabase* db, qint64 id, const QString& meaning)
 {
-    return ExecSql(db, QStringLiteral("UPDATE table_words SET Meaning=? WHERE id=?"), { meaning, id });
+    return ExecSqlForIds(db, QStringLiteral("UPDATE table_words SET Meaning=? WHERE id=%1"), One(id), { meaning });
 }
 
-bool ResetWordScores(CDatabase* db, const QStringList& ids)
+bool ResetWordScores(CDatabase* db, std::span<const qint64> ids)
 {
-    // The ids go into the statement's text, so only what reads back as a number is let through.
-    QString list;
-    for (const QString& id : ids) {
-        bool ok = false;
-        const qlonglong number = id.toLongLong(&ok);
-        if (!ok)
-            continue;
-        if (!list.isEmpty())
-            list += u',';
-        list += QString::number(number);
-    }
-    if (list.isEmpty())
+    if (ids.empty())
         return true;
-    return ExecSql(db, QStringLiteral("UPDATE table_words SET CountRight=0 WHERE id in (%1)").arg(list));
+    return ExecSqlForIds(db, QStringLiteral("UPDATE table_words SET CountRight=0 WHERE id in (%1)"), ids);
 }

@@ -2,20 +2,29 @@
 
 #include "Database.h"
 
-// The statements the program runs on table_words, one named operation each. Numbers and ids that
-// come from the database are formatted into the statement; text typed or imported by the user is
-// bound. Each changing operation is one transaction of its own (ExecSql) and says whether it was
-// committed; none of them does anything without a connection.
+#include <optional>
+#include <span>
+
+// The statements the program runs on table_words, one named operation each. Ids are bound as
+// integers and text typed or imported by the user as text; only the quiz's threshold, an int, is
+// formatted into its statement. Each changing operation is one transaction of its own (ExecSql,
+// ExecSqlForIds), also for a list of any length, and says whether it was committed; none of them
+// does anything without a connection.
 
 // Adds one word with score 0; id, when given, receives the new row's id.
 bool AddWord(CDatabase* db, const QString& word, const QString& meaning, qint64* id = nullptr);
 
-// A right answer raises the score of the word with this id by one, a wrong answer lowers it by one.
-bool ScoreRight(CDatabase* db, const QString& wordId);
-bool ScoreWrong(CDatabase* db, const QString& wordId);
+// The id of a word as the store gives it in text: a whole decimal number, an optional "-" and
+// digits only, within 64 bits; nothing for any other text.
+std::optional<qint64> ParseWordId(QStringView text);
 
-// Deletes the words whose ids are listed, separated by commas; an empty list deletes nothing.
-bool DeleteWords(CDatabase* db, const QString& ids);
+// A right answer raises the score of the word with this id by one, a wrong answer lowers it by one.
+bool ScoreRight(CDatabase* db, qint64 wordId);
+bool ScoreWrong(CDatabase* db, qint64 wordId);
+
+// Deletes the words whose ids are listed, all or none; ids that name no word are passed over, and
+// an empty list deletes nothing and gives true.
+bool DeleteWords(CDatabase* db, std::span<const qint64> ids);
 
 enum class WordField { Word, Meaning };
 
@@ -36,8 +45,7 @@ int CountWords(ResultTable& result, CDatabase* db);
 
 // Changes the word editor makes to one stored word in place, keeping its score: the word or the
 // meaning of the row with this id.
-bool UpdateWordText(CDatabase* db, const QString& id, const QString& word);
-bool UpdateWordMeaning(CDatabase* db, const QString& id, const QString& meaning);
-// Sets the score of every row named to 0, in one statement. An id that is not a whole number is
-// passed over; with none left nothing runs and the result is true.
-bool ResetWordScores(CDatabase* db, const QStringList& ids);
+bool UpdateWordText(CDatabase* db, qint64 id, const QString& word);
+bool UpdateWordMeaning(CDatabase* db, qint64 id, const QString& meaning);
+// Sets the score of every row named to 0, all or none, as DeleteWords deletes.
+bool ResetWordScores(CDatabase* db, std::span<const qint64> ids);

@@ -2,7 +2,6 @@
 
 #include "resource.h"
 #include "settings/Language.h"
-#include "store/QuizSelection.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ constexpr int kNoThreshold = -1;
 } // namespace
 
 CPlayDlg::CPlayDlg(CLexibellDlg* pMainDlg)
-    : CLexibellDlg(pMainDlg->Texts(), pMainDlg, IDD_PLAY)
+    : CLexibellDlg(pMainDlg->Texts(), pMainDlg, IDD_PLAY, QuizPurpose::Practice)
     , m_pMainDlg(pMainDlg)
 {
 }
@@ -35,7 +34,7 @@ int CPlayDlg::GetAnswerButtonId(int index) const
 
 void CPlayDlg::ResetQuiz()
 {
-    m_bAnswered = false;
+    m_quiz.ResetQuiz();
     EnableDlgItem(IDC_NEXT, false);
     EnableAnswerButtons(true);
     ResetAnswerFont();
@@ -53,7 +52,7 @@ bool CPlayDlg::OnInitDialog()
     GetDlgItem(IDC_PLAY_QUESTION)->setFont(m_fontQuestion);
     ResetAnswerFont();
 
-    m_bAnswered = false;
+    m_quiz.m_bAnswered = false;
     ResetQuiz();
     PutUpQuestion();
     return true;
@@ -71,9 +70,10 @@ void CPlayDlg::OnAnswer(int index)
 {
     // Next comes alive with any click, also one that is ignored below.
     EnableDlgItem(IDC_NEXT, true);
-    if (m_bAnswered)
-        return;
-    ShowVerdict(index, IDC_PLAY_QUESTION);
+    // A practice quiz scores nothing; the connection is the reminder window's all the same.
+    const Verdict verdict = m_quiz.Answer(m_pMainDlg->m_db, index);
+    if (verdict != Verdict::Ignored)
+        ShowVerdict(verdict, IDC_PLAY_QUESTION);
 }
 
 void CPlayDlg::OnNext()
@@ -84,8 +84,7 @@ void CPlayDlg::OnNext()
 
 void CPlayDlg::PutUpQuestion()
 {
-    if (!SelectQuestion(m_pMainDlg->m_db, *this, IDC_PLAY_QUESTION, kNoThreshold, Texts()[UiText::NoWords],
-            Texts()[UiText::AllLearned]))
+    if (!AskQuestion(m_pMainDlg->m_db, IDC_PLAY_QUESTION, kNoThreshold))
         EnableAnswerButtons(false);
 }
 

@@ -3,36 +3,60 @@
 // process-level tests start it, wait for that line and end it from outside. Built with the tests
 // only; the program itself has no such way in.
 //
-//   lexibell_probe <state> [import file] [--session-end]
+//   lexibell_probe <state> [import file] [--session-end | --tray-quit]
 //
 // States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
-// import-read. An import is ready once 1000 words of it are in the word file: for "import" while the
-// import has read no more than half of its file (a file read as a whole before the import runs, such
-// as a CSV file, counts as unread), for "import-read" once it has read its file to the end.
+// import-read, browse-import, browse-export, paused, held. An import is ready once 1000 words of it are in the word
+// file: for "import" while the import has read no more than half of its file (a file read as a whole
+// before the import runs, such as a CSV file, counts as unread; a package while its collection is being
+// read), for "import-read" once it has read its file to the end.
 // --session-end: once ready, the probe sends the application the quit request that a session
 // manager sends when the session ends.
+// --tray-quit: once ready, the probe chooses Quit in the tray menu.
+//
+// paused: once the reminder window has hidden, the probe chooses "For 1 hour" in the tray's pause
+// submenu; ready when the tray shows the pause. held: ready when a reminder has fallen due and waits
+// for the end of a pause, the window hidden; should the window show after that, the probe writes
+// "shown".
+//
+// browse-import and browse-export open the word editor's Import or Export file dialog, go to the
+// program folder (the word file's), let the dialog list every file there with its icon and type,
+// as it shows them to a user, and cancel it. Then the probe takes commands, one a line, on its
+// standard input, and answers each with one line:
+//   add <word> <meaning>   types them into the editor and presses Add; answers "added"
+//   answer                 brings the reminder up now, answers it rightly and leaves it counting
+//                          down; answers "answered <id of the word asked>"
 
 #include "app/CAboutDlg.h"
 #include "app/CLexibellApp.h"
 #include "app/CLexibellDlg.h"
+#include "app/ReminderGate.h"
 #include "app/ReminderSchedule.h"
 #include "app/TrayIcon.h"
 #include "editor/CWorkWord.h"
 #include "platform/ProgramFolder.h"
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
+#include "settings/Language.h"
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTableView>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -89,10 +113,11 @@ template <class T> T* VisibleChild(QObject* parent)
 
 class Driver : public QObject {
 public:
-    Driver(QString state, QString importFile, bool sessionEnd)
+    Driver(QString state, QString importFile, bool sessionEnd, bool trayQuit)
         : m_state(std::move(state))
         , m_importFile(std::move(importFile))
         , m_bSessionEnd(sessionEnd)
+        , m_bTrayQuit(trayQuit)
     {
         connect(&m_timer, &QTimer::timeout, this, &Driver::Tick);
         m_timer.start(5);
@@ -109,11 +134,17 @@ private:
         return nullptr;
     }
 
+    // The tray menu's item, in a submenu or not.
     static void Command(CLexibellDlg* dlg, int id)
     {
-        for (QAction* action : dlg->Tray()->Menu()->actions()) {
-            if (action->data().toInt() == id)
-                action->trigger();
+        QList<QAction*> actions = dlg->Tray()->Menu()->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions[i]->menu())
+                actions += actions[i]->menu()->actions();
+            if (actions[i]->data().toInt() == id) {
+                actions[i]->trigger();
+                return;
+            }
         }
     }
 
@@ -136,7 +167,7 @@ private:
         if (m_state == QLatin1String("hidden"))
             return !dlg->isVisible() && state == ReminderSchedule::Waiting;
         if (m_state == QLatin1String("asking"))
-            return dlg->isVisible() && dlg->m_nRightIndex >= 0 && state == ReminderSchedule::Asking;
+            return dlg->isVisible() && dlg->m_quiz.m_nRightIndex >= 0 && state == ReminderSchedule::Asking;
         if (m_state == QLatin1String("counting"))
             return dlg->isVisible() && state == ReminderSchedule::Counting;
         if (m_state == QLatin1String("message")) {
@@ -145,6 +176,17 @@ private:
                     return true;
             }
             return false;
+        }
+        if (m_state == QLatin1String("paused")) {
+            if (!m_bCommanded && !dlg->isVisible()) {
+                m_bCommanded = true;
+                Command(dlg, ID_PAUSE_HOUR);
+            }
+            return m_bCommanded && !dlg->Tray()->PauseText().isEmpty();
+        }
+        if (m_state == QLatin1String("held")) {
+            return !dlg->isVisible() && dlg->Schedule()->HeldFor() == ReminderGate::Reason::Paused
+                && !dlg->Tray()->PauseText().isEmpty();
         }
         if (m_state == QLatin1String("trainer"))
             return Opened<CPlayDlg>(dlg, ID_TRAINER);
@@ -157,6 +199,8 @@ private:
         CWorkWord* editor = Opened<CWorkWord>(dlg, ID_WORDEDITOR);
         if (!editor)
             return false;
+        if (m_state.startsWith(QLatin1String("browse-")))
+            return Browsed(editor);
         const bool import = m_state.startsWith(QLatin1String("import"));
         if (!m_bStarted) {
             m_bStarted = true;
@@ -171,11 +215,147 @@ private:
         // An import is ended once some of its lines are in the file, at a known point of its reading.
         if (CountWords() < 1000)
             return false;
+        if (m_importFile.endsWith(QLatin1String(".apkg"))) {
+            // A package is read from its collection, unpacked into a temporary folder of the reader's
+            // own that goes when the reader ends.
+            const bool reading
+                = !QDir(QDir::tempPath()).entryList({ QStringLiteral("lexibell-package-*") }, QDir::Dirs).isEmpty();
+            return m_state == QLatin1String("import-read") ? !reading : reading;
+        }
         const qint64 offset = ReadOffset(m_importFile);
         const qint64 size = QFileInfo(m_importFile).size();
         if (m_state == QLatin1String("import-read"))
             return offset >= size;
         return offset <= size / 2;
+    }
+
+    // The browse states, a step at each tick: the file dialog of the editor's Import button or of
+    // its list's "Export the whole list" (after a search has filled the list) goes to the program
+    // folder with every file shown; once its model has listed the folder and given each file its
+    // icon and type, the dialog is cancelled.
+    bool Browsed(CWorkWord* editor)
+    {
+        const bool import = m_state == QLatin1String("browse-import");
+        if (!m_bStarted) {
+            m_bStarted = true;
+            m_pEditor = editor;
+            editor->Item<QAbstractButton>(import ? IDC_IMPORT : IDC_SEARCH)->click();
+            return false;
+        }
+        auto* dialog = VisibleChild<QFileDialog>(editor);
+        if (!dialog) {
+            if (!import && !m_bExportAsked && !editor->IsBusy()) {
+                auto* list = editor->findChild<QTableView*>();
+                if (!list || list->model()->rowCount() == 0)
+                    return false;
+                m_bExportAsked = true;
+                const QPoint where = list->visualRect(list->model()->index(0, 1)).center();
+                QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, where, list->viewport()->mapToGlobal(where));
+                QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+                for (QMenu* menu : editor->findChildren<QMenu*>()) {
+                    for (QAction* action : menu->actions()) {
+                        if (action->text() == dlg()->Texts()[UiText::ExportListCommand]) {
+                            menu->close();
+                            action->trigger();
+                        }
+                    }
+                }
+            }
+            return false;
+        }
+        if (!m_pModel) {
+            m_pModel = dialog->findChild<QFileSystemModel*>();
+            if (!m_pModel)
+                return false;
+            const QString folder = platform::ProgramFolder();
+            connect(m_pModel, &QFileSystemModel::directoryLoaded, this, [this, folder](const QString& path) {
+                if (QFileInfo(path) == QFileInfo(folder))
+                    m_bListed = true;
+            });
+            // Every file, as a user looking for one shows them.
+            dialog->setNameFilter(QStringLiteral("*"));
+            dialog->setDirectory(folder);
+            return false;
+        }
+        if (!m_bListed)
+            return false;
+        // What the view shows of each file: its icon and its type.
+        const QModelIndex root = m_pModel->index(platform::ProgramFolder());
+        const QModelIndex wordFile = m_pModel->index(platform::ProgramFilePath(QString::fromLatin1(kWordBaseFileName)));
+        if (!wordFile.isValid() || m_pModel->rowCount(root) < 2)
+            return false;
+        for (int row = 0; row < m_pModel->rowCount(root); ++row) {
+            const QModelIndex file = m_pModel->index(row, 0, root);
+            m_pModel->data(file, Qt::DecorationRole);
+            m_pModel->data(file.siblingAtColumn(2), Qt::DisplayRole);
+        }
+        if (m_pModel->data(wordFile.siblingAtColumn(2), Qt::DisplayRole).toString().isEmpty())
+            return false;
+        dialog->reject();
+        m_pModel = nullptr;
+        ListenToCommands();
+        return true;
+    }
+
+    static CLexibellDlg* dlg() { return ReminderWindow(); }
+
+    void ListenToCommands()
+    {
+        m_pCommands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(m_pCommands, &QSocketNotifier::activated, this, [this] {
+            char buffer[512];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                m_pCommands->setEnabled(false);
+                return;
+            }
+            m_input.append(buffer, static_cast<qsizetype>(n));
+            qsizetype end = 0;
+            while ((end = m_input.indexOf('\n')) >= 0) {
+                const QString line = QString::fromUtf8(m_input.left(end)).trimmed();
+                m_input.remove(0, end + 1);
+                RunCommand(line);
+            }
+        });
+    }
+
+    void RunCommand(const QString& line)
+    {
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("add") && words.size() == 3) {
+            m_pEditor->SetDlgItemText(IDC_WORD, words[1]);
+            m_pEditor->SetDlgItemText(IDC_MEANING, words[2]);
+            m_pEditor->Item<QAbstractButton>(IDC_ADD)->click();
+            Answer("added");
+        } else if (words.value(0) == QLatin1String("answer")) {
+            CLexibellDlg* window = dlg();
+            // Now, and with a countdown long enough that the window does not hide meanwhile.
+            window->m_nTimerMin = 0;
+            window->m_nTimerMax = 0;
+            window->m_nTAutoClose = 6000;
+            window->StartReminderTimer();
+            auto* wait = new QTimer(this);
+            connect(wait, &QTimer::timeout, this, [this, window, wait] {
+                const ReminderSchedule::State state = window->Schedule()->GetState();
+                if (state == ReminderSchedule::Asking && window->isVisible() && window->m_quiz.m_nRightIndex >= 0) {
+                    m_strAsked = window->m_quiz.m_strWordId;
+                    window->Item<QAbstractButton>(window->GetAnswerButtonId(window->m_quiz.m_nRightIndex))->click();
+                } else if (state == ReminderSchedule::Counting && !m_strAsked.isEmpty()) {
+                    wait->deleteLater();
+                    wait->stop();
+                    Answer("answered " + m_strAsked.toUtf8());
+                }
+            });
+            wait->start(5);
+        } else {
+            Answer("unknown command");
+        }
+    }
+
+    static void Answer(const QByteArray& text)
+    {
+        std::fputs((text + '\n').constData(), stdout);
+        std::fflush(stdout);
     }
 
     void Tick()
@@ -186,6 +366,10 @@ private:
         m_timer.stop();
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
+        if (m_state == QLatin1String("held"))
+            WatchForShowing(dlg);
+        if (m_bTrayQuit)
+            QTimer::singleShot(0, dlg, [dlg] { Command(dlg, ID_QUIT); });
         if (m_bSessionEnd) {
             QTimer::singleShot(0, qApp, [] {
                 QEvent quit(QEvent::Quit);
@@ -194,12 +378,32 @@ private:
         }
     }
 
+    void WatchForShowing(CLexibellDlg* dlg)
+    {
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [dlg, watch] {
+            if (!dlg->isVisible())
+                return;
+            watch->stop();
+            Answer("shown");
+        });
+        watch->start(5);
+    }
+
     QString m_state;
     QString m_importFile;
     bool m_bSessionEnd;
+    bool m_bTrayQuit;
     bool m_bCommanded = false;
     bool m_bStarted = false;
     QTimer m_timer;
+    CWorkWord* m_pEditor = nullptr;
+    QFileSystemModel* m_pModel = nullptr;
+    bool m_bExportAsked = false;
+    bool m_bListed = false;
+    QSocketNotifier* m_pCommands = nullptr;
+    QByteArray m_input;
+    QString m_strAsked;
 };
 
 } // namespace
@@ -209,7 +413,8 @@ int main(int argc, char* argv[])
     CLexibellApp app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool sessionEnd = args.removeAll(QStringLiteral("--session-end")) > 0;
-    Driver driver(args.value(0), args.value(1), sessionEnd);
+    const bool trayQuit = args.removeAll(QStringLiteral("--tray-quit")) > 0;
+    Driver driver(args.value(0), args.value(1), sessionEnd, trayQuit);
     app.InitInstance();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "support/FileBytes.h"
+#include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "support/WordBaseFixture.h"
@@ -23,8 +24,9 @@
 #include <ostream>
 
 // The built program (with a driver that puts it into a state, see LexibellProbe.cpp) is ended from
-// outside in each of its states, by a signal or by the session's quit request. It must end on its
-// own with status 0, close the word file (no -wal or -shm file left) and keep what it had written.
+// outside in each of its states, by a signal or by the session's quit request, and by the tray's
+// Quit. It must end on its own with status 0, close the word file (no -wal or -shm file left) and
+// keep what it had written.
 namespace {
 
 constexpr int kMillion = 1000000;
@@ -38,6 +40,8 @@ constexpr int kKvtmlTailBytes = 1024 * 1024;
 // end at all (it stays in its event loop until killed hard).
 constexpr int kHangMs = 15000;
 constexpr int kReadyMs = 60000;
+// In place of a signal: the user chooses Quit in the tray menu.
+constexpr int kTrayQuit = -1;
 
 const QByteArray kNotAWordFile = "This file is in the word file's place but is not a database of any kind.\n";
 
@@ -52,8 +56,8 @@ struct EndCase {
     const char* state; // the probe's state
     const char* settings; // TimerMin, TimerMax, TAutoClose
     Store store;
-    int signal; // 0: the session's quit request instead of a signal
-    const char* importFile = "words.csv"; // what the import states import: words.csv or words.kvtml
+    int signal; // 0: the session's quit request instead of a signal; kTrayQuit: the tray's Quit
+    const char* importFile = "words.csv"; // what the import states import: words.csv, words.kvtml or deck.apkg
 };
 
 bool IsImport(const EndCase& c)
@@ -64,7 +68,9 @@ bool IsImport(const EndCase& c)
 void PrintTo(const EndCase& c, std::ostream* os)
 {
     *os << c.state << (QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")) ? " KVTML" : "")
-        << (c.signal == 0                ? " session end"
+        << (QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")) ? " package" : "")
+        << (c.signal == kTrayQuit        ? " tray Quit"
+                   : c.signal == 0       ? " session end"
                    : c.signal == SIGTERM ? " SIGTERM"
                    : c.signal == SIGINT  ? " SIGINT"
                                          : " SIGHUP");
@@ -145,15 +151,20 @@ protected:
         if (IsImport(c)) {
             QByteArray csv;
             QByteArray kvtml = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n";
+            QByteArrayList notes;
             for (int i = 0; i < kImportLines; ++i) {
                 const QByteArray n = QByteArray::number(i);
                 csv += "word" + n + ",meaning " + n + "\r\n";
+                notes << NoteFields({ "word" + n, "meaning " + n });
                 kvtml += "<entry><translation id=\"0\"><text>word" + n
                     + "</text></translation><translation id=\"1\"><text>meaning " + n
                     + "</text></translation></entry>\n";
             }
             kvtml += "</entries>\n<!-- " + QByteArray(kKvtmlTailBytes, 'x') + " -->\n</kvtml>\n";
-            ASSERT_TRUE(WriteBytes(ImportFile(c), IsKvtml(c) ? kvtml : csv));
+            ASSERT_TRUE(WriteBytes(ImportFile(c),
+                IsKvtml(c)         ? kvtml
+                    : IsPackage(c) ? MakePackage(PackageKind::Compressed, notes)
+                                   : csv));
         }
     }
 
@@ -173,6 +184,7 @@ protected:
 
     QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
     static bool IsKvtml(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")); }
+    static bool IsPackage(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")); }
     QString ImportFile(const EndCase& c) const { return m_home.filePath(QString::fromLatin1(c.importFile)); }
 
     QTemporaryDir m_home;
@@ -192,12 +204,18 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A temporary folder of the test's own, to see that a package's unpacked collection goes too.
+    const QString temp = m_home.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    env.insert(QStringLiteral("TMPDIR"), temp);
     program.setProcessEnvironment(env);
     QStringList args { QString::fromLatin1(c.state) };
     if (IsImport(c))
         args << ImportFile(c);
     if (c.signal == 0)
         args << QStringLiteral("--session-end");
+    if (c.signal == kTrayQuit)
+        args << QStringLiteral("--tray-quit");
     program.start(QStringLiteral(LEXIBELL_PROBE), args);
     ASSERT_TRUE(program.waitForStarted());
 
@@ -216,7 +234,7 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     }
 
     clock.restart();
-    if (c.signal != 0) {
+    if (c.signal > 0) {
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
     }
     const bool ended = program.waitForFinished(kHangMs);
@@ -233,6 +251,8 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-shm")));
+    // (Qt keeps its runtime folder there when XDG_RUNTIME_DIR is not set.)
+    EXPECT_EQ(QDir(temp).entryList({ QStringLiteral("lexibell-*") }, QDir::AllEntries | QDir::Hidden), QStringList {});
 
     switch (c.store) {
     case Store::NotADatabase:
@@ -245,16 +265,17 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QString::number(kMillion));
         break;
     case Store::Empty:
-        if (IsKvtml(c) && QLatin1String(c.state) == QLatin1String("import")) {
-            // Stopped while the reader was still in the first half of the file: nothing of a file that
-            // was not read to its end stays, though the words the probe waited for had been added.
+        if ((IsKvtml(c) || IsPackage(c)) && QLatin1String(c.state) == QLatin1String("import")) {
+            // Stopped while the reader was still in the first half of the file (of a package, still
+            // reading its collection): nothing of a file that was not read to its end stays, though the
+            // words the probe waited for had been added.
             EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
             EXPECT_GE(Scalar(WordFile(), "SELECT seq FROM sqlite_sequence WHERE name = 'table_words'").toInt(),
                 kImportedBeforeTheEnd);
         } else if (IsImport(c)) {
             // Stopped between two lines: the lines that are there are the file's first ones, each
-            // whole and in order, and the import did not run to its end. A KVTML file keeps them
-            // because its reader had read it to its end before the stop.
+            // whole and in order, and the import did not run to its end. A KVTML file or a package keeps
+            // them because its reader had read it to its end before the stop.
             const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
             EXPECT_GE(count, kImportedBeforeTheEnd);
             EXPECT_LT(count, kImportLines);
@@ -273,7 +294,7 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
 }
 
 // Every state once, the three signals spread over them, the asking window (which refuses to close)
-// with each signal, and the session's end where a window is up.
+// with each signal, the session's end where a window is up, and the tray's Quit.
 INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
     testing::Values(EndCase { "hidden", "30 30 30", Store::ThreeWords, SIGTERM },
         EndCase { "asking", "0 0 30", Store::ThreeWords, SIGTERM },
@@ -289,7 +310,15 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "import", "30 30 30", Store::Empty, SIGHUP },
         EndCase { "import", "30 30 30", Store::Empty, SIGTERM, "words.kvtml" },
         EndCase { "import-read", "30 30 30", Store::Empty, SIGINT, "words.kvtml" },
+        EndCase { "import", "30 30 30", Store::Empty, SIGINT, "deck.apkg" },
+        EndCase { "import-read", "30 30 30", Store::Empty, SIGTERM, "deck.apkg" },
         EndCase { "asking", "0 0 30", Store::ThreeWords, 0 }, EndCase { "settings", "30 30 30", Store::ThreeWords, 0 },
-        EndCase { "counting", "0 0 60", Store::Empty, 0 }));
+        EndCase { "counting", "0 0 60", Store::Empty, 0 },
+        // Quit from the tray, also where a window is up that refuses to close or is modal.
+        EndCase { "hidden", "30 30 30", Store::ThreeWords, kTrayQuit },
+        EndCase { "asking", "0 0 30", Store::ThreeWords, kTrayQuit },
+        EndCase { "settings", "30 30 30", Store::ThreeWords, kTrayQuit },
+        EndCase { "trainer", "30 30 30", Store::ThreeWords, kTrayQuit },
+        EndCase { "import", "30 30 30", Store::Empty, kTrayQuit }));
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/TimerHost.h"
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
+#include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -151,6 +152,7 @@ private slots:
     void trainerFits();
     void wordEditorFits();
     void settingsDialogFits();
+    void furtherSettingsFit();
     void aboutBoxFits();
 
 private:
@@ -261,7 +263,7 @@ void TestEnglishTexts::reminderWindowFits()
     QCOMPARE(AllCutTexts(*dlg).join(u','), QString());
 
     // A wrong answer shows the verdict, the Hide button and the countdown.
-    Click(dlg->GetDlgItem(kReminderAnswers[(dlg->m_nRightIndex + 1) % 3]));
+    Click(dlg->GetDlgItem(kReminderAnswers[(dlg->m_quiz.m_nRightIndex + 1) % 3]));
     QCOMPARE(dlg->GetDlgItemText(IDC_QUESTION), m_texts[UiText::WrongAnswer]);
     QCOMPARE(dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
     QVERIFY(dlg->GetDlgItem(IDC_HIDE)->isVisibleTo(dlg.get()));
@@ -306,11 +308,19 @@ void TestEnglishTexts::trayMenuIsEnglish()
     QVERIFY(menu);
     emit menu->aboutToShow();
     QStringList items;
-    for (QAction* action : menu->actions())
+    for (QAction* action : menu->actions()) {
         items << action->text();
+        if (action->menu()) {
+            for (QAction* sub : action->menu()->actions())
+                items << sub->text();
+        }
+    }
     QCOMPARE(items,
         (QStringList { m_texts[UiText::Trainer], m_texts[UiText::WordEditor], m_texts[UiText::Settings],
-            m_texts[UiText::Help], m_texts[UiText::About] }));
+            m_texts[UiText::Help], m_texts[UiText::About], QString(), m_texts[UiText::PauseMenu],
+            m_texts[UiText::PauseOneHour], m_texts[UiText::PauseUntilMorning], m_texts[UiText::ResumeReminders],
+            m_texts[UiText::QuitCommand] }));
+    QCOMPARE(m_texts[UiText::QuitCommand], QStringLiteral("Quit"));
     for (const QString& item : items)
         QVERIFY2(!HasCyrillic(item), qPrintable(item));
 }
@@ -332,7 +342,7 @@ void TestEnglishTexts::trainerFits()
         Shot(*trainer, "trainer");
         QCOMPARE(AllCutTexts(*trainer).join(u','), QString());
 
-        Click(trainer->GetDlgItem(kTrainerAnswers[(trainer->m_nRightIndex + 2) % 3]));
+        Click(trainer->GetDlgItem(kTrainerAnswers[(trainer->m_quiz.m_nRightIndex + 2) % 3]));
         QCOMPARE(trainer->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::WrongAnswer]);
         Shot(*trainer, "trainer-wrong");
         QCOMPARE(AllCutTexts(*trainer).join(u','), QString());
@@ -385,6 +395,43 @@ void TestEnglishTexts::settingsDialogFits()
     QCOMPARE(dlg.GetDlgItemText(IDC_LANG), QStringLiteral("English"));
     Shot(dlg, "settings");
     QCOMPARE(AllCutTexts(dlg).join(u','), QString());
+}
+
+void TestEnglishTexts::furtherSettingsFit()
+{
+    // A group of the test's own, on a key no user sees, with an English title and labels of the
+    // length a real group would have.
+    static constexpr NumberSetting kNumber { { "Test", "Number" }, 7, 1, 10 };
+    static constexpr NumberSetting kFlag { { "Test", "Flag" }, 0, 0, 1 };
+    auto testGroup = [](const CTextTable&, QWidget* parent) {
+        auto* group = new SettingsGroupBox(QStringLiteral("A group of settings"), parent);
+        group->AddNumber(kNumber, QStringLiteral("A number from 1 to 10:"));
+        group->AddFlag(kFlag, QStringLiteral("A setting that is on or off"));
+        return group;
+    };
+    for (const bool withGroup : { false, true }) {
+        CPropertiesDlg dlg(m_texts);
+        if (withGroup)
+            dlg.SetFurtherSettingsGroups({ testGroup });
+        else
+            dlg.SetFurtherSettingsGroups({});
+        dlg.Create();
+        dlg.show();
+        QCOMPARE(dlg.GetDlgItemText(IDC_MORE_SETTINGS), QStringLiteral("More..."));
+        QTest::mouseClick(dlg.GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+        FurtherSettingsDlg* further = dlg.FurtherSettings();
+        QVERIFY(further);
+        QVERIFY(QTest::qWaitForWindowExposed(further));
+        QCOMPARE(further->windowTitle(), QStringLiteral("More settings"));
+        QCOMPARE(further->OkButton()->text(), QStringLiteral("Apply"));
+        QCOMPARE(further->CancelButton()->text(), QStringLiteral("Cancel"));
+        if (!withGroup)
+            QCOMPARE(further->findChild<QLabel*>(QStringLiteral("none"))->text(),
+                QStringLiteral("There are no more settings yet."));
+        QCOMPARE(CutLayoutTexts(*further).join(u','), QString());
+        Shot(*further, withGroup ? "further-settings-group" : "further-settings");
+        QTest::mouseClick(further->CancelButton(), Qt::LeftButton);
+    }
 }
 
 void TestEnglishTexts::aboutBoxFits()

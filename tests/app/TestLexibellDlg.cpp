@@ -14,6 +14,7 @@
 #include "platform/TimerHost.h"
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
+#include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,12 +144,17 @@ private slots:
     void countdownStepsAndPeriod();
     void answerOutcome_data();
     void answerOutcome();
+    void answerScoresOnlyAWholeNumberId_data();
+    void answerScoresOnlyAWholeNumberId();
     void answeredWindowIgnoresLaterClicks();
+    void fewerWordsThanButtonsLeaveTheOthersAsTheyWere();
     void keysNeitherAnswerNorClose();
     void roadOfOneReminder();
     void trayMenuFollowsTheLanguage();
     void settingsCancelledChangeNothing();
     void settingsConfirmedScheduleFromTheNewValues();
+    void furtherSettingsConfirmedRereadTheRecord_data();
+    void furtherSettingsConfirmedRereadTheRecord();
     void menuOpensOneMoreWindowEachTime();
     void aboutBox_data();
     void aboutBox();
@@ -343,9 +350,9 @@ void TestLexibellDlg::DriveTo(int from)
     case FromCountingTimerRunningEmptyStore:
     case FromAskingTimerRunningEmptyStore:
         QVERIFY(m_timers->Expire(kReminder));
-        QVERIFY(m_dlg->m_nRightIndex >= 0 && m_dlg->m_nRightIndex <= 2);
+        QVERIFY(m_dlg->m_quiz.m_nRightIndex >= 0 && m_dlg->m_quiz.m_nRightIndex <= 2);
         if (from == FromCounting || from == FromCountingTimerRunning || from == FromCountingTimerRunningEmptyStore)
-            Click(kAnswerIds[(m_dlg->m_nRightIndex + 1) % 3]);
+            Click(kAnswerIds[(m_dlg->m_quiz.m_nRightIndex + 1) % 3]);
         if (from == FromAskingTimerRunning || from == FromCountingTimerRunning
             || from == FromCountingTimerRunningEmptyStore || from == FromAskingTimerRunningEmptyStore)
             ApplySettingsInDialog(true);
@@ -400,7 +407,7 @@ void TestLexibellDlg::transitions()
         QVERIFY(!m_timers->Expire(kCountdown));
         break;
     case AnswerClick:
-        Click(kAnswerIds[m_dlg->m_nRightIndex]);
+        Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
         break;
     case HideClick:
         Click(IDC_HIDE);
@@ -450,7 +457,7 @@ void TestLexibellDlg::transitions()
         QCOMPARE(m_timers->StartCount(kCountdown), countdownStartsBefore);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(m_dlg->IsDlgItemEnabled(kAnswerIds[i]), enabledBefore[i]);
-        QVERIFY(m_dlg->m_bAnswered);
+        QVERIFY(m_dlg->m_quiz.m_bAnswered);
     }
     if (event == ReminderFires && from == FromAskingTimerRunning)
         QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
@@ -461,7 +468,7 @@ void TestLexibellDlg::transitions()
     }
     if (to == Waiting && from == FromCounting) {
         // ResetQuiz: buttons enabled again, in the answer font, the answered flag cleared.
-        QVERIFY(!m_dlg->m_bAnswered);
+        QVERIFY(!m_dlg->m_quiz.m_bAnswered);
         for (int id : kAnswerIds) {
             QVERIFY(m_dlg->IsDlgItemEnabled(id));
             QCOMPARE(LineHeight(m_dlg->GetDlgItem(id)->font()), 14);
@@ -498,9 +505,9 @@ void TestLexibellDlg::startUp()
     QVERIFY(!m_timers->IsRunning(kCountdown));
     QCOMPARE(QFileInfo(WordFile()).isFile(), connection);
     QCOMPARE(m_dlg->m_nTAutoClose, settingsFile ? 15 : 0);
-    QCOMPARE(m_dlg->m_nRightIndex, -1);
+    QCOMPARE(m_dlg->m_quiz.m_nRightIndex, -1);
     QCOMPARE(m_dlg->Schedule()->Countdown(), -1);
-    QVERIFY(!m_dlg->m_bAnswered);
+    QVERIFY(!m_dlg->m_quiz.m_bAnswered);
     QVERIFY(m_dlg->m_bHidden);
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
@@ -659,7 +666,7 @@ void TestLexibellDlg::countdownStepsAndPeriod()
     AddWords(kThreeWords);
     Start();
     QVERIFY(m_timers->Expire(kReminder));
-    Click(kAnswerIds[m_dlg->m_nRightIndex]);
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
     QCOMPARE(m_timers->Period(kCountdown), period);
     QCOMPARE(m_dlg->GetDlgItemText(IDC_COUNTDOWN), QStringLiteral("10"));
     for (int step = 9; step > 0; --step) {
@@ -698,15 +705,15 @@ void TestLexibellDlg::answerOutcome()
     const QString rightMeaning = m_dlg->GetDlgItemText(kAnswerIds[right]);
     QString askedWord;
     QString askedId;
-    for (const ResultRow& row : m_dlg->m_result) {
+    for (const ResultRow& row : m_dlg->m_quiz.m_result) {
         if (row.value(1) == rightMeaning) {
             askedWord = row.value(0);
             askedId = row.value(2);
         }
     }
     QVERIFY(!askedId.isEmpty());
-    m_dlg->m_nRightIndex = right;
-    m_dlg->m_strWordId = askedId;
+    m_dlg->m_quiz.m_nRightIndex = right;
+    m_dlg->m_quiz.m_strWordId = askedId;
 
     Click(kAnswerIds[clicked]);
 
@@ -718,7 +725,7 @@ void TestLexibellDlg::answerOutcome()
         QCOMPARE(font.bold(), enabled);
         QCOMPARE(LineHeight(font), enabled ? 18 : 14);
     }
-    QCOMPARE(m_dlg->m_bAnswered, clicked != right);
+    QCOMPARE(m_dlg->m_quiz.m_bAnswered, clicked != right);
     QVERIFY(m_timers->IsRunning(kCountdown));
 
     const QMap<QString, int> scores = ReadScores(WordFile());
@@ -727,13 +734,48 @@ void TestLexibellDlg::answerOutcome()
         QCOMPARE(it.value(), it.key() == askedWord ? (clicked == right ? 1 : -1) : 0);
 }
 
+void TestLexibellDlg::answerScoresOnlyAWholeNumberId_data()
+{
+    QTest::addColumn<QString>("wordId");
+    QTest::addColumn<QString>("scored");
+    QTest::newRow("id 2") << QStringLiteral("2") << QStringLiteral("кот");
+    QTest::newRow("no word") << QStringLiteral("9") << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("decimal point") << QStringLiteral("2.0") << QString();
+    QTest::newRow("blank") << QStringLiteral(" 2") << QString();
+    QTest::newRow("quoted condition") << QStringLiteral("2' OR '1'='1") << QString();
+}
+
+// The asked word's id is held as text; the answer scores the word it names, and a text that is
+// no whole number names none: every score stays as it was.
+void TestLexibellDlg::answerScoresOnlyAWholeNumberId()
+{
+    QFETCH(QString, wordId);
+    QFETCH(QString, scored);
+
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    m_dlg->m_quiz.m_strWordId = wordId;
+
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
+
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+    QVERIFY(m_timers->IsRunning(kCountdown));
+    const QMap<QString, int> scores = ReadScores(WordFile());
+    QCOMPARE(scores.size(), 3);
+    for (auto it = scores.begin(); it != scores.end(); ++it)
+        QCOMPARE(it.value(), it.key() == scored ? 1 : 0);
+}
+
 void TestLexibellDlg::answeredWindowIgnoresLaterClicks()
 {
     WriteSettings("5", "5", "10");
     AddWords(kThreeWords);
     Start();
     QVERIFY(m_timers->Expire(kReminder));
-    const int right = m_dlg->m_nRightIndex;
+    const int right = m_dlg->m_quiz.m_nRightIndex;
     Click(kAnswerIds[(right + 1) % 3]);
     QVERIFY(m_timers->Expire(kCountdown));
     const QMap<QString, int> afterWrong = ReadScores(WordFile());
@@ -749,7 +791,47 @@ void TestLexibellDlg::answeredWindowIgnoresLaterClicks()
     // A second wrong answer takes the score below -1 after the next question.
     Click(IDC_HIDE);
     QTRY_VERIFY(!m_dlg->isVisible());
-    QVERIFY(!m_dlg->m_bAnswered);
+    QVERIFY(!m_dlg->m_quiz.m_bAnswered);
+}
+
+void TestLexibellDlg::fewerWordsThanButtonsLeaveTheOthersAsTheyWere()
+{
+    WriteSettings("5", "5", "10");
+    AddWords({ kThreeWords.first() });
+    Start();
+
+    // One word: position 0 holds its meaning; the other buttons keep their empty captions and stay
+    // enabled, and a click on one counts as a wrong answer for the asked word.
+    QVERIFY(m_timers->Expire(kReminder));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("дом"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_ANSWER1), QStringLiteral("house"));
+    for (int id : { IDC_ANSWER2, IDC_ANSWER3 }) {
+        QCOMPARE(m_dlg->GetDlgItemText(id), QString());
+        QVERIFY(m_dlg->IsDlgItemEnabled(id));
+    }
+    Click(IDC_ANSWER3);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kWrong);
+    QCOMPARE(ReadScores(WordFile()).value(QStringLiteral("дом")), -1);
+    Click(IDC_HIDE);
+
+    // Three words, then one again: the buttons beyond it keep the meanings of the earlier question.
+    for (const Word& w : kThreeWords.mid(1))
+        QVERIFY(AddTestWord(m_dlg->m_db, w.word, w.meaning));
+    QVERIFY(m_timers->Expire(kReminder));
+    QStringList earlier;
+    for (int id : kAnswerIds)
+        earlier << m_dlg->GetDlgItemText(id);
+    QStringList sorted = earlier;
+    sorted.sort();
+    QCOMPARE(sorted, (QStringList { "cat", "forest", "house" }));
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
+    Click(IDC_HIDE);
+    QVERIFY(ExecSql(m_dlg->m_db, QStringLiteral("DELETE FROM table_words WHERE id > 1")));
+    QVERIFY(m_timers->Expire(kReminder));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("дом"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_ANSWER1), QStringLiteral("house"));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_ANSWER2), earlier[1]);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_ANSWER3), earlier[2]);
 }
 
 void TestLexibellDlg::keysNeitherAnswerNorClose()
@@ -791,7 +873,7 @@ void TestLexibellDlg::roadOfOneReminder()
     QVERIFY(!m_timers->IsRunning(kReminder));
     const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
     QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(asked));
-    const int right = m_dlg->m_nRightIndex;
+    const int right = m_dlg->m_quiz.m_nRightIndex;
     const QString rightMeaning = m_dlg->GetDlgItemText(kAnswerIds[right]);
     for (const Word& w : kThreeWords) {
         if (w.word == asked)
@@ -838,26 +920,37 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     Start();
     auto menuTexts = [this] {
         emit m_dlg->Tray()->Menu()->aboutToShow();
+        // The items, those of the pause submenu after its own.
         QList<QPair<int, QString>> items;
-        for (QAction* action : m_dlg->Tray()->Menu()->actions())
+        for (QAction* action : m_dlg->Tray()->Menu()->actions()) {
             items << qMakePair(action->data().toInt(), action->text());
+            if (action->menu()) {
+                for (QAction* sub : action->menu()->actions())
+                    items << qMakePair(sub->data().toInt(), sub->text());
+            }
+        }
         return items;
     };
     using Items = QList<QPair<int, QString>>;
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Тренажер" }, { ID_WORDEDITOR, "Редактор слов" }, { ID_SETTINGS, "Настройки" },
-            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" } }));
+            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { 0, "" }, { 0, "Пауза" },
+            { ID_PAUSE_HOUR, "На 1 час" }, { ID_PAUSE_MORNING, "До завтрашнего утра" }, { ID_RESUME, "Продолжить" },
+            { ID_QUIT, "Выход" } }));
 
     // English chosen in the settings dialog, with a language file for it.
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
     WriteFile(m_home->file(QStringLiteral("Lang/English.lng")),
-        "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n");
+        "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n"
+        "104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n");
     WriteSettings("5", "5", "10", "0", "English");
     ApplySettingsInDialog(true);
 
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Trainer" }, { ID_WORDEDITOR, "Word editor" }, { ID_SETTINGS, "Settings" },
-            { ID_HELP, "Help" }, { ID_ABOUT, "About" } }));
+            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { 0, "" }, { 0, "Pause reminders" },
+            { ID_PAUSE_HOUR, "For 1 hour" }, { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" },
+            { ID_QUIT, "Quit" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
     // The icon keeps its tooltip and carries the rebuilt menu.
@@ -911,6 +1004,49 @@ void TestLexibellDlg::settingsConfirmedScheduleFromTheNewValues()
     const qint64 period = m_timers->Period(kReminder);
     QVERIFY2(period >= 10 * 60000 && period <= 29 * 60000, qPrintable(QString::number(period)));
     QVERIFY(period % 60000 == 0);
+}
+
+void TestLexibellDlg::furtherSettingsConfirmedRereadTheRecord_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("a key written") << true;
+    QTest::newRow("nothing written") << false;
+}
+
+void TestLexibellDlg::furtherSettingsConfirmedRereadTheRecord()
+{
+    QFETCH(bool, change);
+
+    WriteSettings("5", "5", "10", "3");
+    Start();
+    Command(ID_SETTINGS);
+    CPropertiesDlg* settings = ChildOf<CPropertiesDlg>(m_dlg.get());
+    QVERIFY(settings);
+    // A group on a key of the test's own, which no user sees.
+    static constexpr NumberSetting kTestNumber { { "Test", "Number" }, 7, 1, 10 };
+    settings->SetFurtherSettingsGroups({ [](const CTextTable&, QWidget* parent) {
+        auto* group = new SettingsGroupBox(QStringLiteral("test"), parent);
+        group->AddNumber(kTestNumber, QStringLiteral("number"));
+        return group;
+    } });
+    // Another program changed the file meanwhile: the record shows when it was read again.
+    WriteSettings("5", "5", "10", "8");
+
+    QTest::mouseClick(settings->GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+    FurtherSettingsDlg* further = settings->FurtherSettings();
+    QVERIFY(further);
+    if (change)
+        further->findChild<QSpinBox*>()->setValue(2);
+    QTest::mouseClick(further->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!settings->FurtherSettings());
+
+    // Read again only when a key was written; the reminder timer runs on as it was.
+    QCOMPARE(m_dlg->m_nNotShow, change ? 8 : 3);
+    QCOMPARE(m_timers->StartCount(kReminder), 1);
+    QVERIFY(settings->isVisible());
+    QTest::mouseClick(settings->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CPropertiesDlg>(m_dlg.get()));
+    QCOMPARE(m_timers->StartCount(kReminder), 1);
 }
 
 void TestLexibellDlg::menuOpensOneMoreWindowEachTime()

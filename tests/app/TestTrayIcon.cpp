@@ -10,7 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
-// The tray menu on its own: its items follow the UI text table, and each only asks for its command.
+// The tray menu on its own: its items follow the UI text table, and each only asks for its command;
+// a pause shows in the tooltip and in the pause submenu.
 class TestTrayIcon : public QObject {
     Q_OBJECT
 
@@ -21,6 +22,8 @@ private slots:
     void menuIsRebuiltFromTheCurrentTexts();
     void iconCarriesTheTooltipAndTheMenu();
     void iconComesWhenTheTrayDoes();
+    void pauseShowsInTheTooltipAndTheSubmenu();
+    void pauseItemMayRebuildTheMenuItIsIn();
 };
 
 namespace {
@@ -30,6 +33,27 @@ QIcon SomeIcon()
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::darkBlue);
     return QIcon(pixmap);
+}
+
+// The menu's items in order, each submenu's items after its own; separators as "-".
+QStringList Items(QMenu* menu)
+{
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (action->menu())
+            items << Items(action->menu());
+    }
+    return items;
+}
+
+QMenu* PauseMenu(const TrayIcon& tray)
+{
+    for (QAction* action : tray.Menu()->actions()) {
+        if (action->menu())
+            return action->menu();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -48,15 +72,30 @@ void TestTrayIcon::eachItemEmitsItsRequestAlone()
     QSignalSpy settings(&tray, &TrayIcon::settingsRequested);
     QSignalSpy help(&tray, &TrayIcon::helpRequested);
     QSignalSpy about(&tray, &TrayIcon::aboutRequested);
-    const QList<QSignalSpy*> spies = { &trainer, &editor, &settings, &help, &about };
-    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT };
+    QSignalSpy pauseHour(&tray, &TrayIcon::pauseOneHourRequested);
+    QSignalSpy pauseMorning(&tray, &TrayIcon::pauseUntilMorningRequested);
+    QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
+    QSignalSpy quit(&tray, &TrayIcon::quitRequested);
+    const QList<QSignalSpy*> spies
+        = { &trainer, &editor, &settings, &help, &about, &pauseHour, &pauseMorning, &resume, &quit };
+    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_PAUSE_HOUR, ID_PAUSE_MORNING,
+        ID_RESUME, ID_QUIT };
 
+    // The five commands in their order, a separator, the pause submenu, Quit.
     const QList<QAction*> actions = tray.Menu()->actions();
-    QCOMPARE(actions.size(), 5);
-    for (int i = 0; i < 5; ++i) {
-        QCOMPARE(actions[i]->data().toInt(), commands[i]);
-        actions[i]->trigger();
-        for (int j = 0; j < 5; ++j)
+    QCOMPARE(actions.size(), 8);
+    QVERIFY(actions[5]->isSeparator());
+    QMenu* pause = actions[6]->menu();
+    QVERIFY(pause);
+    QCOMPARE(pause->title(), QStringLiteral("Пауза"));
+    QCOMPARE(pause->actions().size(), 3);
+    const QList<QAction*> items = actions.mid(0, 5) + pause->actions() + actions.mid(7);
+    QCOMPARE(items.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(items[i]->data().toInt(), commands[i]);
+        items[i]->setEnabled(true);
+        items[i]->trigger();
+        for (int j = 0; j < 9; ++j)
             QCOMPARE(spies[j]->count(), j <= i ? 1 : 0);
     }
 }
@@ -68,18 +107,24 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     TrayIcon tray(texts, QIcon(), &window);
     texts.m_strTexts[UiText::Trainer] = QStringLiteral("Trainer");
     texts.m_strTexts[UiText::Help] = QStringLiteral("Help");
+    texts.m_strTexts[UiText::PauseMenu] = QStringLiteral("Pause");
+    texts.m_strTexts[UiText::QuitCommand] = QStringLiteral("Quit");
     emit tray.Menu()->aboutToShow();
-    QStringList items;
-    for (QAction* action : tray.Menu()->actions())
-        items << action->text();
-    QCOMPARE(items, (QStringList { "Trainer", "", "", "Help", "" }));
+    QCOMPARE(Items(tray.Menu()), (QStringList { "Trainer", "", "", "Help", "", "-", "Pause", "", "", "", "Quit" }));
 
-    // A rebuilt menu's items still ask only once each.
+    // A rebuilt menu's items still ask only once each, and it has one pause submenu.
     QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
+    QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
+    tray.RebuildMenu();
     tray.RebuildMenu();
     tray.Menu()->actions().first()->trigger();
     QCOMPARE(trainer.count(), 1);
-    QCOMPARE(tray.Menu()->actions().size(), 5);
+    QCOMPARE(tray.Menu()->actions().size(), 8);
+    PauseMenu(tray)->actions().last()->setEnabled(true);
+    PauseMenu(tray)->actions().last()->trigger();
+    QCOMPARE(resume.count(), 1);
+    // The submenus of earlier menus are gone once the event loop has run.
+    QTRY_COMPARE(tray.Menu()->findChildren<QMenu*>().size(), 1);
 }
 
 // The offscreen platform has no tray; the test answers for the desktop that there is one.
@@ -114,13 +159,62 @@ void TestTrayIcon::iconComesWhenTheTrayDoes()
     QWidget window;
     TrayIcon tray(texts, SomeIcon(), &window);
     QVERIFY(!tray.Icon());
-    QCOMPARE(tray.Menu()->actions().size(), 5);
+    QCOMPARE(tray.Menu()->actions().size(), 8);
 
     trayThere = true;
     // The program looks again every 2 s.
     QTRY_VERIFY_WITH_TIMEOUT(tray.Icon() != nullptr, 5000);
     QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
     QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
+}
+
+// While paused, the tooltip's second line and the submenu's first (inactive) item say until when, and
+// Resume is enabled; otherwise the tooltip is "Lexicoach" alone and Resume is off.
+void TestTrayIcon::pauseShowsInTheTooltipAndTheSubmenu()
+{
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    CTextTable texts;
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QVERIFY(tray.Icon());
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
+    QVERIFY(!PauseMenu(tray)->actions().last()->isEnabled());
+    QCOMPARE(PauseMenu(tray)->actions().last()->text(), QStringLiteral("Продолжить"));
+
+    const QString line = QStringLiteral("Напоминания приостановлены до 08:00 завтра");
+    tray.SetPauseText(line);
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach\n") + line);
+    QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
+    QCOMPARE(Items(PauseMenu(tray)), (QStringList { line, "-", "На 1 час", "До завтрашнего утра", "Продолжить" }));
+    const QList<QAction*> items = PauseMenu(tray)->actions();
+    QVERIFY(!items[0]->isEnabled());
+    for (int i = 2; i < items.size(); ++i)
+        QVERIFY(items[i]->isEnabled());
+    // The line stays through a rebuild for another language.
+    emit tray.Menu()->aboutToShow();
+    QCOMPARE(PauseMenu(tray)->actions().first()->text(), line);
+
+    tray.SetPauseText(QString());
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(PauseMenu(tray)->actions().size(), 3);
+    QVERIFY(!PauseMenu(tray)->actions().last()->isEnabled());
+}
+
+// Choosing a pause changes the menu the item is in: the item must outlive its own signal.
+void TestTrayIcon::pauseItemMayRebuildTheMenuItIsIn()
+{
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, QIcon(), &window);
+    connect(
+        &tray, &TrayIcon::pauseOneHourRequested, &tray, [&tray] { tray.SetPauseText(QStringLiteral("until 13:00")); });
+    QAction* hour = PauseMenu(tray)->actions().first();
+    hour->trigger();
+    QCOMPARE(tray.PauseText(), QStringLiteral("until 13:00"));
+    QCOMPARE(PauseMenu(tray)->actions().first()->text(), QStringLiteral("until 13:00"));
+    QTRY_COMPARE(tray.Menu()->findChildren<QMenu*>().size(), 1);
 }
 
 QTEST_MAIN(TestTrayIcon)

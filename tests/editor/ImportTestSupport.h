@@ -34,6 +34,24 @@ inline const char* ProblemName(ImportProblem problem)
         return "unknown separator";
     case ImportProblem::UnclosedQuote:
         return "unclosed quote";
+    case ImportProblem::PackageNotZip:
+        return "not a zip archive";
+    case ImportProblem::PackageNoCollection:
+        return "no collection";
+    case ImportProblem::PackageDamaged:
+        return "damaged collection";
+    case ImportProblem::PackageTooLarge:
+        return "unpacks too large";
+    case ImportProblem::PackageNotCollection:
+        return "not a collection";
+    case ImportProblem::PackageUnsafePath:
+        return "unsafe path";
+    case ImportProblem::PackageNoTempFile:
+        return "no temporary file";
+    case ImportProblem::PackageUnsupported:
+        return "unsupported packing";
+    case ImportProblem::ReadingStopped:
+        return "stopped";
     }
     return "?";
 }

@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 
 #include "EditorTestSupport.h"
+#include "support/PackageBuilder.h"
 
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
@@ -49,24 +50,35 @@ public:
     StatementLog(const StatementLog&) = delete;
     StatementLog& operator=(const StatementLog&) = delete;
 
+    // The statements run, as their text stands.
     QStringList StartingWith(const QString& prefix)
     {
         QMutexLocker lock(&m_mutex);
         return m_statements.filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
     }
+    // The same with their bound values in place of the placeholders.
+    QStringList BoundStartingWith(const QString& prefix)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_bound.filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
+    }
 
 private:
-    static int Trace(unsigned, void* self, void*, void* sql)
+    static int Trace(unsigned, void* self, void* stmt, void* sql)
     {
         auto* log = static_cast<StatementLog*>(self);
+        char* bound = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
         QMutexLocker lock(&log->m_mutex);
         log->m_statements << QString::fromUtf8(static_cast<const char*>(sql));
+        log->m_bound << QString::fromUtf8(bound);
+        sqlite3_free(bound);
         return 0;
     }
 
     sqlite3* m_db;
     QMutex m_mutex;
     QStringList m_statements;
+    QStringList m_bound;
 };
 
 } // namespace
@@ -95,6 +107,7 @@ private slots:
     void importTwiceStoresTwice();
     void importOtherKinds_data();
     void importOtherKinds();
+    void csvImportSaysHowManyLinesWereNotStored();
     void fileDialogOffersTheKindsCsvFirst();
     void enterEscAndCloseHide_data();
     void enterEscAndCloseHide();
@@ -511,7 +524,10 @@ void TestWorkWord::deleteRemovesRowsTwoAndFourWithOneStatement()
     ClickCheckBox(editor.get(), 3);
     Click(editor.get(), IDC_DELETE);
     QTRY_VERIFY(!editor->IsBusy());
-    QCOMPARE(log.StartingWith(QStringLiteral("DELETE")), QStringList { "DELETE FROM table_words WHERE id in (2,4)" });
+    // The ids are bound, not written into the statement.
+    QCOMPARE(log.StartingWith(QStringLiteral("DELETE")), QStringList { "DELETE FROM table_words WHERE id in (?,?)" });
+    QCOMPARE(
+        log.BoundStartingWith(QStringLiteral("DELETE")), QStringList { "DELETE FROM table_words WHERE id in (2,4)" });
     QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "w1", "w3", "w5" }));
     QCOMPARE(StoredRows(), (QStringList { "w1|m1|0", "w3|m3|0", "w5|m5|0" }));
 
@@ -629,11 +645,34 @@ void TestWorkWord::importOtherKinds_data()
                                         .toUtf8()
                                  << QStringList { "кот|cat|0", "to go|aller !|0" }
                                  << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    const QByteArrayList notes = { NoteFields({ "<b>cat</b>", "chat" }), "lone", NoteFields({ "dog", "chien" }) };
+    QTest::newRow("package") << "deck.apkg" << MakePackage(PackageKind::Compressed, notes)
+                             << QStringList { "cat|chat|0", "dog|chien|0" }
+                             << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    QTest::newRow("package named .txt") << "deck.txt" << MakePackage(PackageKind::Legacy, notes)
+                                        << QStringList { "cat|chat|0", "dog|chien|0" }
+                                        << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) };
+    QTest::newRow("package with a path leading out")
+        << "deck.apkg" << MakeZip({ { "collection.anki2", MakeCollection(notes) }, { "../../evil", "x" } })
+        << QStringList {}
+        << QStringList { BuiltInText(UiText::ImportPackageUnsafePath).arg(QStringLiteral("../../evil")) };
     QTest::newRow("damaged KVTML") << "broken.kvtml" << QByteArray(kvtml).replace("</entries>", "") << QStringList {}
                                    << QStringList { BuiltInText(UiText::ImportKvtmlDamaged).arg(6) };
     QTest::newRow("unknown separator")
         << "cards.txt" << QByteArray("#separator:dash\ncat-chat\n") << QStringList {}
         << QStringList { BuiltInText(UiText::ImportUnknownSeparator).arg(QStringLiteral("1"), QStringLiteral("dash")) };
+    QTest::newRow("KVTML with a long word")
+        << "long.kvtml" << QByteArray(kvtml).replace("<text>cat</text>", "<text>" + QByteArray(600, 'c') + "</text>")
+        << QStringList { QString(511, u'c') + QStringLiteral("|chat|0"), "dog|chien|0" }
+        << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) + u'\n'
+               + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")) };
+    QTest::newRow("package with a long word")
+        << "long.apkg"
+        << MakePackage(
+               PackageKind::Compressed, { NoteFields({ "cat", "<i>" + QByteArray(600, 'h') + "</i>" }), "lone" })
+        << QStringList { QStringLiteral("cat|") + QString(511, u'h') + QStringLiteral("|0") }
+        << QStringList { summary.arg(QStringLiteral("1"), QStringLiteral("1")) + u'\n'
+               + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")) };
     // A CSV import stays silent, also when the file has the extension of another kind.
     QTest::newRow("CSV") << "words.txt" << QByteArray("#cat,chat\ndog,chien\nlone\n")
                          << QStringList { "#cat|chat|0", "dog|chien|0" } << QStringList {};
@@ -656,6 +695,26 @@ void TestWorkWord::importOtherKinds()
     QCOMPARE(StoredRows(), stored);
 }
 
+// A CSV import into a word file that takes no change (read-only, or locked by another program) says
+// how many lines did not go in; lines without both texts are skipped on purpose and not counted.
+void TestWorkWord::csvImportSaysHowManyLinesWereNotStored()
+{
+    auto editor = OpenEditor();
+    const QString path = WriteFile(QStringLiteral("words.csv"), "cat,chat\r\nhouse\r\ndog,chien\r\n");
+    QCOMPARE(sqlite3_exec(m_db->Handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    Import(editor.get(), path, QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_messages, QStringList { m_texts[UiText::ImportNotStored].arg(2) });
+    QCOMPARE(StoredRows(), QStringList {});
+
+    QCOMPARE(sqlite3_exec(m_db->Handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    m_messages.clear();
+    Import(editor.get(), path, QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_messages, QStringList {});
+    QCOMPARE(StoredRows(), (QStringList { "cat|chat|0", "dog|chien|0" }));
+}
+
 void TestWorkWord::fileDialogOffersTheKindsCsvFirst()
 {
     auto editor = OpenEditor();
@@ -665,7 +724,8 @@ void TestWorkWord::fileDialogOffersTheKindsCsvFirst()
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(!editor->IsDlgItemEnabled(IDC_IMPORT));
     QCOMPARE(dialog->nameFilters(),
-        (QStringList { "*.csv", "*.kvtml", "*.txt", m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)") }));
+        (QStringList {
+            "*.csv", "*.kvtml", "*.txt", "*.apkg", m_texts[UiText::ImportAllFiles] + QStringLiteral(" (*)") }));
     QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("*.csv"));
     dialog->reject();
     QTRY_VERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));

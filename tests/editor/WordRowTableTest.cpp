@@ -127,11 +127,11 @@ TEST(WordRowTable, RemoveTickedGivesTheirIdsAndKeepsTheOthersInOrder)
     std::vector<std::pair<int, int>> runs;
     int removed = 0;
     EXPECT_EQ(table.RemoveTicked([&](int first, int last) { runs.emplace_back(first, last); }, [&] { ++removed; }),
-        QStringLiteral("2,4"));
+        (std::vector<qint64> { 2, 4 }));
     EXPECT_EQ(runs, (std::vector<std::pair<int, int>> { { 3, 3 }, { 1, 1 } }));
     EXPECT_EQ(removed, 2);
     EXPECT_EQ(Column(table, 4), (QStringList { "1", "3", "5" }));
-    EXPECT_EQ(table.RemoveTicked(), QString());
+    EXPECT_EQ(table.RemoveTicked(), std::vector<qint64> {});
     EXPECT_EQ(table.Count(), 3);
 }
 
@@ -144,11 +144,11 @@ TEST(WordRowTable, SetAllTicksTicksAndUnticksEveryRow)
         EXPECT_TRUE(table.IsTicked(row));
     table.SetAllTicks(1);
     table.SetTicked(0, true);
-    EXPECT_EQ(table.RemoveTicked(), QStringLiteral("1"));
+    EXPECT_EQ(table.RemoveTicked(), std::vector<qint64> { 1 });
     table.SetAllTicks(2);
     std::vector<std::pair<int, int>> runs;
-    EXPECT_EQ(
-        table.RemoveTicked([&](int first, int last) { runs.emplace_back(first, last); }), QStringLiteral("2,3,4"));
+    EXPECT_EQ(table.RemoveTicked([&](int first, int last) { runs.emplace_back(first, last); }),
+        (std::vector<qint64> { 2, 3, 4 }));
     EXPECT_EQ(runs, (std::vector<std::pair<int, int>> { { 0, 2 } }));
     EXPECT_EQ(table.Count(), 0);
 }
@@ -244,7 +244,7 @@ TEST(WordRowTable, TickedRowsTheirIdsAndScoresReset)
     table.SetTicked(3, true);
     const std::vector<int> ticked = table.TickedRows();
     EXPECT_EQ(ticked, (std::vector<int> { 0, 2, 3 }));
-    EXPECT_EQ(table.Ids(ticked), (QStringList { "1", "3", "4" }));
+    EXPECT_EQ(table.Ids(ticked), (std::vector<qint64> { 1, 3, 4 }));
     table.ResetScores(ticked);
     EXPECT_EQ(Column(table, 3), (QStringList { "0", "-4", "0", "0" }));
     EXPECT_EQ(Column(table, 1), (QStringList { "a", "b", "c", "d" }));
@@ -253,9 +253,24 @@ TEST(WordRowTable, TickedRowsTheirIdsAndScoresReset)
     table.SetAllTicks(1);
     EXPECT_EQ(table.TickedRows(), std::vector<int> {});
     const std::vector<int> outside { 4, -1 };
-    EXPECT_EQ(table.Ids(outside), QStringList {});
+    EXPECT_EQ(table.Ids(outside), std::vector<qint64> {});
     table.ResetScores(outside);
     EXPECT_EQ(Column(table, 3), (QStringList { "0", "-4", "0", "0" }));
+}
+
+// The ids handed to the store are numbers; a row whose id text is none (another program's row, say)
+// is still removed from the list but names no word.
+TEST(WordRowTable, IdsThatAreNoWholeNumbersArePassedOver)
+{
+    CWordRowTable table;
+    LoadAndWait(table,
+        { Record("a", "m", "0", "7"), Record("b", "m", "0", ""), Record("c", "m", "0", "1) OR (1=1"),
+            Record("d", "m", "0", "-2"), Record("e", "m", "0", "3.0"), Record("f", "m", "0", "9223372036854775807") });
+    table.SetAllTicks(2);
+    const std::vector<qint64> expected { 7, -2, 9223372036854775807 };
+    EXPECT_EQ(table.Ids(table.TickedRows()), expected);
+    EXPECT_EQ(table.RemoveTicked(), expected);
+    EXPECT_EQ(table.Count(), 0);
 }
 
 TEST(WordRowTable, VisitRowsGivesWordAndMeaningOfTheNamedRowsInTheirOrder)

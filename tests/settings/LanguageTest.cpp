@@ -65,12 +65,17 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     EXPECT_TRUE(IsWebAddress(m_texts[UiText::HomePage]));
     EXPECT_EQ(m_texts[UiText::AboutCaption], QStringLiteral("О программе"));
     for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
-        const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles)
-            || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText);
+        const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::WordFileRefused
+            || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
+            || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
+            || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
+            || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText)
+            || (i >= UiText::FirstGateText && i <= UiText::LastGateText);
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
     EXPECT_EQ(m_texts[UiText::EditWordCommand], QStringLiteral("Изменить слово"));
     EXPECT_EQ(m_texts[UiText::ExportFailed], QStringLiteral("Не удалось записать файл %1:\n%2"));
+    EXPECT_EQ(m_texts[UiText::MoreSettings], QStringLiteral("Ещё..."));
     EXPECT_EQ(BuiltInText(-1), QString());
     EXPECT_EQ(BuiltInText(CTextTable::kSize), QString());
 }

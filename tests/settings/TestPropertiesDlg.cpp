@@ -3,13 +3,18 @@
 
 #include "DialogTemplate.h"
 #include "settings/CPropertiesDlg.h"
+#include "settings/FurtherSettingsDlg.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
+#include "settings/SettingsGroupBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -32,6 +37,26 @@ QByteArray ReadFile(const QString& path)
 QString Stored(const char* key)
 {
     return CIniFile().ReadString(QStringLiteral("Properties"), QString::fromLatin1(key));
+}
+
+// Keys of the tests' own, which no user ever sees, and a group of further settings bound to them.
+constexpr NumberSetting kTestNumber { { "Test", "Number" }, 7, 1, 10 };
+constexpr NumberSetting kTestFlag { { "Test", "Flag" }, 0, 0, 1 };
+constexpr NumberSetting kTestOther { { "Test", "Other" }, 1, 0, 1 };
+
+SettingsGroupBox* MakeTestGroup(const CTextTable&, QWidget* parent)
+{
+    auto* group = new SettingsGroupBox(QStringLiteral("Проверочная группа"), parent);
+    group->AddNumber(kTestNumber, QStringLiteral("Число от 1 до 10:"));
+    group->AddFlag(kTestFlag, QStringLiteral("Флажок проверки"));
+    return group;
+}
+
+SettingsGroupBox* MakeOtherTestGroup(const CTextTable&, QWidget* parent)
+{
+    auto* group = new SettingsGroupBox(QStringLiteral("Вторая группа"), parent);
+    group->AddFlag(kTestOther, QStringLiteral("Ещё один флажок, с подписью подлиннее"));
+    return group;
 }
 
 } // namespace
@@ -57,8 +82,18 @@ private slots:
     void cancelWritesNothing();
     void textsFitTheirControls();
 
+    void moreOpensFurtherSettingsModalToTheDialog();
+    void furtherSettingsWithoutGroupsSayThereAreNone();
+    void furtherSettingsShowStoredValues_data();
+    void furtherSettingsShowStoredValues();
+    void furtherSettingsWriteOnlyWhatChanged_data();
+    void furtherSettingsWriteOnlyWhatChanged();
+    void furtherSettingsFit_data();
+    void furtherSettingsFit();
+
 private:
-    std::unique_ptr<CPropertiesDlg> Open();
+    std::unique_ptr<CPropertiesDlg> Open(std::vector<SettingsGroupBuilder> groups = {});
+    FurtherSettingsDlg* OpenFurther();
     QString IniPath() const { return m_home->file(QStringLiteral("properties.ini")); }
     void Click(int id) { QTest::mouseClick(m_dlg->GetDlgItem(id), Qt::LeftButton); }
     QComboBox* Combo(int id) const { return m_dlg->Item<QComboBox>(id); }
@@ -81,9 +116,10 @@ void TestPropertiesDlg::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<CPropertiesDlg> TestPropertiesDlg::Open()
+std::unique_ptr<CPropertiesDlg> TestPropertiesDlg::Open(std::vector<SettingsGroupBuilder> groups)
 {
     auto dlg = std::make_unique<CPropertiesDlg>(m_texts);
+    dlg->SetFurtherSettingsGroups(std::move(groups));
     dlg->Create();
     dlg->show();
     if (!QTest::qWaitForWindowExposed(dlg.get()))
@@ -95,10 +131,11 @@ void TestPropertiesDlg::initialisesTextsAndLists()
 {
     m_dlg = Open();
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Настройки"));
-    const std::pair<int, int> controlTexts[] = { { IDC_LANG_LABEL, UiText::LanguageLabel },
-        { IDC_FREQUENCY_LABEL, UiText::FrequencyLabel }, { IDC_MIN_LABEL, UiText::MinLabel },
-        { IDC_MAX_LABEL, UiText::MaxLabel }, { IDC_AUTOCLOSE_LABEL, UiText::AutoCloseLabel },
-        { IDC_NOTSHOW_LABEL, UiText::NotShowLabel }, { IDOK, UiText::Apply }, { IDCANCEL, UiText::Cancel } };
+    const std::pair<int, int> controlTexts[]
+        = { { IDC_LANG_LABEL, UiText::LanguageLabel }, { IDC_FREQUENCY_LABEL, UiText::FrequencyLabel },
+              { IDC_MIN_LABEL, UiText::MinLabel }, { IDC_MAX_LABEL, UiText::MaxLabel },
+              { IDC_AUTOCLOSE_LABEL, UiText::AutoCloseLabel }, { IDC_NOTSHOW_LABEL, UiText::NotShowLabel },
+              { IDOK, UiText::Apply }, { IDCANCEL, UiText::Cancel }, { IDC_MORE_SETTINGS, UiText::MoreSettings } };
     for (const auto& [id, index] : controlTexts)
         QCOMPARE(m_dlg->GetDlgItemText(id), m_texts[index]);
     QCOMPARE(m_dlg->GetDlgItemText(IDC_MIN_LABEL), QStringLiteral("мин."));
@@ -301,6 +338,198 @@ void TestPropertiesDlg::textsFitTheirControls()
         QVERIFY(m_dlg->grab().save(shot));
 
     QCOMPARE(CutTexts(*m_dlg).join(u','), QString());
+}
+
+FurtherSettingsDlg* TestPropertiesDlg::OpenFurther()
+{
+    Click(IDC_MORE_SETTINGS);
+    FurtherSettingsDlg* further = m_dlg->FurtherSettings();
+    if (further && !QTest::qWaitForWindowExposed(further))
+        qWarning("further settings not exposed");
+    return further;
+}
+
+void TestPropertiesDlg::moreOpensFurtherSettingsModalToTheDialog()
+{
+    m_dlg = Open({ &MakeTestGroup });
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_MORE_SETTINGS), QStringLiteral("Ещё..."));
+    // Below the box of the five settings, which keeps its place.
+    const QRect box = m_dlg->Controls()[8]->geometry();
+    QCOMPARE(box, m_dlg->MapDialogRect(7, 7, 172, 139));
+    QVERIFY(m_dlg->GetDlgItem(IDC_MORE_SETTINGS)->geometry().top() > box.bottom());
+
+    FurtherSettingsDlg* further = OpenFurther();
+    QVERIFY(further);
+    QCOMPARE(further->parentWidget(), m_dlg.get());
+    QCOMPARE(further->windowModality(), Qt::WindowModal);
+    QCOMPARE(further->windowTitle(), QStringLiteral("Другие настройки"));
+    QCOMPARE(further->OkButton()->text(), QStringLiteral("Применить"));
+    QCOMPARE(further->CancelButton()->text(), QStringLiteral("Отмена"));
+    QCOMPARE(further->Groups().size(), 1u);
+    QVERIFY(further->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Scaled as the settings dialog is: at least as wide, and with its font.
+    QVERIFY(further->width() >= m_dlg->MapDialogRect(0, 0, 186, 0).width());
+    QCOMPARE(further->font(), m_dlg->font());
+
+    // A second click while it is open opens no second one; Cancel leaves the settings dialog open.
+    Click(IDC_MORE_SETTINGS);
+    QCOMPARE(m_dlg->findChildren<FurtherSettingsDlg*>().size(), 1);
+    QTest::mouseClick(further->CancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_dlg->FurtherSettings());
+    QVERIFY(m_dlg->isVisible());
+    QTRY_COMPARE(m_dlg->findChildren<FurtherSettingsDlg*>().size(), 0);
+}
+
+void TestPropertiesDlg::furtherSettingsWithoutGroupsSayThereAreNone()
+{
+    m_dlg = Open();
+    QSignalSpy written(m_dlg.get(), &CPropertiesDlg::furtherSettingsWritten);
+    FurtherSettingsDlg* further = OpenFurther();
+    QVERIFY(further);
+    QVERIFY(further->Groups().empty());
+    auto* none = further->findChild<QLabel*>(QStringLiteral("none"));
+    QVERIFY(none);
+    QCOMPARE(none->text(), QStringLiteral("Других настроек пока нет."));
+    QSignalSpy finished(further, &QDialog::finished);
+    QTest::mouseClick(further->OkButton(), Qt::LeftButton);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), IDOK);
+    QCOMPARE(written.size(), 0);
+    QVERIFY(!QFile::exists(IniPath()));
+}
+
+void TestPropertiesDlg::furtherSettingsShowStoredValues_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("flag");
+
+    QTest::newRow("missing: the values the program keeps without them") << QByteArray() << 7 << false;
+    QTest::newRow("stored") << QByteArray("[Test]\nNumber=4\nFlag=1\n") << 4 << true;
+    QTest::newRow("out of range: held within it") << QByteArray("[Test]\nNumber=15\nFlag=5\n") << 10 << true;
+    QTest::newRow("below the range") << QByteArray("[Test]\nNumber=-3\nFlag=-1\n") << 1 << false;
+    QTest::newRow("no digits: 0, held within the range") << QByteArray("[Test]\nNumber=abc\nFlag=\n") << 1 << false;
+}
+
+void TestPropertiesDlg::furtherSettingsShowStoredValues()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, number);
+    QFETCH(bool, flag);
+
+    if (!ini.isEmpty())
+        WriteFile(IniPath(), ini);
+    m_dlg = Open({ &MakeTestGroup });
+    FurtherSettingsDlg* further = OpenFurther();
+    QVERIFY(further);
+    auto* spin = further->findChild<QSpinBox*>();
+    auto* check = further->findChild<QCheckBox*>();
+    QVERIFY(spin && check);
+    QCOMPARE(spin->minimum(), 1);
+    QCOMPARE(spin->maximum(), 10);
+    QCOMPARE(spin->value(), number);
+    QCOMPARE(check->isChecked(), flag);
+}
+
+void TestPropertiesDlg::furtherSettingsWriteOnlyWhatChanged_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("number"); // 0: left as shown
+    QTest::addColumn<bool>("toggleFlag");
+    QTest::addColumn<QString>("close"); // "ok", "cancel", "esc" or "close box"
+    QTest::addColumn<QByteArray>("after"); // empty: no file
+    QTest::addColumn<int>("written"); // furtherSettingsWritten signals
+
+    const QByteArray mine("; mine\r\n[Properties]\r\nLang=English\r\nTimerMin=5\r\n");
+    QTest::newRow("nothing changed: nothing written") << QByteArray() << 0 << false << "ok" << QByteArray() << 0;
+    QTest::newRow("the number") << QByteArray() << 3 << false << "ok" << QByteArray("[Test]\r\nNumber=3\r\n") << 1;
+    QTest::newRow("the flag") << QByteArray() << 0 << true << "ok" << QByteArray("[Test]\r\nFlag=1\r\n") << 1;
+    QTest::newRow("both, beside the settings dialog's keys")
+        << mine << 9 << true << "ok" << mine + "[Test]\r\nNumber=9\r\nFlag=1\r\n"
+        << 1;
+    QTest::newRow("changed back: nothing written") << QByteArray() << 7 << false << "ok" << QByteArray() << 0;
+    QTest::newRow("Cancel") << mine << 3 << true << "cancel" << mine << 0;
+    QTest::newRow("Esc") << mine << 3 << true << "esc" << mine << 0;
+    QTest::newRow("close box") << QByteArray() << 3 << true << "close box" << QByteArray() << 0;
+}
+
+void TestPropertiesDlg::furtherSettingsWriteOnlyWhatChanged()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, number);
+    QFETCH(bool, toggleFlag);
+    QFETCH(QString, close);
+    QFETCH(QByteArray, after);
+    QFETCH(int, written);
+
+    if (!before.isEmpty())
+        WriteFile(IniPath(), before);
+    m_dlg = Open({ &MakeTestGroup });
+    QSignalSpy spy(m_dlg.get(), &CPropertiesDlg::furtherSettingsWritten);
+    FurtherSettingsDlg* further = OpenFurther();
+    QVERIFY(further);
+    auto* spin = further->findChild<QSpinBox*>();
+    if (number != 0) {
+        spin->setValue(number == 7 ? 2 : number); // "changed back" goes away first
+        spin->setValue(number);
+    }
+    if (toggleFlag) {
+        // On its box, at the left end of the row.
+        auto* check = further->findChild<QCheckBox*>();
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(check->height() / 2, check->height() / 2));
+    }
+
+    QSignalSpy finished(further, &QDialog::finished);
+    if (close == QLatin1String("ok"))
+        QTest::mouseClick(further->OkButton(), Qt::LeftButton);
+    else if (close == QLatin1String("cancel"))
+        QTest::mouseClick(further->CancelButton(), Qt::LeftButton);
+    else if (close == QLatin1String("esc"))
+        QTest::keyClick(further, Qt::Key_Escape);
+    else
+        QVERIFY(further->close());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), close == QLatin1String("ok") ? IDOK : IDCANCEL);
+    QCOMPARE(spy.size(), written);
+    QCOMPARE(ReadFile(IniPath()), after);
+
+    // The settings dialog is still open, and its Cancel writes nothing either.
+    QVERIFY(m_dlg->isVisible());
+    Click(IDCANCEL);
+    QCOMPARE(ReadFile(IniPath()), after);
+}
+
+void TestPropertiesDlg::furtherSettingsFit_data()
+{
+    QTest::addColumn<bool>("groups");
+    QTest::newRow("no groups") << false;
+    QTest::newRow("two groups of the tests") << true;
+}
+
+void TestPropertiesDlg::furtherSettingsFit()
+{
+    QFETCH(bool, groups);
+
+    std::vector<SettingsGroupBuilder> builders;
+    if (groups)
+        builders = { &MakeTestGroup, &MakeOtherTestGroup };
+    m_dlg = Open(builders);
+    QCOMPARE(CutTexts(*m_dlg).join(u','), QString());
+    FurtherSettingsDlg* further = OpenFurther();
+    QVERIFY(further);
+    QCOMPARE(CutLayoutTexts(*further).join(u','), QString());
+    // The groups lie one below the other, inside the dialog and clear of the buttons.
+    int bottom = 0;
+    for (SettingsGroupBox* group : further->Groups()) {
+        QVERIFY(group->geometry().top() >= bottom);
+        QVERIFY(further->rect().contains(group->geometry()));
+        bottom = group->geometry().bottom();
+    }
+    QVERIFY(further->OkButton()->geometry().top() > bottom);
+
+    const QString shot = qEnvironmentVariable("LEXIBELL_FURTHER_SETTINGS_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(further->grab().save(shot.arg(groups ? QStringLiteral("groups") : QStringLiteral("none"))));
 }
 
 QTEST_MAIN(TestPropertiesDlg)

@@ -1,9 +1,6 @@
 #include "StoreTestSupport.h"
 #include "support/QtPrinters.h"
 
-#include "store/QuestionWindow.h"
-#include "store/QuizSelection.h"
-
 #include <QDir>
 #include <QFile>
 
@@ -50,17 +47,6 @@ QString RunWithoutRoot(const std::function<QString()>& body)
     return QString::fromUtf8(text);
 }
 
-class FakeWindow : public CQuestionWindow {
-public:
-    int GetAnswerButtonId(int index) const override { return 1001 + index; }
-    void SetDlgItemText(int id, const QString& text) override
-    {
-        if (id == 1008)
-            m_strQuestion = text;
-    }
-    QString m_strQuestion;
-};
-
 struct ReadOnlyCase {
     const char* name;
     bool wal;
@@ -106,10 +92,11 @@ TEST_P(ReadOnlyFileTest, WordsCanBeReadAndNothingIsLeftBehind)
         const int count = CountWords(rows, db);
         const bool found = SearchWords(db, WordField::Meaning, QStringLiteral("%кош%"), rows);
         const QString word = rows.value(0).value(0);
-        FakeWindow window;
-        const bool asked = SelectQuestion(db, window, 1008, 3, QStringLiteral("none"), QStringLiteral("learned"));
+        // The quiz's draw: the words below a threshold of 3, here only "cat".
+        ResultTable question;
+        const bool asked = DrawQuestionRows(db, 3, question);
         const bool added = AddWord(db, QStringLiteral("bird"), QStringLiteral("птица"));
-        const bool scored = ScoreRight(db, QStringLiteral("1"));
+        const bool scored = ScoreRight(db, 1);
         CloseDatabase(db);
         return QStringLiteral("opened %1, failures %2, count %3, found %4 %5, asked %6 %7, added %8, scored %9")
             .arg(opened)
@@ -118,7 +105,7 @@ TEST_P(ReadOnlyFileTest, WordsCanBeReadAndNothingIsLeftBehind)
             .arg(found)
             .arg(word)
             .arg(asked)
-            .arg(window.m_strQuestion)
+            .arg(question.value(0).value(0))
             .arg(added)
             .arg(scored);
     });

@@ -18,13 +18,13 @@ TEST_F(WordTableTest, AddedWordStartsAtScoreZeroAndAnswersMoveItByOne)
     ASSERT_TRUE(::AddWord(m_db, "dog", "собака"));
     EXPECT_EQ(RawScalar(m_db, "SELECT typeof(CountRight) || CountRight FROM table_words WHERE id = 1"), "integer0");
 
-    EXPECT_TRUE(ScoreRight(m_db, "2"));
-    EXPECT_TRUE(ScoreRight(m_db, "2"));
-    EXPECT_TRUE(ScoreWrong(m_db, "1"));
+    EXPECT_TRUE(ScoreRight(m_db, 2));
+    EXPECT_TRUE(ScoreRight(m_db, 2));
+    EXPECT_TRUE(ScoreWrong(m_db, 1));
     EXPECT_EQ(Rows(), (QStringList { "cat|кошка|-1", "dog|собака|2" }));
 
     // An id that names no word changes nothing.
-    EXPECT_TRUE(ScoreRight(m_db, "99"));
+    EXPECT_TRUE(ScoreRight(m_db, 99));
     EXPECT_EQ(Rows(), (QStringList { "cat|кошка|-1", "dog|собака|2" }));
 }
 
@@ -32,12 +32,12 @@ TEST_F(WordTableTest, DeleteTakesExactlyTheListedIds)
 {
     for (const char* word : { "a", "b", "c", "d", "e" })
         ASSERT_TRUE(::AddWord(m_db, word, "m"));
-    EXPECT_TRUE(DeleteWords(m_db, QString()));
+    EXPECT_TRUE(DeleteWords(m_db, std::vector<qint64> {}));
     EXPECT_EQ(Rows().size(), 5);
-    EXPECT_TRUE(DeleteWords(m_db, "2,4"));
+    EXPECT_TRUE(DeleteWords(m_db, std::vector<qint64> { 2, 4 }));
     EXPECT_EQ(Rows(), (QStringList { "a|m|0", "c|m|0", "e|m|0" }));
     // Ids are never reused: the next word comes after the highest ever given.
-    EXPECT_TRUE(DeleteWords(m_db, "5"));
+    EXPECT_TRUE(DeleteWords(m_db, std::vector<qint64> { 5 }));
     ASSERT_TRUE(::AddWord(m_db, "f", "m"));
     EXPECT_EQ(RawScalar(m_db, "SELECT max(id) FROM table_words"), "6");
 }
@@ -81,9 +81,9 @@ TEST(WordTableNoConnection, EveryOperationDoesNothing)
 {
     ResultTable rows { { "kept" } };
     EXPECT_FALSE(::AddWord(nullptr, "a", "b"));
-    EXPECT_FALSE(ScoreRight(nullptr, "1"));
-    EXPECT_FALSE(ScoreWrong(nullptr, "1"));
-    EXPECT_FALSE(DeleteWords(nullptr, "1"));
+    EXPECT_FALSE(ScoreRight(nullptr, 1));
+    EXPECT_FALSE(ScoreWrong(nullptr, 1));
+    EXPECT_FALSE(DeleteWords(nullptr, std::vector<qint64> { 1 }));
     EXPECT_FALSE(SearchWords(nullptr, WordField::Word, "%", rows));
     EXPECT_FALSE(DrawQuestionRows(nullptr, 0, rows));
     EXPECT_EQ(rows, ResultTable { { "kept" } });
@@ -108,7 +108,7 @@ TEST_F(WordTableTest, WritesGoOnWhileASearchIsUnderWay)
     ASSERT_TRUE(SearchWords(m_db, WordField::Word, "%", [&](ResultRowView row) {
         if (seen.isEmpty()) {
             added = std::async(
-                std::launch::async, [this] { return ::AddWord(m_db, "added", "m") && ScoreRight(m_db, "1"); });
+                std::launch::async, [this] { return ::AddWord(m_db, "added", "m") && ScoreRight(m_db, 1); });
             addedMidway = added.wait_for(std::chrono::seconds(20)) == std::future_status::ready && added.get();
             if (!addedMidway)
                 ADD_FAILURE() << "the write waited for the search";

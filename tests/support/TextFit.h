@@ -2,7 +2,9 @@
 
 #include "platform/Dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -55,6 +57,37 @@ inline QStringList CutTexts(const platform::CDialog& dialog)
             if (metrics.horizontalAdvance(text) + spare > room.width())
                 cut << control->objectName() + u' ' + text;
         }
+    }
+    return cut;
+}
+
+// The controls of a window laid out by Qt's layouts that have less room than their text needs:
+// each label, button, spin box and group box at least its minimum size hint (a word-wrapped label
+// the height its width needs). Each entry is the control's class and text.
+inline QStringList CutLayoutTexts(const QWidget& window)
+{
+    QStringList cut;
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(&window))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            text = label->text();
+            if (label->wordWrap()) {
+                if (label->heightForWidth(label->width()) > label->height())
+                    cut << QStringLiteral("QLabel ") + text;
+                continue;
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            text = button->text();
+        } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+            text = group->title();
+        } else if (!qobject_cast<QAbstractSpinBox*>(control)) {
+            continue;
+        }
+        const QSize needed = control->minimumSizeHint();
+        if (control->width() < needed.width() || control->height() < needed.height())
+            cut << QString::fromLatin1(control->metaObject()->className()) + u' ' + text;
     }
     return cut;
 }

@@ -152,7 +152,7 @@ void TestPlayDlg::asksWordsAtOrAboveTheThreshold()
     QPointer<CPlayDlg> dlg = OpenTrainer();
     QVERIFY(QStringList({ "alpha", "beta" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
     QVERIFY(dlg->IsDlgItemEnabled(kAnswerIds[0]));
-    QCOMPARE(dlg->m_nRightIndex >= 0 && dlg->m_nRightIndex < 2, true);
+    QCOMPARE(dlg->m_quiz.m_nRightIndex >= 0 && dlg->m_quiz.m_nRightIndex < 2, true);
 }
 
 void TestPlayDlg::rightButtonHoldsTheAskedWordsMeaning()
@@ -161,14 +161,14 @@ void TestPlayDlg::rightButtonHoldsTheAskedWordsMeaning()
     QPointer<CPlayDlg> dlg = OpenTrainer();
     for (int round = 0; round < 3; ++round) {
         const QString asked = dlg->GetDlgItemText(IDC_PLAY_QUESTION);
-        QVERIFY(dlg->m_nRightIndex >= 0 && dlg->m_nRightIndex < 3);
-        QCOMPARE(dlg->GetDlgItemText(kAnswerIds[dlg->m_nRightIndex]), QStringLiteral("m-") + asked);
+        QVERIFY(dlg->m_quiz.m_nRightIndex >= 0 && dlg->m_quiz.m_nRightIndex < 3);
+        QCOMPARE(dlg->GetDlgItemText(kAnswerIds[dlg->m_quiz.m_nRightIndex]), QStringLiteral("m-") + asked);
         QStringList shown;
         for (int id : kAnswerIds)
             shown << dlg->GetDlgItemText(id);
         shown.sort();
         QCOMPARE(shown, (QStringList { "m-one", "m-three", "m-two" }));
-        Click(dlg, kAnswerIds[dlg->m_nRightIndex]);
+        Click(dlg, kAnswerIds[dlg->m_quiz.m_nRightIndex]);
         QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::RightAnswer]);
         Click(dlg, IDC_NEXT);
     }
@@ -192,7 +192,7 @@ void TestPlayDlg::answerOutcome()
     MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 0 }, { "three", "m-three", 0 } });
     QPointer<CPlayDlg> dlg = OpenTrainer();
     // The drawn position depends on the clock; the answer handling only compares with it.
-    dlg->m_nRightIndex = right;
+    dlg->m_quiz.m_nRightIndex = right;
     Click(dlg, kAnswerIds[clicked]);
 
     QVERIFY(dlg->IsDlgItemEnabled(IDC_NEXT));
@@ -217,9 +217,9 @@ void TestPlayDlg::clickOnRightButtonAfterWrongAnswerChangesNothing()
 {
     MakeStore({ { "one", "m-one", 1 }, { "two", "m-two", 2 }, { "three", "m-three", 3 } });
     QPointer<CPlayDlg> dlg = OpenTrainer();
-    dlg->m_nRightIndex = 1;
+    dlg->m_quiz.m_nRightIndex = 1;
     Click(dlg, kAnswerIds[0]);
-    QVERIFY(dlg->m_bAnswered);
+    QVERIFY(dlg->m_quiz.m_bAnswered);
 
     Click(dlg, kAnswerIds[1]);
     QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::WrongAnswer]);
@@ -239,13 +239,13 @@ void TestPlayDlg::nextWaitsForAClickAndAsksAgain()
     Click(dlg, IDC_NEXT); // disabled: nothing happens
     QVERIFY(QStringList({ "one", "two", "three" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
 
-    dlg->m_nRightIndex = 2;
+    dlg->m_quiz.m_nRightIndex = 2;
     Click(dlg, kAnswerIds[0]);
     QVERIFY(dlg->IsDlgItemEnabled(IDC_NEXT));
 
     Click(dlg, IDC_NEXT);
     QVERIFY(!dlg->IsDlgItemEnabled(IDC_NEXT));
-    QVERIFY(!dlg->m_bAnswered);
+    QVERIFY(!dlg->m_quiz.m_bAnswered);
     QVERIFY(QStringList({ "one", "two", "three" }).contains(dlg->GetDlgItemText(IDC_PLAY_QUESTION)));
     for (int id : kAnswerIds) {
         QVERIFY(dlg->IsDlgItemEnabled(id));
@@ -254,9 +254,9 @@ void TestPlayDlg::nextWaitsForAClickAndAsksAgain()
     }
 
     // A right answer enables Next as well.
-    Click(dlg, kAnswerIds[dlg->m_nRightIndex]);
+    Click(dlg, kAnswerIds[dlg->m_quiz.m_nRightIndex]);
     QVERIFY(dlg->IsDlgItemEnabled(IDC_NEXT));
-    QVERIFY(!dlg->m_bAnswered);
+    QVERIFY(!dlg->m_quiz.m_bAnswered);
 }
 
 void TestPlayDlg::answersLeaveScoresUnchanged()
@@ -264,7 +264,7 @@ void TestPlayDlg::answersLeaveScoresUnchanged()
     MakeStore({ { "one", "m-one", -2 }, { "two", "m-two", 0 }, { "three", "m-three", 5 } });
     QPointer<CPlayDlg> dlg = OpenTrainer();
     for (int round = 0; round < 4; ++round) {
-        const int right = dlg->m_nRightIndex;
+        const int right = dlg->m_quiz.m_nRightIndex;
         Click(dlg, kAnswerIds[round % 2 == 0 ? right : (right + 1) % 3]);
         Click(dlg, IDC_NEXT);
     }
@@ -300,7 +300,7 @@ void TestPlayDlg::closeStartsTheReminderTimer()
 
     if (byEnter) {
         // After a right answer no answer button can hold the focus.
-        Click(dlg, kAnswerIds[dlg->m_nRightIndex]);
+        Click(dlg, kAnswerIds[dlg->m_quiz.m_nRightIndex]);
         dlg->setFocus();
         QTest::keyClick(dlg.data(), Qt::Key_Return);
     } else {
@@ -325,7 +325,7 @@ void TestPlayDlg::closingOneOfTwoTrainersStartsTheReminderTimer()
     QVERIFY(second && second->isVisible());
 
     // The other trainer still works, and its Close starts the timer again.
-    Click(second, kAnswerIds[second->m_nRightIndex]);
+    Click(second, kAnswerIds[second->m_quiz.m_nRightIndex]);
     QCOMPARE(second->GetDlgItemText(IDC_PLAY_QUESTION), m_texts[UiText::RightAnswer]);
     m_main->StopReminderTimer();
     const int starts = m_timers->StartCount(ReminderSchedule::kReminderTimerId);
@@ -361,7 +361,7 @@ void TestPlayDlg::textsFitTheirControls()
     if (!shot.isEmpty())
         QVERIFY(dlg->grab().save(shot));
     // After a wrong answer the right meaning stands in the larger emphasis font.
-    Click(dlg, kAnswerIds[(dlg->m_nRightIndex + 1) % 3]);
+    Click(dlg, kAnswerIds[(dlg->m_quiz.m_nRightIndex + 1) % 3]);
     QCOMPARE(CutTexts(*dlg).join(u','), QString());
     const QString wrongShot = qEnvironmentVariable("LEXIBELL_TRAINER_WRONG_SHOT");
     if (!wrongShot.isEmpty())

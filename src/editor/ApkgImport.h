@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ImportText.h"
+#include "ParsedWords.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+
+class QIODevice;
+
+// How far a package's collection may unpack, and where it is unpacked.
+struct ApkgLimits {
+    qint64 maxUnpacked = qint64(1) << 30; // 1 GiB, whatever the packed size
+    qint64 maxRatio = 200; // times the entry's packed size...
+    qint64 ratioFrom = qint64(16) << 20; // ...once past 16 MiB
+    QString tempParent; // the folder the private temporary folder goes in; empty: QDir::tempPath()
+
+    // The most bytes an entry of packed bytes may unpack to, at each stage of its unpacking.
+    qint64 UnpackLimit(qint64 packed) const;
+};
+
+// Reads the word pairs of a flashcard package (.apkg): a zip archive holding its collection, an SQLite
+// database, as collection.anki21b (zstd-compressed), collection.anki21 or collection.anki2. The newest
+// the archive holds is read, and only that one: an archive with the compressed collection also holds
+// an old-style one whose single note asks to update the program. Of each note of the notes table, in
+// the order of its id, the first field of flds (fields divided by 0x1F) is the word and the second the
+// meaning, HTML turned into text as a text export with "#html:true" is, each cut to the editor's limit
+// as it is read (PackageFieldText); a note without both is skipped and counted, and a pair with a text
+// cut says so. Media and scheduling are ignored.
+//
+// The chosen entry alone is unpacked, under a name of its own, into a private temporary folder that is
+// removed again whatever the outcome, and read there through a read-only connection of its own. The
+// package is refused as a whole when an entry's name is absolute or holds "..", when the entry would
+// unpack past limits.UnpackLimit (checked against the sizes the archive claims and while unpacking),
+// or when the entry or its database is damaged. ReadApkg reads the device (open for reading,
+// random access) and hands each pair to the sink as it is read; a problem found later leaves the pairs
+// handed on so far to the caller to take back. A raised stop (nullptr: never) ends the reading with
+// ReadingStopped.
+ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop = nullptr,
+    const ApkgLimits& limits = ApkgLimits());
+ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits = ApkgLimits());
+
+// A word or meaning of a note's field (UTF-8 HTML), as a text export's field with "#html:true" is read:
+// the HTML's text handed to a CImportText that collapses blanks, so cut to kMaxWordText without
+// splitting a surrogate pair, and the walk over the field ends once the text is cut.
+CImportText PackageFieldText(QByteArrayView html);

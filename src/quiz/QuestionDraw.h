@@ -1,0 +1,33 @@
+#pragma once
+
+#include "store/Database.h"
+
+#include <cstdint>
+
+// What a quiz asks of its draw for one question.
+struct DrawRequest {
+    // Only words whose score is below it are asked; 0 or less asks every word.
+    int threshold = 0;
+    // Seconds since 1 January 1970, from the quiz's clock.
+    std::int64_t now = 0;
+};
+
+// How the candidates of a question are chosen. A quiz holds one draw and asks it for every
+// question; another way of choosing (the most overdue word first, say) is another draw.
+class QuestionDraw {
+public:
+    virtual ~QuestionDraw() = default;
+
+    // Reads 1 to 3 candidate rows (Word, Meaning, id, as the store gives them) into rows and sets
+    // rightIndex to the position of the asked word among them. False when nothing can be asked;
+    // rows may then hold anything and rightIndex is left alone.
+    virtual bool Draw(CDatabase* db, const DrawRequest& request, ResultTable& rows, int& rightIndex) = 0;
+};
+
+// The program's draw: up to three random words below the threshold, in the order SQLite gives
+// them; the asked one is at the first number the program's generator gives after seeding with
+// the request's second, modulo the number of rows.
+class RandomDraw final : public QuestionDraw {
+public:
+    bool Draw(CDatabase* db, const DrawRequest& request, ResultTable& rows, int& rightIndex) override;
+};

@@ -1,0 +1,87 @@
+#include "Quiz.h"
+
+#include "store/Random.h"
+#include "store/WordTable.h"
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+// A candidate row holds Word, Meaning and id. A NULL value (only another program writes one)
+// makes the row shorter, and then nobody can tell which value is missing: such a row shows
+// empty texts and has no id, so an answer to it scores nothing.
+struct Candidate {
+    QString word;
+    QString meaning;
+    QString id;
+};
+
+Candidate ReadCandidate(const ResultRow& row)
+{
+    if (row.size() < 3)
+        return {};
+    return { row.at(0), row.at(1), row.at(2) };
+}
+
+} // namespace
+
+Quiz::Quiz(QuizPurpose purpose, std::unique_ptr<QuestionDraw> draw, Clock clock)
+    : m_purpose(purpose)
+    , m_pDraw(draw ? std::move(draw) : std::make_unique<RandomDraw>())
+    , m_clock(clock ? std::move(clock) : Clock(&lexrand::Now))
+{
+}
+
+Quiz::~Quiz() = default;
+
+DrawOutcome Quiz::SelectQuestion(CDatabase* db, int threshold)
+{
+    int rightIndex = -1;
+    if (!m_pDraw->Draw(db, DrawRequest { threshold, m_clock() }, m_result, rightIndex)) {
+        // When the table cannot be read, the count is 0 as well: no words.
+        return CountWords(m_result, db) != 0 ? DrawOutcome::AllLearned : DrawOutcome::NoWords;
+    }
+
+    m_nRightIndex = rightIndex;
+    QuizQuestion question;
+    for (int i = 0; i < m_result.size(); ++i) {
+        const Candidate candidate = ReadCandidate(m_result.at(i));
+        question.candidates << candidate.meaning;
+        if (i == m_nRightIndex) {
+            m_strWordId = candidate.id;
+            question.asked = candidate.word;
+        }
+    }
+    m_question = std::move(question);
+    return DrawOutcome::Asked;
+}
+
+Verdict Quiz::Answer(CDatabase* db, int index)
+{
+    if (m_bAnswered || m_bDecided)
+        return Verdict::Ignored;
+    m_bDecided = true;
+    const bool right = index == m_nRightIndex;
+    // After a right answer every button is off; after a wrong one the right button stays on, and
+    // the flag makes a click on it count for nothing.
+    m_bAnswered = !right;
+    // The question holds the id as the store gave it; a text that is no whole number names no word.
+    if (m_purpose == QuizPurpose::Reminder) {
+        if (const std::optional<qint64> id = ParseWordId(m_strWordId)) {
+            if (right)
+                ScoreRight(db, *id);
+            else
+                ScoreWrong(db, *id);
+        }
+    }
+    if (m_pListener)
+        m_pListener->OnAnswer(QuizAnswer { m_purpose, m_strWordId, index, m_nRightIndex, right });
+    return right ? Verdict::Right : Verdict::Wrong;
+}
+
+void Quiz::ResetQuiz()
+{
+    m_bAnswered = false;
+    m_bDecided = false;
+}

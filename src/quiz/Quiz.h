@@ -1,0 +1,106 @@
+#pragma once
+
+#include "QuestionDraw.h"
+#include "store/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Whose questions a quiz asks: the reminder's, which score the asked word in the word store, or
+// the trainer's practice, which scores nothing.
+enum class QuizPurpose { Reminder, Practice };
+
+// What a quiz window shows of a question: the asked text in the question field and the
+// candidates on the answer buttons, by position (1 to 3 of them; the buttons beyond keep their
+// captions).
+struct QuizQuestion {
+    QString asked;
+    QStringList candidates;
+};
+
+// Why no question could be put up, or that one was.
+enum class DrawOutcome {
+    Asked,
+    NoWords, // the word table holds no word (or cannot be read): UI text 40
+    AllLearned, // every word has reached the threshold: UI text 41
+};
+
+enum class Verdict {
+    Right,
+    Wrong,
+    Ignored, // the question had its verdict already
+};
+
+// One answer a quiz took, for whoever keeps account of answers.
+struct QuizAnswer {
+    QuizPurpose purpose;
+    QString wordId; // the asked word's id as the store gave it
+    int index; // the position answered
+    int rightIndex;
+    bool right;
+};
+
+class AnswerListener {
+public:
+    virtual ~AnswerListener() = default;
+    // Called for every answer the quiz takes (none for an ignored one), after a reminder's answer
+    // has been scored.
+    virtual void OnAnswer(const QuizAnswer& answer) = 0;
+};
+
+// The quiz of one window: it draws a question, takes an answer, scores it and says the verdict.
+// The window shows what it says and passes the clicks on; it knows no control. The reminder
+// window and every trainer own one each, used on the user-interface thread only; the draw and the
+// score go through the word store's shared connection, which the caller passes in.
+class Quiz {
+public:
+    // Seconds since 1 January 1970.
+    using Clock = std::function<std::int64_t()>;
+
+    // draw: nullptr for RandomDraw. clock: empty for the program's clock (lexrand::Now, which
+    // tests may replace for the whole program).
+    explicit Quiz(QuizPurpose purpose, std::unique_ptr<QuestionDraw> draw = nullptr, Clock clock = {});
+    ~Quiz();
+    Quiz(const Quiz&) = delete;
+    Quiz& operator=(const Quiz&) = delete;
+
+    // Draws a question among the words whose score is below the threshold (every word when it is
+    // 0 or less). Asked: m_result holds the candidates, m_nRightIndex and m_strWordId the asked
+    // word, Question() what to show. Otherwise the earlier question stays as it was, but m_result,
+    // which then holds the row of the word count.
+    DrawOutcome SelectQuestion(CDatabase* db, int threshold);
+    const QuizQuestion& Question() const { return m_question; }
+
+    // Takes the answer at position index (0 to 2): Right when it is m_nRightIndex, else Wrong, and
+    // m_bAnswered is set. Once a question has its verdict, answers are Ignored until ResetQuiz. A
+    // reminder's answer moves the asked word's score by one, up or down; practice scores nothing.
+    Verdict Answer(CDatabase* db, int index);
+    // The next answer counts again (m_bAnswered cleared); the question itself stays.
+    void ResetQuiz();
+
+    QuizPurpose Purpose() const { return m_purpose; }
+    // nullptr for none. The listener must outlive the quiz or be taken off first.
+    void SetAnswerListener(AnswerListener* listener) { m_pListener = listener; }
+
+    // The candidate rows (Word, Meaning, id), in the order drawn.
+    ResultTable m_result;
+    // Position of the asked word among the candidates; -1 before the first question.
+    int m_nRightIndex = -1;
+    // The asked word's id, as the store gave it.
+    QString m_strWordId;
+    // Set by a wrong answer: the right button stays enabled, and clicks on it are ignored.
+    bool m_bAnswered = false;
+
+private:
+    const QuizPurpose m_purpose;
+    std::unique_ptr<QuestionDraw> m_pDraw;
+    Clock m_clock;
+    QuizQuestion m_question;
+    AnswerListener* m_pListener = nullptr;
+    // The question has its verdict (right or wrong) until ResetQuiz.
+    bool m_bDecided = false;
+};

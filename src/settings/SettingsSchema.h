@@ -1,0 +1,58 @@
+#pragma once
+
+#include <limits>
+
+// Every key of properties.ini, declared once: its section and name, what a missing key means
+// and how its text is read. Everything reads and writes them through SettingsService.
+//
+// Rules for every key, old and new:
+//  - a key that is not in the file means what the program did before the key existed;
+//  - the program never writes a key of its own accord: only a settings dialog that the user
+//    confirms does, and the tray's pause commands, which write PauseUntil;
+//  - numbers are read by the wcstol rule (ParseSettingNumber), then held within the key's range.
+
+struct SettingKey {
+    const char* section;
+    const char* name;
+};
+
+// A key whose text is taken as it stands.
+struct TextSetting : SettingKey {
+    const char16_t* whenMissing;
+};
+
+// A key whose text holds a whole number. A key present with a text without digits reads as 0,
+// held within the range.
+struct NumberSetting : SettingKey {
+    int whenMissing = 0;
+    int min = std::numeric_limits<int>::min();
+    int max = std::numeric_limits<int>::max();
+};
+
+namespace settings {
+
+inline constexpr char kProperties[] = "Properties";
+
+// The interface language: the name of Lang/<name>.lng. Missing: the built-in texts' language;
+// present but empty: the language "", which has no file, so the built-in texts as well.
+inline constexpr TextSetting kLang { { kProperties, "Lang" }, u"Русский" };
+// Shortest and longest time from one reminder to the next, in minutes.
+inline constexpr NumberSetting kTimerMin { { kProperties, "TimerMin" }, 0 };
+inline constexpr NumberSetting kTimerMax { { kProperties, "TimerMax" }, 0 };
+// Time after which an answered reminder window closes, in seconds.
+inline constexpr NumberSetting kTAutoClose { { kProperties, "TAutoClose" }, 0 };
+// Score threshold of the reminder's questions: below 1 every word is asked.
+inline constexpr NumberSetting kNotShow { { kProperties, "NotShow" }, 0 };
+
+// A due reminder waits while the active window is full screen or the desktop asks for quiet:
+// 1 on; 0 or missing off (the reminder shows at its moment, nothing is looked at).
+inline constexpr NumberSetting kHoldWhenBusy { { kProperties, "HoldWhenBusy" }, 0, 0, 1 };
+// The end of a pause chosen in the tray menu, in Unix seconds (UTC). Missing, not a number or past:
+// not paused.
+inline constexpr TextSetting kPauseUntil { { kProperties, "PauseUntil" }, u"" };
+// Quiet hours, "HH:MM" local time each, from included, to excluded; they may span midnight.
+// Missing, empty, not a time, or both the same: no quiet hours.
+inline constexpr TextSetting kQuietFrom { { kProperties, "QuietFrom" }, u"" };
+inline constexpr TextSetting kQuietTo { { kProperties, "QuietTo" }, u"" };
+
+} // namespace settings

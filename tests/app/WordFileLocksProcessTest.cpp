@@ -1,0 +1,275 @@
+#include "support/FileBytes.h"
+#include "support/QtPrinters.h"
+#include "support/WordBaseFixture.h"
+
+#include "store/Database.h"
+#include "store/WordBase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <ostream>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The running program (lexibell_probe, see LexibellProbe.cpp) shows its word folder in the word
+// editor's Import or Export file dialog, which lists and types every file there, the word file and
+// its -wal and -shm files included. Then another process opens and closes the word file: another
+// program on it (lexibell_peer, plain SQLite, as the sqlite3 shell or a backup script), or a second
+// copy of the program that starts and ends. The program's locks must have stayed: the other process
+// leaves the -wal and -shm files alone, and what the program writes afterwards (a word added, an
+// answer scored) is seen by others while it runs, and stays in the file when it ends.
+namespace {
+
+constexpr int kWaitMs = 60000;
+constexpr int kHangMs = 15000;
+
+enum class Intruder {
+    Peer, // another program opens and closes the word file
+    SecondCopy, // a second copy of the program starts on the same folder and ends
+};
+
+struct LockCase {
+    const char* state; // the probe's browse state
+    Intruder intruder;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os)
+{
+    *os << c.state << (c.intruder == Intruder::Peer ? ", another program" : ", a second copy");
+}
+
+struct FileId {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId& other) const = default;
+};
+
+void PrintTo(const FileId& id, std::ostream* os)
+{
+    if (id.exists)
+        *os << "inode " << id.ino;
+    else
+        *os << "no file";
+}
+
+FileId IdOf(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return { true, st.st_dev, st.st_ino };
+}
+
+// Watches a folder for files removed or renamed away.
+class RemovalWatch {
+public:
+    explicit RemovalWatch(const QString& folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_DELETE | IN_MOVED_FROM);
+    }
+    ~RemovalWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RemovalWatch(const RemovalWatch&) = delete;
+    RemovalWatch& operator=(const RemovalWatch&) = delete;
+
+    bool Ok() const { return m_fd >= 0; }
+
+    // The names removed since the last call.
+    QStringList Removed()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    names << QString::fromUtf8(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
+QString Peer(const QStringList& args)
+{
+    QProcess peer;
+    peer.start(QStringLiteral(LEXIBELL_PEER), args);
+    if (!peer.waitForFinished(kWaitMs)) {
+        peer.kill();
+        peer.waitForFinished();
+        return QStringLiteral("<hung>");
+    }
+    return QString::fromUtf8(peer.readAllStandardOutput()).trimmed();
+}
+
+class WordFileLocksProcess : public testing::TestWithParam<LockCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_word_file_locks";
+            static char* argv[] = { name, nullptr };
+            s_app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    static void TearDownTestSuite() { s_app.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        // No reminder of its own accord while the test runs.
+        ASSERT_TRUE(WriteBytes(m_home.filePath(QStringLiteral("properties.ini")),
+            "[Properties]\nTimerMin=30\nTimerMax=30\nTAutoClose=30\nNotShow=0\n"));
+        const QByteArray old = qgetenv("LEXIBELL_HOME");
+        qputenv("LEXIBELL_HOME", m_home.path().toUtf8());
+        CDatabase* db = nullptr;
+        EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
+        for (const char* word : { "cat", "dog", "house" })
+            EXPECT_TRUE(AddTestWord(db, QString::fromLatin1(word), QStringLiteral("meaning")));
+        CloseDatabase(db);
+        qputenv("LEXIBELL_HOME", old);
+    }
+
+    void Start(QProcess& program, const QString& state)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LEXIBELL_PROBE), { state });
+        ASSERT_TRUE(program.waitForStarted());
+    }
+
+    // The next line of the program's output that starts with prefix; empty when none comes (the
+    // program ended, or took too long).
+    static QByteArray Line(QProcess& program, QByteArray& out, const QByteArray& prefix)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kWaitMs) {
+            qsizetype end = 0;
+            while ((end = out.indexOf('\n')) >= 0) {
+                const QByteArray line = out.left(end).trimmed();
+                out.remove(0, end + 1);
+                if (line.startsWith(prefix))
+                    return line;
+            }
+            if (program.state() != QProcess::Running)
+                return {};
+            program.waitForReadyRead(100);
+            out += program.readAllStandardOutput();
+        }
+        return {};
+    }
+
+    static void End(QProcess& program)
+    {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        if (!program.waitForFinished(kHangMs)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    QString Scalar(const QString& sql) const { return Peer({ QStringLiteral("scalar"), WordFile(), sql }); }
+    QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
+
+    QTemporaryDir m_home;
+    static inline std::unique_ptr<QCoreApplication> s_app;
+};
+
+TEST_P(WordFileLocksProcess, AnotherProcessOnTheFileLeavesTheProgramsLogAlone)
+{
+    const LockCase& c = GetParam();
+    const QString wal = WordFile() + QStringLiteral("-wal");
+    const QString shm = WordFile() + QStringLiteral("-shm");
+    RemovalWatch watch(m_home.path());
+    ASSERT_TRUE(watch.Ok());
+
+    QProcess program;
+    Start(program, QString::fromLatin1(c.state));
+    if (HasFatalFailure())
+        return;
+    QByteArray out;
+    if (Line(program, out, "ready").isEmpty()) {
+        End(program);
+        FAIL() << "never browsed the folder; stderr:\n" << program.readAllStandardError().toStdString();
+    }
+    const FileId walBefore = IdOf(wal);
+    const FileId shmBefore = IdOf(shm);
+    EXPECT_TRUE(walBefore.exists);
+    EXPECT_TRUE(shmBefore.exists);
+
+    if (c.intruder == Intruder::Peer) {
+        EXPECT_EQ(Peer({ QStringLiteral("touch"), WordFile() }), QStringLiteral("ok"));
+    } else {
+        QProcess second;
+        Start(second, QStringLiteral("hidden"));
+        if (HasFatalFailure())
+            return;
+        QByteArray secondOut;
+        EXPECT_FALSE(Line(second, secondOut, "ready").isEmpty()) << second.readAllStandardError().toStdString();
+        End(second);
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+
+    program.write("add probeword probemeaning\n");
+    const QByteArray added = Line(program, out, "added");
+    program.write("answer\n");
+    const QByteArray answered = Line(program, out, "answered ");
+    if (added.isEmpty() || answered.isEmpty()) {
+        End(program);
+        FAIL() << "the program did not add and answer (exit status " << program.exitStatus() << ", code "
+               << program.exitCode() << "); stderr:\n"
+               << program.readAllStandardError().toStdString();
+    }
+    const QString asked = QString::fromUtf8(answered.mid(9));
+
+    // Others see both while the program runs: they reach the log that others read.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM table_words WHERE Word = 'probeword'")), QStringLiteral("1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CountRight FROM table_words WHERE id = ") + asked), QStringLiteral("1"));
+    // Nobody removed or replaced the program's log files meanwhile.
+    EXPECT_EQ(IdOf(wal), walBefore);
+    EXPECT_EQ(IdOf(shm), shmBefore);
+    const QStringList removed = watch.Removed();
+    EXPECT_FALSE(removed.contains(QStringLiteral("WordsBase.dtb-wal"))) << removed.join(u' ').toStdString();
+    EXPECT_FALSE(removed.contains(QStringLiteral("WordsBase.dtb-shm"))) << removed.join(u' ').toStdString();
+
+    End(program);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(wal));
+    EXPECT_FALSE(QFile::exists(shm));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM table_words")), QStringLiteral("4"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CountRight FROM table_words WHERE id = ") + asked), QStringLiteral("1"));
+    EXPECT_EQ(Scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, WordFileLocksProcess,
+    testing::Values(LockCase { "browse-import", Intruder::Peer }, LockCase { "browse-export", Intruder::Peer },
+        LockCase { "browse-import", Intruder::SecondCopy }, LockCase { "browse-export", Intruder::SecondCopy }));
+
+} // namespace

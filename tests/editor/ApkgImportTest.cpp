@@ -1,0 +1,459 @@
+#include "EditorTestSupport.h"
+#include "ImportTestSupport.h"
+#include "support/PackageBuilder.h"
+#include "support/QtPrinters.h"
+
+#include "editor/ApkgImport.h"
+#include "editor/WordFileImport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ostream>
+
+namespace {
+
+// The files left in a folder.
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// Reads a package with its temporary folder in a folder of the test's own, and checks afterwards that
+// nothing of it is left there.
+class PackageReading {
+public:
+    PackageReading() { m_limits.tempParent = m_parent.path(); }
+
+    ParsedWords Parse(const QByteArray& package)
+    {
+        ParsedWords parsed = ParseApkg(package, m_limits);
+        EXPECT_EQ(FilesIn(m_parent.path()), QStringList {}) << "the temporary folder is left behind";
+        return parsed;
+    }
+
+    QTemporaryDir m_parent;
+    ApkgLimits m_limits;
+};
+
+QByteArray Zeros(qsizetype size)
+{
+    return QByteArray(size, '\0');
+}
+
+QByteArray WithoutLast(QByteArray bytes, qsizetype n)
+{
+    bytes.chop(n);
+    return bytes;
+}
+
+QByteArray ClaimingSizes(const QByteArray& name, std::vector<ZipEntry> entries, qint64 packed, qint64 unpacked)
+{
+    QByteArray zip = MakeZip(entries);
+    EXPECT_TRUE(ClaimZipSizes(zip, name, packed, unpacked)) << name.constData();
+    return zip;
+}
+
+// A stored entry whose bytes differ from those its checksum was taken of.
+QByteArray WithFlippedByte(const QByteArray& collection)
+{
+    QByteArray zip = MakeZip({ { "collection.anki2", collection, false } });
+    const qsizetype at = zip.indexOf("SQLite format 3");
+    EXPECT_GE(at, 0);
+    zip[at + 200] = static_cast<char>(zip[at + 200] ^ 0x55);
+    return zip;
+}
+
+// A collection whose notes table's pages hold garbage: the file is SQLite, the table is not readable.
+QByteArray WithDamagedNotes(const QByteArrayList& notes)
+{
+    QByteArray db = MakeCollection(notes);
+    const qsizetype pageSize = 4096;
+    for (qsizetype page = 2; page * pageSize <= db.size(); ++page)
+        for (qsizetype i = (page - 1) * pageSize + 8; i < page * pageSize; i += 3)
+            db[i] = static_cast<char>(0xA5 ^ i);
+    return db;
+}
+
+QByteArrayList ManyNotes(int n, const QByteArray& prefix = "w")
+{
+    QByteArrayList notes;
+    for (int i = 0; i < n; ++i)
+        notes << NoteFields({ prefix + QByteArray::number(i), "m" + QByteArray::number(i) });
+    return notes;
+}
+
+struct PackageCase {
+    const char* name;
+    QByteArray package;
+    QStringList pairs;
+    int skipped;
+};
+
+void PrintTo(const PackageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kLongWord = QString(600, u'a');
+
+std::vector<PackageCase> ReadableCases()
+{
+    const QByteArrayList words = { NoteFields({ "cat", "chat" }), NoteFields({ "dog", "chien" }) };
+    const QStringList pairs = { "cat|chat", "dog|chien" };
+    // 510 letters, then a character outside the basic plane: a cut at 511 would split its pair.
+    const QByteArray surrogateAtCut = QByteArray(510, 'b') + "\xF0\x9F\x98\x80" + "tail";
+    return {
+        { "anki2_only", MakePackage(PackageKind::Legacy, words), pairs, 0 },
+        { "anki21_beside_the_stand_in", MakePackage(PackageKind::Newer, words), pairs, 0 },
+        { "anki21b_beside_the_stand_in", MakePackage(PackageKind::Compressed, words), pairs, 0 },
+        { "anki21b_frame_without_its_size",
+            MakeZip({ { "collection.anki2", MakeCollection({ StandInNote() }) },
+                { "collection.anki21b", ZstdCompress(MakeCollection(words), false), false } }),
+            pairs, 0 },
+        { "stored_not_deflated", MakeZip({ { "collection.anki2", MakeCollection(words), false } }), pairs, 0 },
+        { "order_of_entries_does_not_matter",
+            MakeZip({ { "media", "{}" }, { "collection.anki21", MakeCollection(words) },
+                { "collection.anki2", MakeCollection({ StandInNote() }) } }),
+            pairs, 0 },
+        { "names_with_dots_inside_are_safe",
+            MakeZip({ { "collection.anki2", MakeCollection(words) }, { "a..b", "" }, { "...", "" }, { "x/..y", "" } }),
+            pairs, 0 },
+        { "html_fields",
+            MakePackage(PackageKind::Legacy,
+                { NoteFields({ "<b>house</b>", "<div>maison</div><br>&amp;&nbsp;foyer" }),
+                    NoteFields({ "a<!-- note -->b", "x&lt;y" }) }),
+            { "house|maison & foyer", "ab|x<y" }, 0 },
+        { "more_fields_than_two", MakePackage(PackageKind::Compressed, { NoteFields({ "one", "два", "three", "" }) }),
+            { "one|два" }, 0 },
+        { "one_field", MakePackage(PackageKind::Legacy, { "alone", NoteFields({ "ok", "да" }) }), { "ok|да" }, 1 },
+        { "empty_fields",
+            MakePackage(PackageKind::Legacy,
+                { NoteFields({ "", "meaning" }), NoteFields({ "word", "" }), NoteFields({ "", "" }), "",
+                    NoteFields({ " <br> ", "&nbsp;" }), NoteFields({ "<img src=\"cat.jpg\">", "кот" }) }),
+            {}, 6 },
+        { "line_breaks_and_blanks", MakePackage(PackageKind::Legacy, { NoteFields({ "  two\r\nlines ", "\tx\ny " }) }),
+            { "two lines|x y" }, 0 },
+        { "big_fields",
+            MakePackage(PackageKind::Compressed,
+                { NoteFields({ kLongWord.toUtf8(), QByteArray(200000, 'm') }),
+                    NoteFields({ surrogateAtCut, QByteArray(510, 'c') + " d" }),
+                    NoteFields({ QByteArray(2000000, '<'), QByteArray(2000000, '&') }) }),
+            { QString(511, u'a') + u'|' + QString(511, u'm'), QString(510, u'b') + u'|' + QString(510, u'c'),
+                QString(511, u'<') + u'|' + QString(511, u'&') },
+            0 },
+        { "notes_stored_out_of_id_order",
+            MakeZip({ { "collection.anki2",
+                MakeDatabase("CREATE TABLE notes (id integer, flds text);"
+                             "INSERT INTO notes VALUES (30, 'c\x1F"
+                             "3'), (10, 'a\x1F"
+                             "1'), (20, 'b\x1F"
+                             "2');") } }),
+            { "a|1", "b|2", "c|3" }, 0 },
+        { "fields_of_other_types",
+            MakeZip({ { "collection.anki2",
+                MakeDatabase("CREATE TABLE notes (id integer primary key, flds);"
+                             "INSERT INTO notes VALUES (1, NULL), (2, 42), (3, x'6869311F6D'), (4, 'ok\x1Fjá');") } }),
+            { "hi1|m", "ok|já" }, 2 },
+        { "no_notes", MakePackage(PackageKind::Compressed, {}), {}, 0 },
+    };
+}
+
+class ReadablePackage : public testing::TestWithParam<PackageCase> { };
+
+TEST_P(ReadablePackage, GivesItsNotesInOrder)
+{
+    const PackageCase& c = GetParam();
+    ASSERT_FALSE(c.package.isEmpty());
+    PackageReading reading;
+    const ParsedWords parsed = reading.Parse(c.package);
+    EXPECT_EQ(parsed.problem, ImportProblem::None);
+    EXPECT_EQ(PairRows(parsed.pairs), c.pairs);
+    EXPECT_EQ(parsed.skipped, c.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, ReadablePackage, testing::ValuesIn(ReadableCases()),
+    [](const testing::TestParamInfo<PackageCase>& param) { return std::string(param.param.name); });
+
+std::vector<RefusedCase> RefusedCases()
+{
+    const QByteArrayList words = { NoteFields({ "cat", "chat" }), NoteFields({ "dog", "chien" }) };
+    const QByteArray collection = MakeCollection(words);
+    const QByteArray package = MakePackage(PackageKind::Legacy, words);
+    const QByteArray standIn = MakeCollection({ StandInNote() });
+    const auto withEntry = [&collection](const QByteArray& name) {
+        return MakeZip({ { "collection.anki2", collection }, { name, "x" } });
+    };
+    const auto newest = [&standIn](const QByteArray& data) {
+        return MakeZip({ { "collection.anki2", standIn }, { "collection.anki21b", data, false } });
+    };
+    const QByteArray zstdCollection = ZstdCompress(collection);
+    const qint64 bomb = qint64(40) << 20; // 40 MiB of zeros: a few kilobytes packed
+    return {
+        { "not_a_zip", "cat,chat\r\ndog,chien\r\n", ImportProblem::PackageNotZip, 0 },
+        { "nothing", "", ImportProblem::PackageNotZip, 0 },
+        { "zip_header_then_garbage", QByteArray("PK\x03\x04", 4) + QByteArray(300, 'z'), ImportProblem::PackageNotZip,
+            0 },
+        { "archive_cut_short", WithoutLast(package, 40), ImportProblem::PackageNotZip, 0 },
+        { "archive_cut_in_half", package.first(package.size() / 2), ImportProblem::PackageNotZip, 0 },
+        { "empty_archive", QByteArray("PK\x05\x06", 4) + Zeros(18), ImportProblem::PackageNoCollection, 0 },
+        { "media_only", MakeZip({ { "media", "{}" }, { "0", "picture" } }), ImportProblem::PackageNoCollection, 0 },
+        { "collection_in_a_folder", MakeZip({ { "deck/collection.anki2", collection } }),
+            ImportProblem::PackageNoCollection, 0 },
+        { "collection_of_another_case", MakeZip({ { "Collection.anki2", collection } }),
+            ImportProblem::PackageNoCollection, 0 },
+        { "path_up", withEntry("../collection.anki2"), ImportProblem::PackageUnsafePath, 0, "../collection.anki2" },
+        { "path_up_inside", withEntry("media/../../etc/x"), ImportProblem::PackageUnsafePath, 0, "media/../../etc/x" },
+        { "path_up_alone", withEntry(".."), ImportProblem::PackageUnsafePath, 0, ".." },
+        { "path_up_backslash", withEntry("..\\x"), ImportProblem::PackageUnsafePath, 0, "..\\x" },
+        { "path_absolute", withEntry("/tmp/collection.anki2"), ImportProblem::PackageUnsafePath, 0,
+            "/tmp/collection.anki2" },
+        { "path_drive", withEntry("C:\\x"), ImportProblem::PackageUnsafePath, 0, "C:\\x" },
+        { "path_control_characters", withEntry("../\x7F\xC2\x9B[2J"), ImportProblem::PackageUnsafePath, 0, "../??[2J" },
+        { "entry_claims_fewer_packed_bytes",
+            ClaimingSizes("collection.anki2", { { "collection.anki2", collection } }, 100, -1),
+            ImportProblem::PackageDamaged, 0 },
+        { "stored_entry_claims_fewer_bytes",
+            ClaimingSizes("collection.anki2", { { "collection.anki2", collection, false } }, 1000, 1000),
+            ImportProblem::PackageDamaged, 0 },
+        { "entry_checksum_wrong", WithFlippedByte(collection), ImportProblem::PackageDamaged, 0 },
+        { "zstd_frame_cut_short", newest(zstdCollection.first(zstdCollection.size() / 2)),
+            ImportProblem::PackageDamaged, 0 },
+        { "zstd_frame_garbage", newest("this is no zstd frame"), ImportProblem::PackageDamaged, 0 },
+        { "zstd_frame_empty", newest(""), ImportProblem::PackageDamaged, 0 },
+        { "newest_damaged_stand_in_not_read", newest(collection), ImportProblem::PackageDamaged, 0 },
+        { "not_sqlite", MakeZip({ { "collection.anki2", QByteArray(5000, 'x') } }), ImportProblem::PackageNotCollection,
+            0 },
+        { "empty_collection", MakeZip({ { "collection.anki2", "" } }), ImportProblem::PackageNotCollection, 0 },
+        { "no_notes_table", MakeZip({ { "collection.anki2", MakeDatabase("CREATE TABLE cards (id, nid);") } }),
+            ImportProblem::PackageNotCollection, 0 },
+        { "notes_without_flds",
+            MakeZip({ { "collection.anki2", MakeDatabase("CREATE TABLE notes (id integer primary key, fields);") } }),
+            ImportProblem::PackageNotCollection, 0 },
+        { "notes_a_view",
+            MakeZip({ { "collection.anki2",
+                MakeDatabase("CREATE TABLE n (id integer primary key, flds text);"
+                             "INSERT INTO n VALUES (1, 'a\x1F"
+                             "b');"
+                             "CREATE VIEW notes AS SELECT id, flds FROM n;") } }),
+            ImportProblem::PackageNotCollection, 0 },
+        { "notes_pages_damaged", MakeZip({ { "collection.anki2", WithDamagedNotes(ManyNotes(400)) } }),
+            ImportProblem::PackageDamaged, 0 },
+        { "deflate_bomb", MakeZip({ { "collection.anki2", Zeros(bomb) } }), ImportProblem::PackageTooLarge, 0, "16" },
+        { "deflate_bomb_claiming_little",
+            ClaimingSizes("collection.anki2", { { "collection.anki2", Zeros(bomb) } }, -1, 5000),
+            ImportProblem::PackageTooLarge, 0, "16" },
+        { "zstd_bomb", newest(ZstdCompress(Zeros(bomb))), ImportProblem::PackageTooLarge, 0, "16" },
+        { "zstd_bomb_without_its_size", newest(ZstdCompress(Zeros(bomb), false)), ImportProblem::PackageTooLarge, 0,
+            "16" },
+        { "encrypted", MakeZip({ { "collection.anki2", collection, true, true } }), ImportProblem::PackageUnsupported,
+            0 },
+    };
+}
+
+class RefusedPackage : public testing::TestWithParam<RefusedCase> { };
+
+TEST_P(RefusedPackage, GivesNothingAndSaysWhy)
+{
+    const RefusedCase& c = GetParam();
+    PackageReading reading;
+    ExpectRefused(reading.Parse(c.file), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, RefusedPackage, testing::ValuesIn(RefusedCases()),
+    [](const testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
+
+// What the temporary folder holds while the notes are read: one file of the reader's own naming.
+TEST(ApkgReader, UnpacksOnlyTheChosenCollectionUnderItsOwnName)
+{
+    const QByteArray package = MakeZip({ { "collection.anki2", MakeCollection({ StandInNote() }) },
+        { "collection.anki21", MakeCollection({ NoteFields({ "cat", "chat" }) }) }, { "media", "{\"0\":\"a.jpg\"}" },
+        { "0", "picture" } });
+    QTemporaryDir parent;
+    ApkgLimits limits;
+    limits.tempParent = parent.path();
+    QBuffer buffer;
+    buffer.setData(package);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QStringList folders, files;
+    const ReadOutcome outcome = ReadApkg(
+        buffer,
+        [&](WordPair&&) {
+            folders = FilesIn(parent.path());
+            if (folders.size() == 1)
+                files = FilesIn(parent.filePath(folders[0]));
+            return true;
+        },
+        nullptr, limits);
+    EXPECT_EQ(outcome.problem, ImportProblem::None);
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_TRUE(folders[0].startsWith(QStringLiteral("lexibell-package-")));
+    EXPECT_EQ(QFileInfo(parent.filePath(folders[0])).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_EQ(files, QStringList { "collection.db" });
+    EXPECT_EQ(FilesIn(parent.path()), QStringList {});
+}
+
+TEST(ApkgReader, LimitOfItsOwnHoldsWhateverThePackedSize)
+{
+    PackageReading reading;
+    reading.m_limits.maxUnpacked = 64 * 1024;
+    const QByteArray collection = MakeCollection(ManyNotes(3000));
+    ASSERT_GT(collection.size(), 64 * 1024);
+    for (const QByteArray& package : { MakeZip({ { "collection.anki2", collection, false } }),
+             MakeZip({ { "collection.anki21b", ZstdCompress(collection, false), false } }) }) {
+        const ParsedWords parsed = reading.Parse(package);
+        EXPECT_EQ(parsed.problem, ImportProblem::PackageTooLarge);
+        EXPECT_EQ(parsed.detail, QStringLiteral("1"));
+        EXPECT_TRUE(parsed.pairs.empty());
+    }
+    reading.m_limits.maxUnpacked = collection.size();
+    EXPECT_EQ(reading.Parse(MakeZip({ { "collection.anki2", collection } })).pairs.size(), 3000u);
+}
+
+TEST(ApkgReader, UnpackLimit)
+{
+    const ApkgLimits limits;
+    EXPECT_EQ(limits.UnpackLimit(0), qint64(16) << 20);
+    EXPECT_EQ(limits.UnpackLimit(50 * 1024), qint64(16) << 20);
+    EXPECT_EQ(limits.UnpackLimit(1 << 20), qint64(200) << 20);
+    EXPECT_EQ(limits.UnpackLimit(qint64(100) << 20), qint64(1) << 30);
+    EXPECT_EQ(limits.UnpackLimit(std::numeric_limits<qint64>::max()), qint64(1) << 30);
+}
+
+// A stop ends the reading wherever it is, and the temporary folder still goes.
+TEST(ApkgReader, StopEndsReadingAndCleansUp)
+{
+    const QByteArray package = MakePackage(PackageKind::Compressed, ManyNotes(20000));
+    QTemporaryDir parent;
+    ApkgLimits limits;
+    limits.tempParent = parent.path();
+    for (const int stopAfter : { 0, 1, 500 }) {
+        SCOPED_TRACE(stopAfter);
+        std::atomic<bool> stop { stopAfter == 0 };
+        int pairs = 0;
+        QBuffer buffer;
+        buffer.setData(package);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const ReadOutcome outcome = ReadApkg(
+            buffer,
+            [&](WordPair&&) {
+                if (++pairs == stopAfter)
+                    stop = true;
+                return true;
+            },
+            &stop, limits);
+        EXPECT_EQ(outcome.problem, ImportProblem::ReadingStopped);
+        EXPECT_LT(pairs, 20000);
+        EXPECT_EQ(FilesIn(parent.path()), QStringList {});
+    }
+    // A sink that wants no more ends the reading as well.
+    QBuffer buffer;
+    buffer.setData(package);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    int pairs = 0;
+    const ReadOutcome outcome = ReadApkg(
+        buffer, [&](WordPair&&) { return ++pairs < 3; }, nullptr, limits);
+    EXPECT_EQ(outcome.problem, ImportProblem::None);
+    EXPECT_EQ(pairs, 3);
+    EXPECT_EQ(FilesIn(parent.path()), QStringList {});
+}
+
+TEST(ApkgReader, NoTemporaryFolderNoWords)
+{
+    PackageReading reading;
+    reading.m_limits.tempParent = reading.m_parent.filePath(QStringLiteral("missing/folder"));
+    const ParsedWords parsed = reading.Parse(MakePackage(PackageKind::Legacy, { NoteFields({ "a", "b" }) }));
+    EXPECT_EQ(parsed.problem, ImportProblem::PackageNoTempFile);
+    EXPECT_TRUE(parsed.pairs.empty());
+}
+
+struct FieldCase {
+    const char* name;
+    QByteArray html;
+    QString text;
+    bool cut;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PackageField : public testing::TestWithParam<FieldCase> { };
+
+// A field's text is cut to the editor's limit after its HTML is turned into text, and says when it was.
+TEST_P(PackageField, IsCutToTheLimitAsText)
+{
+    const FieldCase& c = GetParam();
+    const CImportText text = PackageFieldText(c.html);
+    EXPECT_EQ(text.Text(), c.text);
+    EXPECT_EQ(text.IsCut(), c.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PackageField,
+    testing::Values(FieldCase { "html", "<i>x</i>\n y", "x y", false },
+        FieldCase { "at_the_limit", QByteArray(511, 'a'), QString(511, u'a'), false },
+        FieldCase { "blanks_beyond_the_limit", QByteArray(511, 'a') + " <br> &nbsp; ", QString(511, u'a'), false },
+        // A cut that ends on a blank leaves no blank at the end.
+        FieldCase { "cut_after_a_blank", QByteArray(510, 'a') + " b", QString(510, u'a'), true },
+        FieldCase { "one_beyond", QByteArray(511, 'a') + "b", QString(511, u'a'), true },
+        FieldCase { "pair_across_the_limit", QByteArray(510, 'a') + "\xF0\x9F\x98\x80", QString(510, u'a'), true },
+        // Tags and entities take no room, and runs of blanks count as one.
+        FieldCase {
+            "tags_longer_than_the_limit", QByteArray(300, 'x').replace("x", "<b>a</b>"), QString(300, u'a'), false },
+        FieldCase {
+            "entities_count_once", QByteArray(511, 'x').replace("x", "&lt;") + "<br>", QString(511, u'<'), false },
+        FieldCase { "blanks_collapse", QByteArray(300, 'a') + QByteArray(5000, ' ') + QByteArray(300, 'b'),
+            QString(300, u'a') + u' ' + QString(210, u'b'), true }),
+    [](const testing::TestParamInfo<FieldCase>& param) { return std::string(param.param.name); });
+
+// Each pair says whether the reader cut its word or its meaning.
+TEST(ApkgReader, MarksThePairsItCut)
+{
+    PackageReading reading;
+    const ParsedWords parsed = reading.Parse(MakePackage(PackageKind::Compressed,
+        { NoteFields({ QByteArray(600, 'a'), "m" }), NoteFields({ QByteArray(511, 'b'), "m" }),
+            NoteFields({ "w", "<b>" + QByteArray(600, 'c') + "</b>" }),
+            NoteFields({ QByteArray(600, 'x').replace("x", "<i></i>"), "m" }) }));
+    ASSERT_EQ(parsed.problem, ImportProblem::None);
+    std::vector<bool> shortened;
+    for (const WordPair& pair : parsed.pairs)
+        shortened.push_back(pair.shortened);
+    EXPECT_EQ(shortened, (std::vector<bool> { true, false, true }));
+    EXPECT_EQ(parsed.skipped, 1); // the word of tags alone is empty
+}
+
+// The package through the import: the words reach the store, and a refused one adds nothing.
+TEST(ImportWordFile, StoresAPackagesNotes)
+{
+    WordBaseFixture base;
+    const QByteArray package = MakePackage(
+        PackageKind::Compressed, { NoteFields({ "cat", "<b>chat</b>" }), "alone", NoteFields({ "dog", "chien" }) });
+    ASSERT_EQ(DetectImportFormat(package), ImportFormat::Apkg);
+    const WordFileImport import = ImportWordFile(base.db(), package, QStringLiteral(","), nullptr);
+    EXPECT_EQ(import.format, ImportFormat::Apkg);
+    EXPECT_EQ(import.problem, ImportProblem::None);
+    EXPECT_EQ(import.added, 2);
+    EXPECT_EQ(import.skipped, 1);
+
+    // Damage found only after the first notes were handed on takes them back: the last pages of a
+    // table that is read in order.
+    QByteArray damaged = MakeDatabase("CREATE TABLE notes (id integer primary key, flds text);"
+                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                                      " INSERT INTO notes SELECT i, 'late' || i || char(31) || 'm' FROM n;");
+    ASSERT_GT(damaged.size(), 4096 * 10);
+    for (qsizetype i = damaged.size() - 4096 * 3; i < damaged.size(); i += 5)
+        damaged[i] = '\xEE';
+    const WordFileImport refused
+        = ImportWordFile(base.db(), MakeZip({ { "collection.anki2", damaged } }), QStringLiteral(","), nullptr);
+    EXPECT_EQ(refused.problem, ImportProblem::PackageDamaged);
+    EXPECT_EQ(refused.added, 0);
+    EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0" }));
+}
+
+} // namespace
