@@ -45,8 +45,6 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
 
@@ -416,9 +414,16 @@ void CLexibellDlg::ShowVerdict(Verdict verdict, int questionTextId)
 
 void CLexibellDlg::AddSayButton(int questionTextId)
 {
-    auto* field = qobject_cast<QLabel*>(GetDlgItem(questionTextId));
-    if (!field || m_pSayButton)
+    if (m_nSayFieldId >= 0 || !qobject_cast<QLabel*>(GetDlgItem(questionTextId)))
         return;
+    // The button itself is made the first time it shows: nothing of it is on the start-up path.
+    m_nSayFieldId = questionTextId;
+    connect(m_speech.get(), &WordSpeech::canSayChanged, this, &CLexibellDlg::ShowSayButton);
+}
+
+void CLexibellDlg::MakeSayButton()
+{
+    auto* field = qobject_cast<QLabel*>(GetDlgItem(m_nSayFieldId));
     // A child of the question text, at its right end inside the frame: the templates keep every
     // control where it was.
     m_pSayButton = new QToolButton(field);
@@ -433,36 +438,31 @@ void CLexibellDlg::AddSayButton(int questionTextId)
         DrawnSpeakerIcon(palette().color(QPalette::ButtonText), iconSide, devicePixelRatioF())));
     const QRect inside = field->contentsRect();
     m_pSayButton->setGeometry(inside.right() + 1 - side, inside.center().y() - side / 2, side, side);
-    m_pSayButton->hide();
     connect(m_pSayButton, &QToolButton::clicked, this, [this] { m_speech->SayWord(); });
-    connect(m_speech.get(), &WordSpeech::canSayChanged, this, &CLexibellDlg::ShowSayButton);
-    ShowSayButton(m_speech->CanSay());
+
+    // The text makes room for the button, between margins as wide as the button on either side, so
+    // that it stays centred. A frame is drawn around a widget's contents margins, so the field's
+    // frame is drawn from now on by a frame of its own under it, where it was.
+    m_pSayFrame = new QFrame(this);
+    m_pSayFrame->setObjectName(QStringLiteral("sayFrame"));
+    m_pSayFrame->setFrameStyle(field->frameStyle());
+    m_pSayFrame->setLineWidth(field->lineWidth());
+    m_pSayFrame->setMidLineWidth(field->midLineWidth());
+    m_pSayFrame->setGeometry(field->geometry());
+    m_pSayFrame->stackUnder(field);
+    m_pSayFrame->show();
+    m_sayFieldMargins = field->contentsMargins();
+    field->setFrameStyle(QFrame::NoFrame);
 }
 
 void CLexibellDlg::ShowSayButton(bool show)
 {
-    if (!m_pSayButton)
+    if (m_nSayFieldId < 0 || (!show && !m_pSayButton))
         return;
-    auto* field = qobject_cast<QLabel*>(m_pSayButton->parentWidget());
-    if (show && !m_pSayFrame) {
-        // The text makes room for the button, between margins as wide as the button on either
-        // side, so that it stays centred. A frame is drawn around a widget's contents margins, so
-        // the field's frame is drawn from now on by a frame of its own under it, where it was.
-        m_pSayFrame = new QFrame(this);
-        m_pSayFrame->setObjectName(QStringLiteral("sayFrame"));
-        m_pSayFrame->setFrameStyle(field->frameStyle());
-        m_pSayFrame->setLineWidth(field->lineWidth());
-        m_pSayFrame->setMidLineWidth(field->midLineWidth());
-        m_pSayFrame->setGeometry(field->geometry());
-        m_pSayFrame->stackUnder(field);
-        m_pSayFrame->show();
-        m_sayFieldMargins = field->contentsMargins();
-        field->setFrameStyle(QFrame::NoFrame);
-    }
-    if (m_pSayFrame) {
-        const int room = show ? m_pSayButton->width() : 0;
-        field->setContentsMargins(m_sayFieldMargins + QMargins(room, 0, room, 0));
-    }
+    if (!m_pSayButton)
+        MakeSayButton();
+    const int room = show ? m_pSayButton->width() : 0;
+    m_pSayButton->parentWidget()->setContentsMargins(m_sayFieldMargins + QMargins(room, 0, room, 0));
     // In the language of the moment, which the settings may have changed.
     m_pSayButton->setToolTip(m_texts[UiText::SayWord]);
     m_pSayButton->setVisible(show);

@@ -67,7 +67,7 @@ public:
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
     QMenu* SystemMenu() const { return m_pSystemMenu; }
-    // The speaker button at the right end of the question text; nullptr before initialisation.
+    // The speaker button at the right end of the question text; nullptr until it first shows.
     QToolButton* SayButton() const { return m_pSayButton; }
     // What this window's word is said with.
     WordSpeech& Speech() const { return *m_speech; }
@@ -105,7 +105,7 @@ protected:
     // Shows a verdict in the text control questionTextId: after a right answer the three buttons
     // are disabled; after a wrong one only the right button stays enabled, in m_fontEmphasis.
     void ShowVerdict(Verdict verdict, int questionTextId);
-    // Puts the speaker button at the right end of the question text questionTextId, over it, so
+    // The speaker button goes at the right end of the question text questionTextId, over it, so
     // that no control of the template moves; it shows while the question's word can be said.
     void AddSayButton(int questionTextId);
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
@@ -137,6 +137,7 @@ private:
     void OpenSettings();
     void OpenHelp();
     void OpenAbout();
+    void MakeSayButton();
     void ShowSayButton(bool show);
     // The tray's pause commands: PauseUntil written and followed at once; Quit ends the run as a
     // termination signal does.
@@ -150,8 +151,10 @@ private:
 
     CTextTable& m_texts;
     std::unique_ptr<WordSpeech> m_speech;
+    // The question text the speaker button goes on; -1 in a window without one.
+    int m_nSayFieldId = -1;
     QToolButton* m_pSayButton = nullptr;
-    // Draws the question text's frame once the text has made room for the button; nullptr before.
+    // Draws the question text's frame once the text makes room for the button; nullptr before.
     QFrame* m_pSayFrame = nullptr;
     // The question text's margins without the button: its frame's.
     QMargins m_sayFieldMargins;

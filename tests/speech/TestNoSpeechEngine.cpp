@@ -114,8 +114,7 @@ void TestNoSpeechEngine::CheckNoButton(CLexibellDlg& dlg, int questionId)
 {
     QTRY_COMPARE(ProgramSpeechEngine().Status(), SpeechStatus::Unavailable);
     QCoreApplication::processEvents();
-    QVERIFY(dlg.SayButton());
-    QVERIFY(dlg.SayButton()->isHidden());
+    QVERIFY(!dlg.SayButton() || dlg.SayButton()->isHidden());
     // The text has the field's whole width within its frame, and the frame is drawn as the
     // template's field draws it: by the field itself, or (where a button showed for a moment,
     // while the engine was not yet known to fail) by a frame of the same kind under it.
@@ -149,8 +148,11 @@ void TestNoSpeechEngine::reminderWorksWithoutTheButton()
     QVERIFY(dlg.isVisible());
     const QString word = dlg.GetDlgItemText(IDC_QUESTION);
     CheckNoButton(dlg, IDC_QUESTION);
-    // The first test of the run: where an engine is installed it was asked to open, and failed.
+    // The first test of the run: where an engine is installed it was asked to open, and failed; the
+    // button showed while it was not yet known to fail. Where none is installed, no button was
+    // ever made.
     QCOMPARE(m_log->Lines(), EngineFailsToOpen() ? QStringList { "open failed" } : QStringList());
+    QCOMPARE(dlg.SayButton() != nullptr, EngineFailsToOpen());
 
     // The quiz goes on as it always did.
     QCOMPARE(dlg.GetDlgItemText(IDC_QUESTION), word);
@@ -158,7 +160,7 @@ void TestNoSpeechEngine::reminderWorksWithoutTheButton()
     QTest::mouseClick(dlg.GetDlgItem(kReminderAnswers[dlg.m_quiz.m_nRightIndex]), Qt::LeftButton);
     QCOMPARE(dlg.GetDlgItemText(IDC_QUESTION), m_texts[UiText::RightAnswer]);
     QCOMPARE(dlg.Schedule()->GetState(), ReminderSchedule::State::Counting);
-    QVERIFY(dlg.SayButton()->isHidden());
+    QVERIFY(!dlg.SayButton() || dlg.SayButton()->isHidden());
     QVERIFY(m_messages.isEmpty());
 }
 

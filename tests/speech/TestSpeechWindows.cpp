@@ -199,19 +199,18 @@ void TestSpeechWindows::reminderOpensTheEngineOnlyForAWordToSay()
     WriteSettings();
     AddWords();
     StartReminder();
-    // Start-up neither looks for the engine nor opens it.
+    // Start-up neither looks for the engine nor opens it, nor makes the button.
     QCOMPARE(ProgramSpeechEngine().Status(), SpeechStatus::NotLooked);
-    QToolButton* say = m_dlg->SayButton();
-    QVERIFY(say);
-    QVERIFY(say->isHidden());
+    QVERIFY(!m_dlg->SayButton());
 
     ShowReminder();
     auto* question = m_dlg->Item<QLabel>(IDC_QUESTION);
     const QString word = question->text();
     QVERIFY(Words().contains(word));
     // The window is up before the engine is known: the button follows once it is found.
-    QVERIFY(say->isHidden());
-    QTRY_VERIFY(say->isVisible());
+    QVERIFY(!m_dlg->SayButton());
+    QTRY_VERIFY(m_dlg->SayButton() && m_dlg->SayButton()->isVisible());
+    QToolButton* say = m_dlg->SayButton();
     QCOMPARE(ProgramSpeechEngine().Status(), SpeechStatus::Installed);
     QCOMPARE(m_log->Lines(), QStringList());
 
@@ -303,10 +302,10 @@ void TestSpeechWindows::trainerSaysInTheVocabularysLanguage()
     said.removeAll(QStringLiteral("say en_US marker"));
     if (locale.isEmpty()) {
         QCOMPARE(said, QStringList());
-        QVERIFY(trainer->SayButton()->isHidden());
+        QVERIFY(!trainer->SayButton() || trainer->SayButton()->isHidden());
     } else {
         QCOMPARE(said, QStringList { "say " + locale + u' ' + word });
-        QVERIFY(trainer->SayButton()->isVisible());
+        QVERIFY(trainer->SayButton() && trainer->SayButton()->isVisible());
     }
 }
 
@@ -328,7 +327,7 @@ void TestSpeechWindows::aWordAskedTheOtherWayIsSaidAfterTheVerdict()
     QTRY_VERIFY(m_log->Speech().contains(QStringLiteral("say en_US marker")));
     QCOMPARE(m_log->Speech().filter(QRegularExpression(QStringLiteral("^say "))),
         QStringList { QStringLiteral("say en_US marker") });
-    QVERIFY(trainer->SayButton()->isHidden());
+    QVERIFY(!trainer->SayButton() || trainer->SayButton()->isHidden());
 
     // A wrong answer: the verdict, the right word on its button, and the word said.
     const int right = trainer->m_quiz.m_nRightIndex;
@@ -336,7 +335,7 @@ void TestSpeechWindows::aWordAskedTheOtherWayIsSaidAfterTheVerdict()
     QTest::mouseClick(trainer->GetDlgItem(kTrainerAnswers[(right + 1) % 3]), Qt::LeftButton);
     QCOMPARE(trainer->GetDlgItemText(IDC_PLAY_QUESTION), m_texts->operator[](UiText::WrongAnswer));
     QTRY_VERIFY(m_log->Speech().contains("say en_US " + word));
-    QTRY_VERIFY(trainer->SayButton()->isVisible());
+    QTRY_VERIFY(trainer->SayButton() && trainer->SayButton()->isVisible());
 }
 
 void TestSpeechWindows::aNewQuestionStopsTheOldWord_data()
@@ -354,7 +353,7 @@ void TestSpeechWindows::aNewQuestionStopsTheOldWord()
     AddWords();
     QPointer<CPlayDlg> trainer = OpenTrainer();
     const QString first = trainer->GetDlgItemText(IDC_PLAY_QUESTION);
-    QTRY_VERIFY(trainer->SayButton()->isVisible());
+    QTRY_VERIFY(trainer->SayButton() && trainer->SayButton()->isVisible());
     if (!sayNewWords)
         QTest::mouseClick(trainer->SayButton(), Qt::LeftButton);
     QTRY_COMPARE(m_log->Speech(), QStringList { "say en_US " + first });
@@ -379,8 +378,8 @@ void TestSpeechWindows::aSpeechErrorShowsNothing()
     StartReminder();
     ShowReminder();
     const QString word = m_dlg->GetDlgItemText(IDC_QUESTION);
+    QTRY_VERIFY(m_dlg->SayButton() && m_dlg->SayButton()->isVisible());
     QToolButton* say = m_dlg->SayButton();
-    QTRY_VERIFY(say->isVisible());
     {
         ScopedVariable failing("LEXIBELL_TEST_SPEECH_FAIL", "say");
         QTest::mouseClick(say, Qt::LeftButton);
@@ -424,7 +423,7 @@ void TestSpeechWindows::buttonAndTextsFit()
     AddWords();
     StartReminder();
     ShowReminder();
-    QTRY_VERIFY(m_dlg->SayButton()->isVisible());
+    QTRY_VERIFY(m_dlg->SayButton() && m_dlg->SayButton()->isVisible());
     QCOMPARE(CutTexts(*m_dlg), QStringList());
     Shot(*m_dlg, "reminder" + suffix);
     QTest::mouseClick(m_dlg->GetDlgItem(kReminderAnswers[(m_dlg->m_quiz.m_nRightIndex + 1) % 3]), Qt::LeftButton);
@@ -434,7 +433,7 @@ void TestSpeechWindows::buttonAndTextsFit()
     Shot(*m_dlg, "reminder-wrong" + suffix);
 
     QPointer<CPlayDlg> trainer = OpenTrainer();
-    QTRY_VERIFY(trainer->SayButton()->isVisible());
+    QTRY_VERIFY(trainer->SayButton() && trainer->SayButton()->isVisible());
     QCOMPARE(CutTexts(*trainer), QStringList());
     QCOMPARE(MovedControls(*trainer), QStringList());
     Shot(*trainer, "trainer" + suffix);
