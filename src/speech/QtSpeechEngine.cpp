@@ -17,9 +17,11 @@ namespace {
 // milliseconds unless the speech service holds it up.
 constexpr unsigned long kEndWaitMs = 250;
 
-// Speech threads held up in a speech service when their engine went, with their workers, kept
-// until the process ends. Never destroyed, so that they stay reachable to the very end.
-std::vector<std::pair<QThread*, QObject*>>& AbandonedThreads()
+// Speech threads, with their workers, left to the end of the process: held up in a speech service
+// when their engine went, or ended as the process ends (a thread that has said it is done still
+// runs its last steps, which drop its own thread data; the process may end first). Never
+// destroyed, so that they stay reachable to the very end.
+std::vector<std::pair<QThread*, QObject*>>& KeptThreads()
 {
     static auto* threads = new std::vector<std::pair<QThread*, QObject*>>;
     return *threads;
@@ -111,17 +113,18 @@ QtSpeechEngine::QtSpeechEngine(QObject* parent)
     // The run's end, while jobs are still delivered: the text-to-speech object closes on its own
     // thread, where a speech service that does not answer can hold up nothing but that thread.
     if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { EndThread(true); });
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { EndThread(true, true); });
 }
 
 QtSpeechEngine::~QtSpeechEngine()
 {
     // Once the application object has gone (the engine goes with it) a thread's jobs are no longer
     // delivered.
-    EndThread(QCoreApplication::instance() != nullptr);
+    const bool appThere = QCoreApplication::instance() != nullptr;
+    EndThread(appThere, !appThere);
 }
 
-void QtSpeechEngine::EndThread(bool jobsDelivered)
+void QtSpeechEngine::EndThread(bool jobsDelivered, bool processEnding)
 {
     {
         std::lock_guard lock(m_link->mutex);
@@ -141,7 +144,11 @@ void QtSpeechEngine::EndThread(bool jobsDelivered)
     if (!thread->wait(kEndWaitMs)) {
         // Held up inside the speech service: deleting a running thread would end the process
         // with an error, so the thread and its worker are left to the process's end.
-        AbandonedThreads().emplace_back(thread, worker);
+        KeptThreads().emplace_back(thread, worker);
+        return;
+    }
+    if (processEnding) {
+        KeptThreads().emplace_back(thread, worker);
         return;
     }
     // The thread has ended, and nothing runs on it any more: its worker (and the text-to-speech

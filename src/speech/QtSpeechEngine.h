@@ -34,8 +34,8 @@ private:
     void Post(std::function<void(Worker&)> work);
     // Ends the thread, closing the text-to-speech object on it where the thread's jobs are still
     // delivered, and waits a quarter of a second at most. At the end of the application's run, and
-    // when the engine goes.
-    void EndThread(bool jobsDelivered);
+    // when the engine goes. As the process ends, the ended thread is left to its end too.
+    void EndThread(bool jobsDelivered, bool processEnding);
 
     std::shared_ptr<Link> m_link;
     QThread* m_pThread = nullptr;
