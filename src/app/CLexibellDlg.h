@@ -6,16 +6,20 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QMargins>
 
 #include <memory>
 
 class CTextTable;
 class FramePlacement;
+class QFrame;
 class QMenu;
 class QTimer;
+class QToolButton;
 class ReminderGate;
 class ReminderSchedule;
 class TrayIcon;
+class WordSpeech;
 enum class PauseLength;
 namespace platform {
 class DoNotDisturb;
@@ -63,6 +67,10 @@ public:
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
     QMenu* SystemMenu() const { return m_pSystemMenu; }
+    // The speaker button at the right end of the question text; nullptr until it first shows.
+    QToolButton* SayButton() const { return m_pSayButton; }
+    // What this window's word is said with.
+    WordSpeech& Speech() const { return *m_speech; }
 
     QIcon m_hIcon;
     bool m_bHidden = false;
@@ -97,6 +105,9 @@ protected:
     // Shows a verdict in the text control questionTextId: after a right answer the three buttons
     // are disabled; after a wrong one only the right button stays enabled, in m_fontEmphasis.
     void ShowVerdict(Verdict verdict, int questionTextId);
+    // The speaker button goes at the right end of the question text questionTextId, over it, so
+    // that no control of the template moves; it shows while the question's word can be said.
+    void AddSayButton(int questionTextId);
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);
@@ -126,6 +137,8 @@ private:
     void OpenSettings();
     void OpenHelp();
     void OpenAbout();
+    void MakeSayButton();
+    void ShowSayButton(bool show);
     // The tray's pause commands: PauseUntil written and followed at once; Quit ends the run as a
     // termination signal does.
     void Pause(PauseLength length);
@@ -137,6 +150,14 @@ private:
     void SettingsReloaded();
 
     CTextTable& m_texts;
+    std::unique_ptr<WordSpeech> m_speech;
+    // The question text the speaker button goes on; -1 in a window without one.
+    int m_nSayFieldId = -1;
+    QToolButton* m_pSayButton = nullptr;
+    // Draws the question text's frame once the text makes room for the button; nullptr before.
+    QFrame* m_pSayFrame = nullptr;
+    // The question text's margins without the button: its frame's.
+    QMargins m_sayFieldMargins;
     std::unique_ptr<platform::TimerHost> m_ownTimers;
     std::unique_ptr<ScheduleView> m_view;
     std::unique_ptr<ReminderGate> m_gate;
