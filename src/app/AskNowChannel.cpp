@@ -4,13 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -22,6 +23,31 @@ constexpr int kReplyMs = 5000;
 constexpr int kLockWaitMs = 3000;
 
 } // namespace
+
+// A connection of a peer, from its first byte to the answer or the end of its time.
+class AskNowChannel::Peer : public QObject {
+public:
+    Peer(platform::LocalSocket socket, AskNowChannel* channel)
+        : QObject(channel)
+        , m_socket(std::move(socket))
+        , m_notifier(m_socket.Descriptor(), QSocketNotifier::Read, this)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, channel, [channel, this] { channel->OnReadable(this); });
+        // A peer that connects and says nothing (or too little) is let go.
+        QTimer::singleShot(kPeerTimeoutMs, this, [this] { End(); });
+    }
+
+    void End()
+    {
+        m_notifier.setEnabled(false);
+        m_socket.Close();
+        deleteLater();
+    }
+
+    platform::LocalSocket m_socket;
+    QSocketNotifier m_notifier;
+    QByteArray m_received;
+};
 
 bool AsksNow(const QStringList& arguments)
 {
@@ -36,9 +62,16 @@ AskNowChannel::AskNowChannel(QString path, QObject* parent)
 
 AskNowChannel::~AskNowChannel()
 {
-    // Closing removes the socket file, so no stale one is left behind.
-    if (m_pServer)
-        m_pServer->close();
+    if (!m_listening.IsValid())
+        return;
+    delete m_pNotifier;
+    m_listening.Close();
+    // The socket file goes with the program, so no stale one is left behind; one that another
+    // program has put in its place meanwhile stays.
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat info { };
+    if (::lstat(name.constData(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode)
+        ::unlink(name.constData());
 }
 
 QString AskNowChannel::SocketPath(const QString& dataFolder)
@@ -56,28 +89,18 @@ QString AskNowChannel::SocketPath(const QString& dataFolder)
 
 namespace {
 
-bool SendRequest(QLocalSocket& socket, int replyMs)
+bool SendRequest(const platform::LocalSocket& socket, int replyMs)
 {
-    socket.write(AskNowChannel::kRequest.data(), AskNowChannel::kRequest.size());
-    if (!socket.waitForBytesWritten(replyMs))
-        return false;
-    QByteArray reply;
-    while (reply.size() < AskNowChannel::kReply.size() && socket.waitForReadyRead(replyMs))
-        reply += socket.read(AskNowChannel::kReply.size() - reply.size());
-    return reply == AskNowChannel::kReply;
+    return socket.WriteAll(AskNowChannel::kRequest, replyMs)
+        && socket.ReadExactly(AskNowChannel::kReply.size(), replyMs) == AskNowChannel::kReply;
 }
 
 } // namespace
 
 bool AskNowChannel::Request(const QString& path, int connectMs, int replyMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(connectMs))
-        return false;
-    const bool answered = SendRequest(socket, replyMs);
-    socket.abort();
-    return answered;
+    const platform::LocalSocket socket = platform::LocalSocket::Connect(path, connectMs);
+    return socket.IsValid() && SendRequest(socket, replyMs);
 }
 
 AskNowChannel::Role AskNowChannel::Open(bool askNow)
@@ -87,62 +110,58 @@ AskNowChannel::Role AskNowChannel::Open(bool askNow)
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.tryLock(kLockWaitMs);
 
-    QLocalSocket running;
-    running.connectToServer(m_path);
-    if (running.waitForConnected(kConnectMs)) {
+    const platform::LocalSocket running = platform::LocalSocket::Connect(m_path, kConnectMs);
+    if (running.IsValid()) {
         m_role = askNow && SendRequest(running, kReplyMs) ? Role::Handed : Role::Another;
-        running.abort();
         return m_role;
     }
-
     // No program answers: a socket file there is one that a program ending abruptly (killed, or
-    // its machine stopped) left behind, and the new socket replaces it.
-    m_pServer = new QLocalServer(this);
-    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-    bool listening = m_pServer->listen(m_path);
-    if (!listening && m_pServer->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalServer::removeServer(m_path);
-        listening = m_pServer->listen(m_path);
-    }
-    if (!listening) {
-        delete m_pServer;
-        m_pServer = nullptr;
-        m_role = Role::Alone;
-        return m_role;
-    }
-    connect(m_pServer, &QLocalServer::newConnection, this, &AskNowChannel::OnConnection);
-    m_role = Role::Serving;
+    // its machine stopped) left behind, and the new socket replaces it. Anything else that is
+    // not a socket stays where it is, and the program runs without one.
+    struct stat info { };
+    const bool stale = errno == ECONNREFUSED && ::lstat(QFile::encodeName(m_path).constData(), &info) == 0
+        && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid();
+    m_role = Listen(stale) ? Role::Serving : Role::Alone;
     return m_role;
+}
+
+bool AskNowChannel::Listen(bool replace)
+{
+    m_listening = platform::LocalSocket::Listen(m_path, replace);
+    struct stat info { };
+    if (!m_listening.IsValid() || ::lstat(QFile::encodeName(m_path).constData(), &info) != 0) {
+        m_listening.Close();
+        return false;
+    }
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
+    m_pNotifier = new QSocketNotifier(m_listening.Descriptor(), QSocketNotifier::Read, this);
+    connect(m_pNotifier, &QSocketNotifier::activated, this, &AskNowChannel::OnConnection);
+    return true;
 }
 
 void AskNowChannel::OnConnection()
 {
-    while (QLocalSocket* peer = m_pServer->nextPendingConnection()) {
-        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { OnReadable(peer); });
-        // A peer that connects and says nothing (or too little) is let go.
-        QTimer::singleShot(kPeerTimeoutMs, peer, [peer] { peer->abort(); });
-        if (peer->bytesAvailable() > 0)
-            OnReadable(peer);
-    }
+    for (platform::LocalSocket socket = m_listening.Accept(); socket.IsValid(); socket = m_listening.Accept())
+        new Peer(std::move(socket), this);
 }
 
-void AskNowChannel::OnReadable(QLocalSocket* peer)
+void AskNowChannel::OnReadable(Peer* peer)
 {
-    const qint64 available = peer->bytesAvailable();
     const qsizetype size = kRequest.size();
-    const QByteArray received = peer->peek(qMin<qint64>(available, size + 1));
-    if (available > size || !kRequest.startsWith(received)) {
-        peer->abort();
+    bool closed = false;
+    // One byte more than the request: a peer that says more is let go as well.
+    peer->m_received += peer->m_socket.ReadAvailable(size + 1 - peer->m_received.size(), closed);
+    if (closed || peer->m_received.size() > size || !kRequest.startsWith(peer->m_received)) {
+        peer->End();
         return;
     }
-    if (available < size)
+    if (peer->m_received.size() < size)
         return;
-    peer->read(size);
-    // One request per connection: whatever follows is not read.
-    disconnect(peer, &QLocalSocket::readyRead, this, nullptr);
+    // The whole request, and nothing after it so far: a byte that followed it in the same write
+    // would have been read with it. One request per connection: whatever follows is not read.
+    peer->m_notifier.setEnabled(false);
     emit askNowRequested();
-    // Closed once the answer is written.
-    peer->write(kReply.data(), kReply.size());
-    peer->disconnectFromServer();
+    peer->m_socket.WriteAll(kReply, kPeerTimeoutMs);
+    peer->End();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/LocalSocket.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
+#include <sys/types.h>
+
+class QSocketNotifier;
 
 // Whether the command line asks for a question now: "--ask-now" among the arguments after the
 // program's name. Every other argument is ignored, as the program always ignored its command line.
@@ -63,10 +66,17 @@ signals:
     void askNowRequested();
 
 private:
+    class Peer;
+
+    bool Listen(bool replace);
     void OnConnection();
-    void OnReadable(QLocalSocket* peer);
+    void OnReadable(Peer* peer);
 
     QString m_path;
-    QLocalServer* m_pServer = nullptr;
+    platform::LocalSocket m_listening;
+    QSocketNotifier* m_pNotifier = nullptr;
+    // The socket file as it was made, so that only that file is removed at the end.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
     Role m_role = Role::Alone;
 };

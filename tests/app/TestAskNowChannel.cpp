@@ -36,6 +36,7 @@ private slots:
     void junkIsIgnored();
     void requestInPiecesIsTaken();
     void staleSocketIsReplaced();
+    void onlyItsOwnSocketIsRemoved();
     void noFolderNoSocket();
 
 private:
@@ -288,6 +289,36 @@ void TestAskNowChannel::staleSocketIsReplaced()
     // No lock file is left beside it.
     QCOMPARE(QDir(m_runtime.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
         QStringList { QFileInfo(Path()).fileName() });
+}
+
+// What is not a socket left by a program stays untouched: the program runs without a socket. And
+// at its end a program removes the socket file only while it is still the one it made.
+void TestAskNowChannel::onlyItsOwnSocketIsRemoved()
+{
+    QFile file(Path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("someone's file");
+    file.close();
+    {
+        AskNowChannel channel(Path());
+        QCOMPARE(channel.Open(false), AskNowChannel::Role::Alone);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("someone's file"));
+    QVERIFY(file.remove());
+
+    {
+        AskNowChannel channel(Path());
+        QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
+        QVERIFY(QFile::remove(Path()));
+        QVERIFY(LeaveStaleSocket(Path()));
+    }
+    QVERIFY(S_ISSOCK(StatOf(Path()).st_mode));
+    {
+        AskNowChannel channel(Path());
+        QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
+    }
+    QVERIFY(!QFileInfo::exists(Path()));
 }
 
 void TestAskNowChannel::noFolderNoSocket()
