@@ -24,7 +24,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail=0
 expect() { if [ -e "$prefix/$1" ]; then echo "ok   $1"; else echo "MISSING $1"; fail=1; fi; }
-for f in bin/lexibell lib/lexibell/lexibell lib/lexibell/properties.ini lib/lexibell/Lang/English.lng \
+for f in bin/lexibell lib/lexibell/lexibell lib/lexibell/liblexibell-package.so lib/lexibell/properties.ini lib/lexibell/Lang/English.lng \
          lib/lexibell/help.html lib/lexibell/lexibell.svg lib/lexibell/starter-en-ru.csv \
          share/applications/lexibell.desktop share/metainfo/lexibell.metainfo.xml \
          share/icons/hicolor/scalable/apps/lexibell.svg \
@@ -43,6 +43,22 @@ fi
 
 (cd "$build" && cpack -G DEB >/dev/null) && ls "$build"/lexibell_*.deb && \
     dpkg-deb -f "$build"/lexibell_*.deb Depends
+# The package reader is a module the program loads when first needed: its libraries come into the
+# dependencies through the module itself.
+depends=$(dpkg-deb -f "$build"/lexibell_*.deb Depends 2>/dev/null || true)
+case "$depends" in
+    *libzip4*) echo "ok   depends on libzip4 (the package reader's module)" ;;
+    *) echo "MISSING from Depends: libzip4"; fail=1 ;;
+esac
+if ldd "$prefix/lib/lexibell/liblexibell-package.so" | grep -q "not found"; then
+    echo "UNRESOLVED libraries of the package reader's module"; fail=1
+fi
+# The installed program finds the module beside it.
+if readelf -d "$prefix/lib/lexibell/lexibell" | grep -q 'RUNPATH.*\[\$ORIGIN\]'; then
+    echo "ok   the program looks for its modules beside it"
+else
+    echo "WRONG run path of the installed program"; fail=1
+fi
 # Pronunciation works where the speech plug-in, speech-dispatcher and its voices are installed.
 recommends=$(dpkg-deb -f "$build"/lexibell_*.deb Recommends 2>/dev/null || true)
 case "$recommends" in

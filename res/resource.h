@@ -195,8 +195,9 @@ enum : int {
     ImportPackageUnsafePath = 125, // %1 the entry's name
     ImportPackageNoTempFile = 126,
     ImportPackageUnsupported = 127,
+    ImportPackageReaderMissing = 128, // %1 why the package reader could not be loaded
     FirstPackageText = ImportPackageNotZip,
-    LastPackageText = ImportPackageUnsupported,
+    LastPackageText = ImportPackageReaderMissing,
     // Considerate reminders: their group of further settings, the tray's pause submenu and Quit.
     RemindersGroup = 100,
     HoldWhenBusy = 101,

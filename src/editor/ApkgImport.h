@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 class QIODevice;
 
@@ -18,7 +20,13 @@ struct ApkgLimits {
     QString tempParent; // the folder the private temporary folder goes in; empty: QDir::tempPath()
 
     // The most bytes an entry of packed bytes may unpack to, at each stage of its unpacking.
-    qint64 UnpackLimit(qint64 packed) const;
+    qint64 UnpackLimit(qint64 packed) const
+    {
+        const qint64 byRatio = packed > std::numeric_limits<qint64>::max() / std::max<qint64>(maxRatio, 1)
+            ? std::numeric_limits<qint64>::max()
+            : packed * maxRatio;
+        return std::min(maxUnpacked, std::max(ratioFrom, byRatio));
+    }
 };
 
 // Reads the word pairs of a flashcard package (.apkg): a zip archive holding its collection, an SQLite

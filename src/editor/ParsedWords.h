@@ -24,6 +24,7 @@ enum class ImportProblem {
     PackageUnsafePath, // detail: an entry name that is absolute or holds ".."
     PackageNoTempFile, // the collection could not be written to a temporary folder
     PackageUnsupported, // encrypted, or packed by a method that cannot be read
+    PackageReaderMissing, // detail: why the module that reads packages could not be loaded
     ReadingStopped, // the import's stop was raised while the reader worked; nothing to say
 };
 

@@ -233,6 +233,8 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
         return texts[UiText::ImportPackageNoTempFile];
     case ImportProblem::PackageUnsupported:
         return texts[UiText::ImportPackageUnsupported];
+    case ImportProblem::PackageReaderMissing:
+        return texts[UiText::ImportPackageReaderMissing].arg(import.detail);
     case ImportProblem::ReadingStopped:
         return QString(); // only a closing program stops an import
     }

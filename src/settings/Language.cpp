@@ -91,6 +91,8 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportPackageNoTempFile, u"Не удалось распаковать коллекцию во временную папку. Слова не добавлены." },
     { UiText::ImportPackageUnsupported,
         u"Коллекция в пакете зашифрована или сжата неизвестным способом. Слова не добавлены." },
+    { UiText::ImportPackageReaderMissing,
+        u"Не удалось загрузить модуль чтения пакетов (%1). Слова не добавлены." },
     { UiText::RemindersGroup, u"Напоминания" },
     { UiText::HoldWhenBusy, u"Не показывать поверх окна во весь экран\nи в режиме «Не беспокоить»" },
     { UiText::QuietHoursFrom, u"Без напоминаний с" },

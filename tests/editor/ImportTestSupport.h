@@ -50,6 +50,8 @@ inline const char* ProblemName(ImportProblem problem)
         return "no temporary file";
     case ImportProblem::PackageUnsupported:
         return "unsupported packing";
+    case ImportProblem::PackageReaderMissing:
+        return "no package reader";
     case ImportProblem::ReadingStopped:
         return "stopped";
     }
