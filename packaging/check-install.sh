@@ -53,11 +53,11 @@ esac
 if ldd "$prefix/lib/lexibell/liblexibell-package.so" | grep -q "not found"; then
     echo "UNRESOLVED libraries of the package reader's module"; fail=1
 fi
-# The installed program finds the module beside it.
-if readelf -d "$prefix/lib/lexibell/lexibell" | grep -q 'RUNPATH.*\[\$ORIGIN\]'; then
-    echo "ok   the program looks for its modules beside it"
+# No run path: each of its folders would be searched for every library at every start.
+if readelf -d "$prefix/lib/lexibell/lexibell" | grep -q -E 'RPATH|RUNPATH'; then
+    echo "RUN PATH set in the installed program"; fail=1
 else
-    echo "WRONG run path of the installed program"; fail=1
+    echo "ok   the installed program has no run path"
 fi
 # Pronunciation works where the speech plug-in, speech-dispatcher and its voices are installed.
 recommends=$(dpkg-deb -f "$build"/lexibell_*.deb Recommends 2>/dev/null || true)

@@ -1,6 +1,9 @@
 #include "Module.h"
 
+#include "ProgramFolder.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 
 #include <dlfcn.h>
@@ -13,13 +16,19 @@ namespace platform {
 
 namespace {
 
-// The folders the dynamic loader would search for a library of the executable: its run path
-// ($ORIGIN, the folder of the built program for the tests) among them, with $ORIGIN replaced.
-// Asked of the loader for the executable itself, since a dlopen by bare name searches the run path
-// of whichever object calls it, and tools that stand between (a sanitizer's interceptor) change that.
-QList<QByteArray> ExecutableSearchPath()
+// Where modules are looked for: the executable's own folder (the program folder, or the build
+// folder of the program), then the folders the dynamic loader would search for a library of the
+// executable, its run path among them (the tests' leads to the build folder of the program). The
+// loader is asked for the executable's own path, since a dlopen by bare name searches the run path of
+// whichever object calls it, and tools that stand between (a sanitizer's interceptor) change that.
+// The program itself has no run path: each folder of one is searched for every library the program
+// needs at every start.
+QList<QByteArray> ModuleFolders()
 {
     QList<QByteArray> folders;
+    const QString executable = ExecutablePath();
+    if (const qsizetype slash = executable.lastIndexOf(u'/'); slash >= 0)
+        folders << QFile::encodeName(executable.left(qMax<qsizetype>(slash, 1)));
     void* self = ::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
     if (!self)
         return folders;
@@ -48,7 +57,7 @@ void* ModuleSymbol(const char* name, const char* symbol, QString* error)
     const QByteArray file = QByteArray("lib") + name + ".so";
     void* module = nullptr;
     QByteArray reason = file + ": not found";
-    for (const QByteArray& folder : ExecutableSearchPath()) {
+    for (const QByteArray& folder : ModuleFolders()) {
         const QByteArray path = folder + '/' + file;
         module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
         if (module)

@@ -5,7 +5,7 @@
 namespace platform {
 
 // A part of the program that few commands need, kept in a shared object of its own
-// (lib<name>.so beside the executable, found through the executable's run path) and loaded the
+// (lib<name>.so beside the executable) and loaded the
 // first time one of them runs, so that the libraries only it uses are not loaded at every start.
 // Returns the address of symbol, the module staying loaded for the rest of the run; nullptr where
 // the module or the symbol cannot be found, with the loader's reason in error. Safe from any thread.
