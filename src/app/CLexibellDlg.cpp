@@ -39,13 +39,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRawFont>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
@@ -79,43 +77,6 @@ QIcon DrawnSpeakerIcon(const QColor& color, int side, qreal ratio)
     painter.drawArc(QRectF(6.5, 2.5, 8.5, 11), -55 * 16, 110 * 16);
     return QIcon(pixmap);
 }
-// The line of a face at a size in quarter pixels, as QFontMetrics::height() adds it up, measured by
-// a copy of the raw font's engine at that size.
-int RawLine(QRawFont& raw, int quarterPixels)
-{
-    raw.setPixelSize(quarterPixels / 4.0);
-    return qRound(raw.ascent()) + qRound(raw.descent());
-}
-
-// The largest size from 1 to top, in quarter pixels, whose line (lineAt) is no taller than line;
-// 1 if none is. The search starts at start, where the boundary is expected, moves away from there in
-// doubling steps until the boundary lies between two sizes looked at, and halves that gap: for any
-// face whose line grows with its size this is what a look at every size finds, and a start at the
-// boundary takes two looks.
-int LargestFitting(int line, int start, int top, const std::function<int(int)>& lineAt)
-{
-    const auto fits = [&](int quarterPixels) { return lineAt(quarterPixels) <= line; };
-    int low = 0; // fits; 0 while no size is known to
-    int high = top + 1; // does not fit; top + 1 while no size is known not to
-    const bool upward = fits(start);
-    (upward ? low : high) = start;
-    for (int step = 1;; step *= 2) {
-        const int probe = upward ? low + step : high - step;
-        if (probe < 1 || probe > top)
-            break;
-        if (fits(probe) != upward) {
-            (upward ? high : low) = probe;
-            break;
-        }
-        (upward ? low : high) = probe;
-    }
-    while (high - low > 1) {
-        const int mid = low + (high - low) / 2;
-        (fits(mid) ? low : high) = mid;
-    }
-    return std::max(low, 1);
-}
-
 } // namespace
 
 // What the schedule decides, shown on the window's controls.
@@ -327,7 +288,7 @@ void CLexibellDlg::FinishStartUp(bool connected)
     m_quiz.m_nRightIndex = -1;
     m_quiz.m_bAnswered = false;
 
-    m_fontQuestion = MakeQuizFont(20, true, font());
+    m_fontQuestion = MakeQuizFont(20, true);
     GetDlgItem(IDC_QUESTION)->setFont(m_fontQuestion);
     GetDlgItem(IDC_COUNTDOWN)->setFont(m_fontQuestion);
     ResetAnswerFont();
@@ -443,7 +404,7 @@ void CLexibellDlg::ShowVerdict(Verdict verdict, int questionTextId)
             EnableDlgItem(GetAnswerButtonId(i), false);
     }
     if (right >= 0 && right <= 2) {
-        m_fontEmphasis = MakeQuizFont(18, true, font());
+        m_fontEmphasis = MakeQuizFont(18, true);
         if (QWidget* rightButton = GetDlgItem(GetAnswerButtonId(right))) {
             rightButton->setFont(m_fontEmphasis);
             rightButton->update();
@@ -509,7 +470,7 @@ void CLexibellDlg::ShowSayButton(bool show)
 
 void CLexibellDlg::ResetAnswerFont()
 {
-    m_fontAnswer = MakeQuizFont(14, false, font());
+    m_fontAnswer = MakeQuizFont(14, false);
     for (int i = 0; i < 3; ++i) {
         if (QWidget* button = GetDlgItem(GetAnswerButtonId(i)))
             button->setFont(m_fontAnswer);
@@ -522,7 +483,7 @@ void CLexibellDlg::EnableAnswerButtons(bool enable)
         EnableDlgItem(GetAnswerButtonId(i), enable);
 }
 
-QFont CLexibellDlg::MakeQuizFont(int height, bool bold, const QFont& measured)
+QFont CLexibellDlg::MakeQuizFont(int height, bool bold)
 {
     QFont font(QGuiApplication::font().family());
     font.setStyleHint(QFont::SansSerif);
@@ -536,33 +497,40 @@ QFont CLexibellDlg::MakeQuizFont(int height, bool bold, const QFont& measured)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
     const int line = qMax(1, qRound(height * dpi / 96.0));
-    const int top = 4 * line;
-    const auto setSize = [&font, dpi](int quarterPixels) { font.setPointSizeF(quarterPixels / 4.0 * 72.0 / dpi); };
-    const auto lineAt = [&](int quarterPixels) {
-        setSize(quarterPixels);
+    auto lineAt = [&font, dpi](int quarterPixels) {
+        font.setPointSizeF(quarterPixels / 4.0 * 72.0 / dpi);
         return QFontMetrics(font).height();
     };
-
-    // A font of each size loads its face at that size through fontconfig's matching and rules, some
-    // two million instructions the first time: after the font list itself the dearest step of
-    // start-up. A raw font's engine taken to another size measures the same line without them. So
-    // the search runs on the face of a font already measured (the dialog's, regular), which for
-    // the regular quiz font is its own face and for the bold one a start near its answer; then the
-    // quiz font's own face is loaded once, at that size, and the search runs again on it. Where
-    // the guess was right (DejaVu Sans and its bold cut share their lines) the one font loaded is
-    // the one the window shows. Should the raw font measure otherwise than the font does, the
-    // search measures fonts, as it would without raw fonts.
-    int start = std::clamp(qRound(top / 1.15), 1, top);
-    if (QRawFont known = QRawFont::fromFont(measured); known.isValid())
-        start = LargestFitting(line, start, top, [&known](int quarterPixels) { return RawLine(known, quarterPixels); });
-    setSize(start);
-    QRawFont face = QRawFont::fromFont(font);
-    int size;
-    if (face.isValid() && RawLine(face, start) == lineAt(start))
-        size = LargestFitting(line, start, top, [&face](int quarterPixels) { return RawLine(face, quarterPixels); });
-    else
-        size = LargestFitting(line, start, top, lineAt);
-    setSize(size);
+    // Each size looked at loads the face at that size, with fontconfig's rules for it: after the
+    // font list itself, the dearest step of start-up. So the search starts where the usual desktop
+    // face (DejaVu Sans, whose line is some 1.15 times its size) has the boundary, moves away from
+    // there in doubling steps until the boundary lies between two sizes looked at, and halves that
+    // gap. For any face whose line grows with its size this is the largest fitting size, as a
+    // halving search of every size finds it; for DejaVu Sans it takes two looks at each size of
+    // start-up instead of six or seven.
+    const int top = 4 * line;
+    const auto fits = [&](int quarterPixels) { return lineAt(quarterPixels) <= line; };
+    int low = 0; // fits; 0 while no size is known to
+    int high = top + 1; // does not fit; top + 1 while no size is known not to
+    int probe = std::clamp(qRound(top / 1.15), 1, top);
+    const bool upward = fits(probe);
+    (upward ? low : high) = probe;
+    for (int step = 1;; step *= 2) {
+        probe = upward ? low + step : high - step;
+        if (probe < 1 || probe > top)
+            break;
+        if (fits(probe) != upward) {
+            (upward ? high : low) = probe;
+            break;
+        }
+        (upward ? low : high) = probe;
+    }
+    while (high - low > 1) {
+        const int mid = low + (high - low) / 2;
+        (fits(mid) ? low : high) = mid;
+    }
+    const int size = std::max(low, 1);
+    lineAt(size);
     return font;
 }
 

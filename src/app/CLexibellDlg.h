@@ -112,9 +112,8 @@ protected:
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);
     // The quiz fonts: the application's default face with a line height (ascent plus descent)
-    // of height pixels at 96 dpi. measured: a font of the same family whose face is loaded already
-    // (the dialog font), where the search for the size starts.
-    static QFont MakeQuizFont(int height, bool bold, const QFont& measured = QFont());
+    // of height pixels at 96 dpi.
+    static QFont MakeQuizFont(int height, bool bold);
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -49,7 +49,7 @@ bool CPlayDlg::OnInitDialog()
     SetDlgItemText(IDC_NEXT, Texts()[UiText::Next]);
     SetWindowText(Texts()[UiText::Trainer]);
 
-    m_fontQuestion = MakeQuizFont(20, true, font());
+    m_fontQuestion = MakeQuizFont(20, true);
     GetDlgItem(IDC_PLAY_QUESTION)->setFont(m_fontQuestion);
     ResetAnswerFont();
 
