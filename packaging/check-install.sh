@@ -24,7 +24,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail=0
 expect() { if [ -e "$prefix/$1" ]; then echo "ok   $1"; else echo "MISSING $1"; fail=1; fi; }
-for f in bin/lexibell lib/lexibell/lexibell lib/lexibell/liblexibell-package.so lib/lexibell/properties.ini lib/lexibell/Lang/English.lng \
+for f in bin/lexibell lib/lexibell/lexibell lib/lexibell/liblexibell-package.so \
+         lib/lexibell/liblexibell-speech.so lib/lexibell/properties.ini lib/lexibell/Lang/English.lng \
          lib/lexibell/help.html lib/lexibell/lexibell.svg lib/lexibell/starter-en-ru.csv \
          share/applications/lexibell.desktop share/metainfo/lexibell.metainfo.xml \
          share/icons/hicolor/scalable/apps/lexibell.svg \
@@ -50,9 +51,11 @@ case "$depends" in
     *libzip4*) echo "ok   depends on libzip4 (the package reader's module)" ;;
     *) echo "MISSING from Depends: libzip4"; fail=1 ;;
 esac
-if ldd "$prefix/lib/lexibell/liblexibell-package.so" | grep -q "not found"; then
-    echo "UNRESOLVED libraries of the package reader's module"; fail=1
-fi
+for module in liblexibell-package.so liblexibell-speech.so; do
+    if ldd "$prefix/lib/lexibell/$module" | grep -q "not found"; then
+        echo "UNRESOLVED libraries of $module"; fail=1
+    fi
+done
 # No run path: each of its folders would be searched for every library at every start.
 if readelf -d "$prefix/lib/lexibell/lexibell" | grep -q -E 'RPATH|RUNPATH'; then
     echo "RUN PATH set in the installed program"; fail=1

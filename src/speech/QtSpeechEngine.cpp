@@ -1,10 +1,11 @@
 #include "QtSpeechEngine.h"
 
 #include "SpeechChoice.h"
+#include "SpeechVoice.h"
+#include "platform/Module.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTextToSpeech>
 #include <QThread>
 
 #include <mutex>
@@ -57,8 +58,11 @@ public:
 
     void Look()
     {
+        // Without the module, as without any speech plug-in, there is nothing to speak with.
+        const auto engines
+            = reinterpret_cast<SpeechEnginesFunction*>(platform::ModuleSymbol(kSpeechModule, kSpeechEnginesSymbol));
         const QString name
-            = ChooseSpeechEngine(QTextToSpeech::availableEngines(), qEnvironmentVariable("LEXIBELL_SPEECH_ENGINE"));
+            = engines ? ChooseSpeechEngine(engines(), qEnvironmentVariable("LEXIBELL_SPEECH_ENGINE")) : QString();
         m_link->Report([name](QtSpeechEngine& engine) {
             engine.m_strEngine = name;
             engine.Looked(!name.isEmpty());
@@ -67,10 +71,12 @@ public:
 
     void Open(const QString& name)
     {
-        m_pSpeech = new QTextToSpeech(name, this);
+        if (const auto open
+            = reinterpret_cast<OpenVoiceFunction*>(platform::ModuleSymbol(kSpeechModule, kOpenVoiceSymbol)))
+            m_voice.reset(open(name));
         QList<QLocale> locales;
-        if (m_pSpeech->state() != QTextToSpeech::Error)
-            locales = SpeakableLocales(m_pSpeech->availableLocales());
+        if (m_voice && m_voice->IsOpen())
+            locales = SpeakableLocales(m_voice->Locales());
         // A word that cannot be said is not said; nothing is shown for it. The reminder window is
         // where the person works on something else, and a box there would be worse than silence.
         m_link->Report([locales](QtSpeechEngine& engine) { engine.Opened(locales); });
@@ -78,31 +84,26 @@ public:
 
     void Say(const QString& text, const QLocale& locale)
     {
-        if (!m_pSpeech)
-            return;
-        // The speech service says texts one after another; a new word replaces the old one.
-        m_pSpeech->stop(QTextToSpeech::BoundaryHint::Immediate);
-        if (m_pSpeech->locale() != locale)
-            m_pSpeech->setLocale(locale);
-        m_pSpeech->say(text);
+        if (m_voice)
+            m_voice->Say(text, locale);
     }
 
     void Stop()
     {
-        if (m_pSpeech)
-            m_pSpeech->stop(QTextToSpeech::BoundaryHint::Immediate);
+        if (m_voice)
+            m_voice->Stop();
     }
 
     // Closes the text-to-speech object on the thread it was made on, and ends the thread.
     void Close()
     {
-        delete m_pSpeech;
+        m_voice.reset();
         QThread::currentThread()->quit();
     }
 
 private:
     std::shared_ptr<Link> m_link;
-    QPointer<QTextToSpeech> m_pSpeech;
+    std::unique_ptr<SpeechVoice> m_voice;
 };
 
 QtSpeechEngine::QtSpeechEngine(QObject* parent)
