@@ -98,6 +98,7 @@ public:
 
     bool PutUpQuestion() override
     {
+        m_dlg.MakeReminderFonts();
         // The settings as the record holds them now: a change applies from the next question on.
         m_dlg.m_quiz.SetLearningMode(static_cast<LearningMode>(m_dlg.m_nLearningMode));
         m_dlg.m_quiz.SetDirection(static_cast<QuizDirection>(m_dlg.m_nDirection));
@@ -288,11 +289,8 @@ void CLexibellDlg::FinishStartUp(bool connected)
     m_quiz.m_nRightIndex = -1;
     m_quiz.m_bAnswered = false;
 
-    m_fontQuestion = MakeQuizFont(20, true);
-    GetDlgItem(IDC_QUESTION)->setFont(m_fontQuestion);
-    GetDlgItem(IDC_COUNTDOWN)->setFont(m_fontQuestion);
-    ResetAnswerFont();
-
+    // The quiz fonts come with the first question (MakeReminderFonts): until then the question,
+    // the answers and the countdown are empty, so the window looks the same without them.
     ApplyWindowTexts();
 
     m_bStarted = true;
@@ -466,6 +464,17 @@ void CLexibellDlg::ShowSayButton(bool show)
     // In the language of the moment, which the settings may have changed.
     m_pSayButton->setToolTip(m_texts[UiText::SayWord]);
     m_pSayButton->setVisible(show);
+}
+
+void CLexibellDlg::MakeReminderFonts()
+{
+    if (m_bReminderFonts)
+        return;
+    m_bReminderFonts = true;
+    m_fontQuestion = MakeQuizFont(20, true);
+    GetDlgItem(IDC_QUESTION)->setFont(m_fontQuestion);
+    GetDlgItem(IDC_COUNTDOWN)->setFont(m_fontQuestion);
+    ResetAnswerFont();
 }
 
 void CLexibellDlg::ResetAnswerFont()

@@ -78,6 +78,7 @@ public:
     QFont m_fontQuestion;
     QFont m_fontAnswer;
     QFont m_fontEmphasis;
+    bool m_bReminderFonts = false;
     CDatabase* m_db = nullptr;
     // The question asked here, its answer and its verdict (m_result, m_nRightIndex, m_strWordId,
     // m_bAnswered).
@@ -108,6 +109,9 @@ protected:
     // The speaker button goes at the right end of the question text questionTextId, over it, so
     // that no control of the template moves; it shows while the question's word can be said.
     void AddSayButton(int questionTextId);
+    // The reminder's quiz fonts, made once, before its first question: finding their sizes loads
+    // fonts of several sizes, which start-up need not wait for while the controls are empty.
+    void MakeReminderFonts();
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);

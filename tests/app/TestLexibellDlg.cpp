@@ -528,6 +528,14 @@ void TestLexibellDlg::startUp()
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Скрыть"));
 
+    // The quiz fonts come with the first question; until then their controls are empty.
+    for (int id : { IDC_QUESTION, IDC_COUNTDOWN, IDC_ANSWER1, IDC_ANSWER2, IDC_ANSWER3 })
+        QCOMPARE(m_dlg->GetDlgItemText(id), QString());
+    if (!connection)
+        return;
+    AddWords(kThreeWords);
+    QVERIFY(m_timers->Expire(kReminder));
+    QVERIFY(!m_dlg->GetDlgItemText(IDC_QUESTION).isEmpty());
     const QFont question = m_dlg->GetDlgItem(IDC_QUESTION)->font();
     QVERIFY(question.bold());
     QCOMPARE(LineHeight(question), 20);
@@ -590,7 +598,6 @@ void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered()
     QVERIFY(m_timers->IsRunning(kReminder));
     QCOMPARE(m_timers->Period(kReminder), 10);
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach"));
-    QCOMPARE(LineHeight(m_dlg->GetDlgItem(IDC_QUESTION)->font()), 20);
     QCOMPARE(m_dlg->Schedule()->Countdown(), -1);
     QCOMPARE(m_dlg->Schedule()->GetState(), ReminderSchedule::Waiting);
 }
