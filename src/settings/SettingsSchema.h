@@ -43,5 +43,7 @@ inline constexpr NumberSetting kTimerMax { { kProperties, "TimerMax" }, 0 };
 inline constexpr NumberSetting kTAutoClose { { kProperties, "TAutoClose" }, 0 };
 // Score threshold of the reminder's questions: below 1 every word is asked.
 inline constexpr NumberSetting kNotShow { { kProperties, "NotShow" }, 0 };
+// How the reminder picks its words: 0 as always (random words below NotShow), 1 spaced repetition.
+inline constexpr NumberSetting kLearningMode { { kProperties, "LearningMode" }, 0, 0, 1 };
 
 } // namespace settings

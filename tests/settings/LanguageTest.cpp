@@ -68,7 +68,8 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
         const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::WordFileRefused
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
-            || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText);
+            || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText)
+            || (i >= UiText::FirstStatisticsText && i <= UiText::LastStatisticsText);
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
     EXPECT_EQ(m_texts[UiText::EditWordCommand], QStringLiteral("Изменить слово"));
