@@ -13,6 +13,9 @@
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
+#include "settings/SettingsService.h"
+#include "stats/StatisticsDlg.h"
+#include "store/Random.h"
 #include "store/WordBase.h"
 #include "store/WordTable.h"
 #include "trainer/CPlayDlg.h"
@@ -85,6 +88,8 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
         m_ownTimers = std::make_unique<platform::QtTimerHost>();
         timers = m_ownTimers.get();
     }
+    m_pLog = std::make_unique<AnswerLog>([this] { return m_db; });
+    m_quiz.SetAnswerListener(m_pLog.get());
     m_view = std::make_unique<ScheduleView>(*this);
     m_schedule = std::make_unique<ReminderSchedule>(*m_view, *timers, *this);
 }
@@ -181,6 +186,7 @@ void CLexibellDlg::AddTrayIcon()
     connect(m_pTray, &TrayIcon::settingsRequested, this, &CLexibellDlg::OpenSettings);
     connect(m_pTray, &TrayIcon::helpRequested, this, &CLexibellDlg::OpenHelp);
     connect(m_pTray, &TrayIcon::aboutRequested, this, &CLexibellDlg::OpenAbout);
+    connect(m_pTray, &TrayIcon::statisticsRequested, this, &CLexibellDlg::OpenStatistics);
 }
 
 void CLexibellDlg::FinishStartUp(bool connected)
@@ -458,4 +464,23 @@ void CLexibellDlg::OpenAbout()
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->Create();
     about->show();
+}
+
+void CLexibellDlg::OpenStatistics()
+{
+    // One window: asked for again, it shows the figures of this moment.
+    if (m_pStatistics) {
+        m_pStatistics->Refresh();
+    } else {
+        m_pStatistics = new StatisticsDlg(
+            m_texts,
+            [this] {
+                return stats::GatherStatistics(
+                    m_db, { lexrand::Now(), SettingsService().Number(settings::kLearningMode), m_nNotShow });
+            },
+            this);
+    }
+    m_pStatistics->show();
+    m_pStatistics->raise();
+    m_pStatistics->activateWindow();
 }

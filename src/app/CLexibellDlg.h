@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/Dialog.h"
+#include "quiz/AnswerLog.h"
 #include "quiz/Quiz.h"
 #include "settings/Settings.h"
+#include "stats/StatisticsDlg.h"
 
 #include <QFont>
 #include <QIcon>
+#include <QPointer>
 
 #include <memory>
 
@@ -49,6 +52,10 @@ public:
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
     QMenu* SystemMenu() const { return m_pSystemMenu; }
+    // The answer log that the reminder's quiz and every trainer's write to; nullptr in a trainer.
+    AnswerLog* Log() const { return m_pLog.get(); }
+    // The statistics window while it is open, else nullptr.
+    StatisticsDlg* Statistics() const { return m_pStatistics; }
 
     QIcon m_hIcon;
     bool m_bHidden = false;
@@ -108,8 +115,12 @@ private:
     void OpenSettings();
     void OpenHelp();
     void OpenAbout();
+    void OpenStatistics();
 
     CTextTable& m_texts;
+    // The reminder window's only; the trainers, its children, go before it.
+    std::unique_ptr<AnswerLog> m_pLog;
+    QPointer<StatisticsDlg> m_pStatistics;
     std::unique_ptr<platform::TimerHost> m_ownTimers;
     std::unique_ptr<ScheduleView> m_view;
     std::unique_ptr<ReminderSchedule> m_schedule;

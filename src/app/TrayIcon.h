@@ -10,7 +10,8 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
-// The tray icon with the tooltip "Lexicoach" and its menu of five commands. The menu is built
+// The tray icon with the tooltip "Lexicoach" and its menu: the five commands of old, then the
+// statistics. The menu is built
 // anew from the current UI texts each time it opens; choosing an item only emits its request.
 // Where the desktop has no tray yet, the icon is looked for again for two minutes, since at
 // login the program may start before the panel does.
@@ -35,6 +36,7 @@ signals:
     void settingsRequested();
     void helpRequested();
     void aboutRequested();
+    void statisticsRequested();
 
 private:
     void ShowIcon();

@@ -312,7 +312,7 @@ void TestEnglishTexts::trayMenuIsEnglish()
         items << action->text();
     QCOMPARE(items,
         (QStringList { m_texts[UiText::Trainer], m_texts[UiText::WordEditor], m_texts[UiText::Settings],
-            m_texts[UiText::Help], m_texts[UiText::About] }));
+            m_texts[UiText::Help], m_texts[UiText::About], m_texts[UiText::Statistics] }));
     for (const QString& item : items)
         QVERIFY2(!HasCyrillic(item), qPrintable(item));
 }

@@ -884,18 +884,19 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     using Items = QList<QPair<int, QString>>;
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Тренажер" }, { ID_WORDEDITOR, "Редактор слов" }, { ID_SETTINGS, "Настройки" },
-            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" } }));
+            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { ID_STATISTICS, "Статистика" } }));
 
     // English chosen in the settings dialog, with a language file for it.
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
     WriteFile(m_home->file(QStringLiteral("Lang/English.lng")),
-        "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n");
+        "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n"
+        "85=Statistics\n");
     WriteSettings("5", "5", "10", "0", "English");
     ApplySettingsInDialog(true);
 
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Trainer" }, { ID_WORDEDITOR, "Word editor" }, { ID_SETTINGS, "Settings" },
-            { ID_HELP, "Help" }, { ID_ABOUT, "About" } }));
+            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { ID_STATISTICS, "Statistics" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
     // The icon keeps its tooltip and carries the rebuilt menu.

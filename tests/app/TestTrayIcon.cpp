@@ -48,15 +48,20 @@ void TestTrayIcon::eachItemEmitsItsRequestAlone()
     QSignalSpy settings(&tray, &TrayIcon::settingsRequested);
     QSignalSpy help(&tray, &TrayIcon::helpRequested);
     QSignalSpy about(&tray, &TrayIcon::aboutRequested);
-    const QList<QSignalSpy*> spies = { &trainer, &editor, &settings, &help, &about };
-    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT };
+    QSignalSpy statistics(&tray, &TrayIcon::statisticsRequested);
+    const QList<QSignalSpy*> spies = { &trainer, &editor, &settings, &help, &about, &statistics };
+    // The five commands of old in their order, then the statistics.
+    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_STATISTICS };
+    const QString itemTexts[] = { "Тренажер", "Редактор слов", "Настройки", "Помощь", "О программе", "Статистика" };
 
     const QList<QAction*> actions = tray.Menu()->actions();
-    QCOMPARE(actions.size(), 5);
-    for (int i = 0; i < 5; ++i) {
+    QCOMPARE(actions.size(), 6);
+    for (int i = 0; i < 6; ++i) {
         QCOMPARE(actions[i]->data().toInt(), commands[i]);
+        QCOMPARE(actions[i]->text(), itemTexts[i]);
+        QVERIFY(!actions[i]->isSeparator() && !actions[i]->menu());
         actions[i]->trigger();
-        for (int j = 0; j < 5; ++j)
+        for (int j = 0; j < 6; ++j)
             QCOMPARE(spies[j]->count(), j <= i ? 1 : 0);
     }
 }
@@ -68,18 +73,22 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     TrayIcon tray(texts, QIcon(), &window);
     texts.m_strTexts[UiText::Trainer] = QStringLiteral("Trainer");
     texts.m_strTexts[UiText::Help] = QStringLiteral("Help");
+    texts.m_strTexts[UiText::Statistics] = QStringLiteral("Statistics");
     emit tray.Menu()->aboutToShow();
     QStringList items;
     for (QAction* action : tray.Menu()->actions())
         items << action->text();
-    QCOMPARE(items, (QStringList { "Trainer", "", "", "Help", "" }));
+    QCOMPARE(items, (QStringList { "Trainer", "", "", "Help", "", "Statistics" }));
 
     // A rebuilt menu's items still ask only once each.
     QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
     tray.RebuildMenu();
     tray.Menu()->actions().first()->trigger();
     QCOMPARE(trainer.count(), 1);
-    QCOMPARE(tray.Menu()->actions().size(), 5);
+    QSignalSpy statistics(&tray, &TrayIcon::statisticsRequested);
+    tray.Menu()->actions().last()->trigger();
+    QCOMPARE(statistics.count(), 1);
+    QCOMPARE(tray.Menu()->actions().size(), 6);
 }
 
 // The offscreen platform has no tray; the test answers for the desktop that there is one.
@@ -114,7 +123,7 @@ void TestTrayIcon::iconComesWhenTheTrayDoes()
     QWidget window;
     TrayIcon tray(texts, SomeIcon(), &window);
     QVERIFY(!tray.Icon());
-    QCOMPARE(tray.Menu()->actions().size(), 5);
+    QCOMPARE(tray.Menu()->actions().size(), 6);
 
     trayThere = true;
     // The program looks again every 2 s.
