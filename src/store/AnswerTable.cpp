@@ -18,7 +18,8 @@ std::vector<AnswerCounts> CountAnswers(CDatabase* db, std::span<const std::int64
     if (bounds.size() < 2)
         return {};
     std::vector<AnswerCounts> counts(bounds.size() - 1);
-    // One range of the index per span, summed in SQL: the rows themselves never leave SQLite.
+    // Each count is one range of the index (kind, then time): only the entries counted are read,
+    // and the rows themselves never leave SQLite.
     QString spans;
     QStringList values;
     for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
@@ -27,11 +28,13 @@ std::vector<AnswerCounts> CountAnswers(CDatabase* db, std::span<const std::int64
                      .arg(i);
         values << QString::number(bounds[i]) << QString::number(bounds[i + 1]);
     }
-    const QString query = QStringLiteral("WITH spans(i,lo,hi) AS (VALUES %1) "
-                                         "SELECT i,sum(Practice=0 AND Right<>0),sum(Practice=0 AND Right=0),"
-                                         "sum(Practice<>0) FROM spans JOIN table_answers "
-                                         "ON Time>=lo AND Time<hi GROUP BY i")
-                              .arg(spans);
+    const QString query
+        = QStringLiteral("WITH spans(i,lo,hi) AS (VALUES %1) SELECT i,"
+                         "(SELECT count(*) FROM table_answers WHERE Practice=0 AND Right=1 AND Time>=lo AND Time<hi),"
+                         "(SELECT count(*) FROM table_answers WHERE Practice=0 AND Right=0 AND Time>=lo AND Time<hi),"
+                         "(SELECT count(*) FROM table_answers WHERE Practice=1 AND Right IN (0,1) AND Time>=lo "
+                         "AND Time<hi) FROM spans")
+              .arg(spans);
     QueryRows(
         db, query, 4,
         [&counts](ResultRowView row) {

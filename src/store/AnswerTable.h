@@ -13,14 +13,16 @@
 inline constexpr const char* kAnswerTableSchema
     = "CREATE TABLE IF NOT EXISTS table_answers(id INTEGER PRIMARY KEY,Time INTEGER NOT NULL,"
       "WordId INTEGER NOT NULL,Right INTEGER NOT NULL,Practice INTEGER NOT NULL);"
-      // The statistics read a range of days; the index holds all they read of a row.
-      "CREATE INDEX IF NOT EXISTS table_answers_by_time ON table_answers(Time,Practice,Right);";
+      // The statistics count the answers of each kind in a range of time: each count is one range
+      // of this index, which holds all they read of a row.
+      "CREATE INDEX IF NOT EXISTS table_answers_by_kind ON table_answers(Practice,Right,Time);";
 
 // Creates the table and its index where the file lacks them, in one transaction. Fails, and
 // changes nothing, on a file that cannot be written; nobody is told: such a file logs nothing.
 bool CreateAnswerTable(CDatabase* db);
 
-// One answer: when (seconds since 1970, UTC), which word, right or not, and whether a trainer's.
+// One answer: when (seconds since 1970, UTC), which word, right or not (Right 1 or 0), and whether
+// a trainer's (Practice 1 or 0).
 struct LoggedAnswer {
     std::int64_t time = 0;
     qint64 wordId = 0;

@@ -75,7 +75,7 @@ TEST(AnswerTableOpen, AnOlderFileGainsTheLog)
     EXPECT_EQ(RawScalar(db,
                   "SELECT group_concat(name,' ') FROM (SELECT name FROM sqlite_master "
                   "WHERE tbl_name='table_answers' ORDER BY name)"),
-        "table_answers table_answers_by_time");
+        "table_answers table_answers_by_kind");
     EXPECT_EQ(StoredWordRows(db), QStringList { "cat|кошка|4" });
     EXPECT_TRUE(LogAnswer(db, { 100, 1, true, false }));
     CloseDatabase(db);
