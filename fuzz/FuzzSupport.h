@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ImportText.h"
 #include "editor/ParsedWords.h"
 #include "platform/CodePage.h"
 
@@ -119,8 +120,9 @@ struct EntryCount {
 };
 
 // What a word-file reader gives is importable as it stands: nothing of a refused file, and
-// otherwise words and meanings that are each one non-empty line without blanks at either end.
-// Every entry of the file gives a pair or counts as skipped, once, and nothing else counts.
+// otherwise words and meanings that are each one non-empty line without blanks at either end, no
+// longer than the editor keeps, and never cut inside a surrogate pair. Every entry of the file gives a
+// pair or counts as skipped, once, and nothing else counts.
 inline void CheckParsedWords(const ParsedWords& parsed, EntryCount count)
 {
     if (parsed.problem != ImportProblem::None) {
@@ -133,7 +135,32 @@ inline void CheckParsedWords(const ParsedWords& parsed, EntryCount count)
     const auto isOneTrimmedLine = [](const QString& text) {
         return !text.isEmpty() && !text.contains(u'\n') && !text.contains(u'\r') && text == text.trimmed();
     };
-    for (const WordPair& pair : parsed.pairs)
+    const auto fits = [](const QString& text, bool shortened) {
+        return text.size() <= kMaxWordText && !(shortened && text.back().isHighSurrogate());
+    };
+    for (const WordPair& pair : parsed.pairs) {
         FuzzCheck(
             isOneTrimmedLine(pair.word) && isOneTrimmedLine(pair.meaning), "word and meaning are one trimmed line");
+        FuzzCheck(fits(pair.word, pair.shortened) && fits(pair.meaning, pair.shortened),
+            "word and meaning fit the editor's limit, pairs whole");
+    }
+}
+
+// A whole text as it is stored once cut to the limit: CutText, and the blanks the cut leaves at its
+// end dropped.
+inline QString WholeTextCut(const QString& all)
+{
+    QString cut = CutText(all, kMaxWordText);
+    while (!cut.isEmpty() && cut.back().isSpace())
+        cut.chop(1);
+    return cut;
+}
+
+// A text cut to the limit as it is read is the whole text cut to the limit (WholeTextCut); it says it
+// was cut exactly when the whole is longer.
+inline void CheckCutAsWhole(const CImportText& whole, const CImportText& cut)
+{
+    const QString all = whole.Text();
+    FuzzCheck(cut.Text() == WholeTextCut(all), "a text cut as it is read is the whole text cut");
+    FuzzCheck(cut.IsCut() == (all.size() > kMaxWordText), "a text says whether it was cut");
 }

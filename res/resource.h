@@ -25,6 +25,11 @@ inline constexpr int ID_WORDEDITOR = 105;
 inline constexpr int ID_SETTINGS = 106;
 inline constexpr int ID_HELP = 57670;
 inline constexpr int ID_STATISTICS = 32790;
+// The tray's pause submenu and Quit.
+inline constexpr int ID_PAUSE_HOUR = 120;
+inline constexpr int ID_PAUSE_MORNING = 121;
+inline constexpr int ID_RESUME = 122;
+inline constexpr int ID_QUIT = 123;
 
 // Reminder window (template 102).
 inline constexpr int IDC_ANSWER1 = 1001;
@@ -141,6 +146,9 @@ enum : int {
     ImportAllFiles = 52,
     // The word editor refuses the program's own word file (or a file beside it) as an import or export file.
     WordFileRefused = 53, // %1 the file chosen
+    // The word editor's import again: what a finished import did not take as it stood.
+    ImportNotStored = 54, // %1 lines of a CSV file the word file did not take
+    ImportShortened = 55, // %1 words added with a word or meaning cut to %2 characters
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,
@@ -189,6 +197,20 @@ enum : int {
     ImportPackageUnsupported = 127,
     FirstPackageText = ImportPackageNotZip,
     LastPackageText = ImportPackageUnsupported,
+    // Considerate reminders: their group of further settings, the tray's pause submenu and Quit.
+    RemindersGroup = 100,
+    HoldWhenBusy = 101,
+    QuietHoursFrom = 102,
+    QuietHoursTo = 103,
+    PauseMenu = 104,
+    PauseOneHour = 105,
+    PauseUntilMorning = 106,
+    ResumeReminders = 107,
+    QuitCommand = 108,
+    PausedUntil = 109, // %1 the end
+    PauseEndTomorrow = 110, // %1 the time
+    FirstGateText = RemindersGroup,
+    LastGateText = PauseEndTomorrow,
     Count = 150,
 };
 } // namespace UiText

@@ -6,9 +6,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev libgl-dev libsqlite3-dev libzip-dev libzstd-dev
+    qt6-base-dev libgl-dev libsqlite3-dev libzip-dev libzstd-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdg-utils fonts-dejavu-core
+    xvfb xauth xdg-utils fonts-dejavu-core dbus-daemon
     "$@"
 )
 

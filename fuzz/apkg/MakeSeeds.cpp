@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     const QByteArrayList notes = { NoteFields({ "<b>cat</b>", "chat&nbsp;&amp; кот" }), NoteFields({ "alone" }),
         NoteFields({ "dog", "chien", "third" }), NoteFields({ "", "empty word" }) };
     const QByteArray collection = SmallCollection(notes);
+    // Texts about the editor's limit: beyond it, a pair across it, tags and blanks that take no room.
+    const QByteArray longTexts = SmallCollection({ NoteFields({ QByteArray(600, 'w'), "m" }),
+        NoteFields({ QByteArray(510, 'p') + "\xF0\x9F\x98\x80", QByteArray(511, 'q') + "   " }),
+        NoteFields({ QByteArray(100, 'x').replace("x", "<b>t</b>"), QByteArray(300, 'b') + "<br><br>" + "&amp;" }) });
     const QByteArray standIn = SmallCollection({ StandInNote() });
     const QByteArray zstd = ZstdCompress(collection);
     QByteArray cutEntry = MakeZip({ { "collection.anki2", collection } });
@@ -54,6 +58,7 @@ int main(int argc, char** argv)
         { "collection", collection },
         { "not-sqlite", "SQLite format 3" },
         { "no-notes", MakeDatabase("PRAGMA page_size=512; CREATE TABLE cards (id, nid);") },
+        { "long-texts", longTexts },
     };
     bool ok = true;
     const auto write = [&](const QString& name, const QByteArray& bytes) {

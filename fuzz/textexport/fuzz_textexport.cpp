@@ -5,6 +5,7 @@
 #include "editor/TextExportImport.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -44,5 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A field read as HTML comes out as one line with single blanks.
     const QString text = HtmlToText(QString::fromUtf8(bytes));
     FuzzCheck(text == text.simplified(), "HTML field is one simplified line");
+    // Cut as it is read, a field is the whole field cut, as HTML and as plain text.
+    const qsizetype unlimited = std::numeric_limits<qsizetype>::max();
+    CImportText wholeHtml(CImportText::Blanks::Collapse, unlimited), cutHtml(CImportText::Blanks::Collapse);
+    AppendHtmlText(bytes, wholeHtml);
+    AppendHtmlText(bytes, cutHtml);
+    CheckCutAsWhole(wholeHtml, cutHtml);
+    CImportText wholePlain(CImportText::Blanks::Keep, unlimited), cutPlain;
+    wholePlain.AppendUtf8(bytes);
+    cutPlain.AppendUtf8(bytes);
+    CheckCutAsWhole(wholePlain, cutPlain);
     return 0;
 }

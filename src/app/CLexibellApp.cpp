@@ -22,7 +22,7 @@ CLexibellApp::CLexibellApp(int& argc, char** argv)
 
 bool CLexibellApp::event(QEvent* event)
 {
-    // The program has no quit command, so a quit request comes from outside: the session ending
+    // A quit request comes from outside (the tray's Quit calls exit itself): the session ending
     // (its manager's "die") or the platform. Qt would first ask every window to close, and the
     // reminder window refuses, so the request would be dropped and the session kept waiting; the
     // program ends at once instead, as it does on a signal.

@@ -3,9 +3,12 @@
 #include "AppIcon.h"
 #include "CAboutDlg.h"
 #include "FramePlacement.h"
+#include "ReminderGate.h"
 #include "ReminderSchedule.h"
 #include "TrayIcon.h"
 #include "editor/CWorkWord.h"
+#include "platform/DoNotDisturb.h"
+#include "platform/FullScreen.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
@@ -22,12 +25,17 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
@@ -91,7 +99,33 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
     m_pLog = std::make_unique<AnswerLog>([this] { return m_db; });
     m_quiz.SetAnswerListener(m_pLog.get());
     m_view = std::make_unique<ScheduleView>(*this);
-    m_schedule = std::make_unique<ReminderSchedule>(*m_view, *timers, *this);
+    ReminderGate::Probes probes;
+    probes.fullScreen = &platform::ActiveWindowIsFullScreen;
+    probes.doNotDisturb = [this] {
+        if (!m_pDoNotDisturb) {
+            m_pDoNotDisturb = new platform::DoNotDisturb(this);
+            // A reminder held for the answer looks again as soon as it is there.
+            connect(m_pDoNotDisturb, &platform::DoNotDisturb::answered, this, [this] {
+                if (m_schedule && m_schedule->HeldFor() == ReminderGate::Reason::AskingDesktop)
+                    m_schedule->RecheckHeld();
+            });
+        }
+        switch (m_pDoNotDisturb->Ask()) {
+        case platform::DoNotDisturb::Answer::Yes:
+            return DesktopAnswer::Yes;
+        case platform::DoNotDisturb::Answer::NotYetKnown:
+            return DesktopAnswer::NotYetKnown;
+        case platform::DoNotDisturb::Answer::No:
+            break;
+        }
+        return DesktopAnswer::No;
+    };
+    m_gate = std::make_unique<ReminderGate>(
+        *this, [] { return QDateTime::currentDateTime(); }, std::move(probes));
+    m_schedule = std::make_unique<ReminderSchedule>(*m_view, *timers, *this, m_gate.get());
+    m_pPauseTimer = new QTimer(this);
+    m_pPauseTimer->setSingleShot(true);
+    connect(m_pPauseTimer, &QTimer::timeout, this, &CLexibellDlg::UpdatePauseDisplay);
 }
 
 CLexibellDlg::CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId, QuizPurpose purpose)
@@ -187,6 +221,10 @@ void CLexibellDlg::AddTrayIcon()
     connect(m_pTray, &TrayIcon::helpRequested, this, &CLexibellDlg::OpenHelp);
     connect(m_pTray, &TrayIcon::aboutRequested, this, &CLexibellDlg::OpenAbout);
     connect(m_pTray, &TrayIcon::statisticsRequested, this, &CLexibellDlg::OpenStatistics);
+    connect(m_pTray, &TrayIcon::pauseOneHourRequested, this, [this] { Pause(PauseLength::OneHour); });
+    connect(m_pTray, &TrayIcon::pauseUntilMorningRequested, this, [this] { Pause(PauseLength::UntilMorning); });
+    connect(m_pTray, &TrayIcon::resumeRequested, this, &CLexibellDlg::Resume);
+    connect(m_pTray, &TrayIcon::quitRequested, this, &CLexibellDlg::Quit);
 }
 
 void CLexibellDlg::FinishStartUp(bool connected)
@@ -218,6 +256,7 @@ void CLexibellDlg::ApplyWindowTexts()
     // Menus that are exported to the desktop may show without asking first.
     if (m_pTray)
         m_pTray->RebuildMenu();
+    UpdatePauseDisplay();
 }
 
 void CLexibellDlg::OnCommand(int id)
@@ -419,6 +458,55 @@ void CLexibellDlg::ApplySettings()
     ApplyWindowTexts();
 }
 
+void CLexibellDlg::SettingsReloaded()
+{
+    UpdatePauseDisplay();
+    if (m_schedule)
+        m_schedule->RecheckHeld();
+}
+
+void CLexibellDlg::Pause(PauseLength length)
+{
+    if (!m_gate)
+        return;
+    const qint64 end = PauseEnd(m_gate->Now(), length).toSecsSinceEpoch();
+    SettingsService().Store(settings::kPauseUntil, QString::number(end));
+    m_nPauseUntil = end;
+    SettingsReloaded();
+}
+
+void CLexibellDlg::Resume()
+{
+    if (m_nPauseUntil == 0)
+        return;
+    SettingsService().Store(settings::kPauseUntil, QStringLiteral("0"));
+    m_nPauseUntil = 0;
+    SettingsReloaded();
+}
+
+void CLexibellDlg::Quit()
+{
+    // Not quit(): that asks every window to close first, and the reminder window refuses.
+    QCoreApplication::exit(0);
+}
+
+void CLexibellDlg::UpdatePauseDisplay()
+{
+    if (!m_gate || !m_pTray)
+        return;
+    const QDateTime now = m_gate->Now();
+    const QDateTime end = m_gate->PausedUntil();
+    if (!end.isValid()) {
+        m_pPauseTimer->stop();
+        m_pTray->SetPauseText(QString());
+        return;
+    }
+    m_pTray->SetPauseText(PausedUntilText(end, now, m_texts[UiText::PausedUntil], m_texts[UiText::PauseEndTomorrow]));
+    // Once a minute at most, so that "tomorrow" turns into today at midnight and a computer that
+    // slept finds the pause over when it wakes.
+    m_pPauseTimer->start(static_cast<int>(std::clamp<qint64>(now.msecsTo(end) + 1, 1, ReminderGate::kLongestWaitMs)));
+}
+
 void CLexibellDlg::OpenTrainer()
 {
     StopReminderTimer();
@@ -446,7 +534,10 @@ void CLexibellDlg::OpenSettings()
     });
     // The further settings are written when confirmed in their own dialog; the record follows
     // them at once, whatever becomes of the settings dialog.
-    connect(settings, &CPropertiesDlg::furtherSettingsWritten, this, [this] { LoadSettings(); });
+    connect(settings, &CPropertiesDlg::furtherSettingsWritten, this, [this] {
+        LoadSettings();
+        SettingsReloaded();
+    });
     settings->Create();
     settings->setWindowModality(Qt::WindowModal);
     settings->show();

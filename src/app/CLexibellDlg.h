@@ -15,11 +15,15 @@
 class CTextTable;
 class FramePlacement;
 class QMenu;
+class QTimer;
+class ReminderGate;
 class ReminderSchedule;
 class TrayIcon;
+enum class PauseLength;
 namespace platform {
+class DoNotDisturb;
 class TimerHost;
-}
+} // namespace platform
 
 // The reminder window: the program's hub. It holds the word store connection, the settings
 // record and its quiz, shows what its ReminderSchedule decides and what its quiz says, and owns
@@ -48,6 +52,8 @@ public:
 
     CTextTable& Texts() const { return m_texts; }
     ReminderSchedule* Schedule() const { return m_schedule.get(); }
+    // Whether a due reminder shows now: pause, quiet hours, full screen, do not disturb.
+    ReminderGate* Gate() const { return m_gate.get(); }
     // nullptr before start-up.
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
@@ -116,6 +122,15 @@ private:
     void OpenHelp();
     void OpenAbout();
     void OpenStatistics();
+    // The tray's pause commands: PauseUntil written and followed at once; Quit ends the run as a
+    // termination signal does.
+    void Pause(PauseLength length);
+    void Resume();
+    void Quit();
+    // The tray's tooltip and pause item follow the pause in force; looked at again when it ends.
+    void UpdatePauseDisplay();
+    // The settings record was read again: the gate may decide otherwise now.
+    void SettingsReloaded();
 
     CTextTable& m_texts;
     // The reminder window's only; the trainers, its children, go before it.
@@ -123,7 +138,11 @@ private:
     QPointer<StatisticsDlg> m_pStatistics;
     std::unique_ptr<platform::TimerHost> m_ownTimers;
     std::unique_ptr<ScheduleView> m_view;
+    std::unique_ptr<ReminderGate> m_gate;
     std::unique_ptr<ReminderSchedule> m_schedule;
+    // Asked only while HoldWhenBusy is on; made at the first question.
+    platform::DoNotDisturb* m_pDoNotDisturb = nullptr;
+    QTimer* m_pPauseTimer = nullptr;
     std::unique_ptr<FramePlacement> m_placement;
     TrayIcon* m_pTray = nullptr;
     QMenu* m_pSystemMenu = nullptr;

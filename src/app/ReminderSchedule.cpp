@@ -4,10 +4,12 @@
 #include "platform/TimerHost.h"
 #include "settings/Settings.h"
 
-ReminderSchedule::ReminderSchedule(ReminderView& view, platform::TimerHost& timers, const CSettingsRecord& settings)
+ReminderSchedule::ReminderSchedule(
+    ReminderView& view, platform::TimerHost& timers, const CSettingsRecord& settings, const ReminderGate* gate)
     : m_view(view)
     , m_timers(timers)
     , m_settings(settings)
+    , m_gate(gate)
 {
     m_timers.SetHandler([this](int id) { OnTimer(id); });
 }
@@ -30,13 +32,23 @@ void ReminderSchedule::Start(bool connected)
 
 void ReminderSchedule::StartReminderTimer()
 {
+    m_bHeld = false;
+    m_heldFor = ReminderGate::Reason::None;
     m_timers.SetTimer(
         kReminderTimerId, ReminderPeriodMs(NextReminderDelay(m_settings.m_nTimerMin, m_settings.m_nTimerMax)));
 }
 
 void ReminderSchedule::StopReminderTimer()
 {
+    m_bHeld = false;
+    m_heldFor = ReminderGate::Reason::None;
     m_timers.KillTimer(kReminderTimerId);
+}
+
+void ReminderSchedule::RecheckHeld()
+{
+    if (m_bHeld && m_timers.IsRunning(kReminderTimerId))
+        m_timers.SetTimer(kReminderTimerId, 0);
 }
 
 void ReminderSchedule::StartCountdown()
@@ -79,6 +91,22 @@ void ReminderSchedule::OnTimer(int id)
     }
     if (id != kReminderTimerId)
         return;
+    if (m_gate) {
+        const ReminderGate::Decision decision = m_gate->Decide();
+        if (!decision.ShowNow()) {
+            // Still due: the same timer looks again, so whatever stops or restarts the reminder
+            // timer (a trainer, the settings) treats a held reminder as a waiting one.
+            m_timers.SetTimer(kReminderTimerId, decision.recheckMs);
+            m_bHeld = true;
+            m_heldFor = decision.reason;
+            return;
+        }
+    }
+    ShowDueReminder();
+}
+
+void ReminderSchedule::ShowDueReminder()
+{
     m_view.ShowReminder();
     StopReminderTimer();
     if (m_view.PutUpQuestion()) {

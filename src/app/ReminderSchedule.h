@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReminderGate.h"
 #include "ReminderView.h"
 
 class CSettingsRecord;
@@ -12,6 +13,9 @@ class TimerHost;
 // a question up; the countdown timer counts ten steps of a tenth of the auto-close time after an
 // answer (or a question that could not be drawn) and then ends the quiz and waits again.
 // The host's handler is the schedule's for as long as it lives.
+// With a gate, a reminder that falls due shows only when the gate says so; until then the reminder
+// timer runs again with the gate's recheck period (the schedule stays Waiting, or Asking or Counting
+// when a window is up), and the question is drawn when the window shows.
 class ReminderSchedule {
 public:
     static constexpr int kReminderTimerId = 1;
@@ -24,7 +28,9 @@ public:
         Counting, // verdict or message up, countdown running
     };
 
-    ReminderSchedule(ReminderView& view, platform::TimerHost& timers, const CSettingsRecord& settings);
+    // gate: nullptr shows every due reminder at once.
+    ReminderSchedule(ReminderView& view, platform::TimerHost& timers, const CSettingsRecord& settings,
+        const ReminderGate* gate = nullptr);
     ~ReminderSchedule();
     ReminderSchedule(const ReminderSchedule&) = delete;
     ReminderSchedule& operator=(const ReminderSchedule&) = delete;
@@ -40,17 +46,29 @@ public:
     void ResetQuiz();
 
     State GetState() const;
+    // A reminder has fallen due and waits for the gate.
+    bool IsHeld() const { return m_bHeld; }
+    // Why the held reminder waits (Reason::None when none is held).
+    ReminderGate::Reason HeldFor() const { return m_heldFor; }
+    // Something the gate looks at has changed (a pause chosen or ended): a held reminder is looked
+    // at again at once instead of at its recheck.
+    void RecheckHeld();
     // 10 down to 0 while counting; -1 until the first countdown.
     int Countdown() const { return m_nCountdown; }
 
 private:
     void OnTimer(int id);
+    // The reminder timer's expiry once the reminder may show.
+    void ShowDueReminder();
 
     enum class Shown { No, Asking, Counting };
 
     ReminderView& m_view;
     platform::TimerHost& m_timers;
     const CSettingsRecord& m_settings;
+    const ReminderGate* m_gate;
     Shown m_shown = Shown::No;
+    bool m_bHeld = false;
+    ReminderGate::Reason m_heldFor = ReminderGate::Reason::None;
     int m_nCountdown = -1;
 };

@@ -67,10 +67,57 @@ void TrayIcon::RebuildMenu()
         action->setData(item.command);
         connect(action, &QAction::triggered, this, item.request);
     }
-    // After the five commands of old: the statistics window.
+    // After the five commands of old: the statistics window, then the pause and Quit.
     QAction* statistics = m_pMenu->addAction(m_texts[UiText::Statistics]);
     statistics->setData(ID_STATISTICS);
     connect(statistics, &QAction::triggered, this, &TrayIcon::statisticsRequested);
+    AddPauseAndQuit();
+}
+
+void TrayIcon::AddPauseAndQuit()
+{
+    m_pMenu->addSeparator();
+    // The menu's clear() leaves a submenu in place; the old one goes once the event that may be
+    // running one of its items is over.
+    if (m_pPauseMenu)
+        m_pPauseMenu->deleteLater();
+    QMenu* pause = m_pMenu->addMenu(m_texts[UiText::PauseMenu]);
+    m_pPauseMenu = pause;
+    if (!m_strPause.isEmpty()) {
+        pause->addAction(m_strPause)->setEnabled(false);
+        pause->addSeparator();
+    }
+    const TrayItem pauseItems[] = {
+        { ID_PAUSE_HOUR, UiText::PauseOneHour, &TrayIcon::pauseOneHourRequested },
+        { ID_PAUSE_MORNING, UiText::PauseUntilMorning, &TrayIcon::pauseUntilMorningRequested },
+        { ID_RESUME, UiText::ResumeReminders, &TrayIcon::resumeRequested },
+    };
+    for (const TrayItem& item : pauseItems) {
+        QAction* action = pause->addAction(m_texts[item.text]);
+        action->setData(item.command);
+        connect(action, &QAction::triggered, this, item.request);
+    }
+    pause->actions().last()->setEnabled(!m_strPause.isEmpty());
+    QAction* quit = m_pMenu->addAction(m_texts[UiText::QuitCommand]);
+    quit->setData(ID_QUIT);
+    connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+}
+
+void TrayIcon::SetPauseText(const QString& text)
+{
+    if (text == m_strPause)
+        return;
+    m_strPause = text;
+    if (m_pIcon)
+        m_pIcon->setToolTip(ToolTip());
+    // A menu exported to the desktop may show without asking first.
+    RebuildMenu();
+}
+
+QString TrayIcon::ToolTip() const
+{
+    const QString name = QStringLiteral("Lexicoach");
+    return m_strPause.isEmpty() ? name : name + u'\n' + m_strPause;
 }
 
 void TrayIcon::ShowIcon()
@@ -83,7 +130,7 @@ void TrayIcon::ShowIcon()
         return;
     }
     m_pIcon = new QSystemTrayIcon(m_icon, this);
-    m_pIcon->setToolTip(QStringLiteral("Lexicoach"));
+    m_pIcon->setToolTip(ToolTip());
     m_pIcon->setContextMenu(m_pMenu);
     m_pIcon->show();
 }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -10,9 +11,11 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
-// The tray icon with the tooltip "Lexicoach" and its menu: the five commands of old, then the
-// statistics. The menu is built
-// anew from the current UI texts each time it opens; choosing an item only emits its request.
+// The tray icon with the tooltip "Lexicoach" and its menu: the five commands, the statistics, then,
+// after a separator, the pause submenu (one hour, until tomorrow morning, resume) and Quit. The menu is
+// built anew from the current UI texts each time it opens; choosing an item only emits its request.
+// While reminders are paused, the tooltip's second line and the pause submenu's first (inactive)
+// item say until when, and Resume is enabled.
 // Where the desktop has no tray yet, the icon is looked for again for two minutes, since at
 // login the program may start before the panel does.
 class TrayIcon : public QObject {
@@ -29,6 +32,12 @@ public:
     static void SetTrayAvailableForTesting(std::function<bool()> available);
     QMenu* Menu() const { return m_pMenu; }
     void RebuildMenu();
+    // The pause in force, as a line to show ("Reminders paused until 08:00 tomorrow"); empty when
+    // reminders are not paused.
+    void SetPauseText(const QString& text);
+    QString PauseText() const { return m_strPause; }
+    // The tooltip: "Lexicoach", and the pause's line below it while paused.
+    QString ToolTip() const;
 
 signals:
     void trainerRequested();
@@ -37,13 +46,20 @@ signals:
     void helpRequested();
     void aboutRequested();
     void statisticsRequested();
+    void pauseOneHourRequested();
+    void pauseUntilMorningRequested();
+    void resumeRequested();
+    void quitRequested();
 
 private:
     void ShowIcon();
+    void AddPauseAndQuit();
 
     const CTextTable& m_texts;
     QIcon m_icon;
     QMenu* m_pMenu;
     QSystemTrayIcon* m_pIcon = nullptr;
     int m_nLooks = 0;
+    QString m_strPause;
+    QPointer<QMenu> m_pPauseMenu;
 };

@@ -1,6 +1,7 @@
 #include "ApkgImport.h"
 
 #include "EditorText.h"
+#include "ImportText.h"
 #include "TextExportImport.h"
 
 #include <QBuffer>
@@ -410,17 +411,20 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
         const QByteArrayView fields(text, text ? sqlite3_column_bytes(raw, 0) : 0);
         const qsizetype first = fields.indexOf('\x1F');
         const qsizetype second = first < 0 ? -1 : fields.indexOf('\x1F', first + 1);
-        QString word, meaning;
-        if (first >= 0) {
-            word = PackageFieldText(QString::fromUtf8(fields.first(first)));
-            const qsizetype end = second < 0 ? fields.size() : second;
-            meaning = PackageFieldText(QString::fromUtf8(fields.sliced(first + 1, end - first - 1)));
-        }
-        if (word.isEmpty() || meaning.isEmpty()) {
+        if (first < 0) {
             ++outcome.skipped;
             continue;
         }
-        if (!sink({ std::move(word), std::move(meaning) }))
+        const qsizetype end = second < 0 ? fields.size() : second;
+        const CImportText word = PackageFieldText(fields.first(first));
+        const CImportText meaning = PackageFieldText(fields.sliced(first + 1, end - first - 1));
+        QString wordText = word.Text();
+        QString meaningText = meaning.Text();
+        if (wordText.isEmpty() || meaningText.isEmpty()) {
+            ++outcome.skipped;
+            continue;
+        }
+        if (!sink({ std::move(wordText), std::move(meaningText), word.IsCut() || meaning.IsCut() }))
             return outcome;
     }
 }
@@ -435,9 +439,11 @@ qint64 ApkgLimits::UnpackLimit(qint64 packed) const
     return std::min(maxUnpacked, std::max(ratioFrom, byRatio));
 }
 
-QString PackageFieldText(QStringView html)
+CImportText PackageFieldText(QByteArrayView html)
 {
-    return CutText(HtmlToText(html), kPackageTextChars).trimmed();
+    CImportText text(CImportText::Blanks::Collapse);
+    AppendHtmlText(html, text);
+    return text;
 }
 
 ReadOutcome ReadApkg(

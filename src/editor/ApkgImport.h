@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportText.h"
 #include "ParsedWords.h"
 
 #include <QByteArray>
@@ -20,16 +21,14 @@ struct ApkgLimits {
     qint64 UnpackLimit(qint64 packed) const;
 };
 
-// The most UTF-16 units of a word or meaning a package adds: the editor's limit for an added word.
-inline constexpr qsizetype kPackageTextChars = 511;
-
 // Reads the word pairs of a flashcard package (.apkg): a zip archive holding its collection, an SQLite
 // database, as collection.anki21b (zstd-compressed), collection.anki21 or collection.anki2. The newest
 // the archive holds is read, and only that one: an archive with the compressed collection also holds
 // an old-style one whose single note asks to update the program. Of each note of the notes table, in
 // the order of its id, the first field of flds (fields divided by 0x1F) is the word and the second the
-// meaning, HTML turned into text as a text export with "#html:true" is, each cut to
-// kPackageTextChars; a note without both is skipped and counted. Media and scheduling are ignored.
+// meaning, HTML turned into text as a text export with "#html:true" is, each cut to the editor's limit
+// as it is read (PackageFieldText); a note without both is skipped and counted, and a pair with a text
+// cut says so. Media and scheduling are ignored.
 //
 // The chosen entry alone is unpacked, under a name of its own, into a private temporary folder that is
 // removed again whatever the outcome, and read there through a read-only connection of its own. The
@@ -43,6 +42,7 @@ ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::at
     const ApkgLimits& limits = ApkgLimits());
 ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits = ApkgLimits());
 
-// A word or meaning of a note's field: HTML as text, cut to kPackageTextChars without splitting a
-// surrogate pair, blanks at both ends dropped.
-QString PackageFieldText(QStringView html);
+// A word or meaning of a note's field (UTF-8 HTML), as a text export's field with "#html:true" is read:
+// the HTML's text handed to a CImportText that collapses blanks, so cut to kMaxWordText without
+// splitting a surrogate pair, and the walk over the field ends once the text is cut.
+CImportText PackageFieldText(QByteArrayView html);

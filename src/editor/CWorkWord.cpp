@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr qsizetype kMaxWordText = 511;
-
 // (control id, UI text) in the order they are set.
 constexpr int kControlTexts[][2] = {
     { IDC_WORD_LABEL, UiText::WordLabel },

@@ -21,6 +21,7 @@ QString ImportSeparator(const QString& typed);
 struct WordPair {
     QString word;
     QString meaning;
+    bool shortened = false; // the reader cut the word or the meaning to the editor's limit
     bool operator==(const WordPair&) const = default;
 };
 

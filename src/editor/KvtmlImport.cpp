@@ -1,19 +1,159 @@
 #include "KvtmlImport.h"
 
+#include "ImportText.h"
+
 #include <QBuffer>
+#include <QRegularExpression>
+#include <QStringConverter>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
-// The text of the current element, child elements' texts included.
-QString ReadText(QXmlStreamReader& xml)
+// Hands a KVTML file's bytes on to the XML reader and, in a UTF-8 document, stops before the
+// first byte that is not UTF-8, remembering its line. The XML reader checks the encoding a block of
+// a few kilobytes at a time and names the line where that block begins (line 1 in a small file),
+// and it takes a sequence cut off by the end of the file without a word; stopped here, it ends
+// before the damage, and the problem can name the line the bad byte is on.
+class CUtf8Gate : public QIODevice {
+public:
+    explicit CUtf8Gate(QIODevice& source)
+        : m_source(source)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_checked - m_handed + QIODevice::bytesAvailable(); }
+
+    // The line of the first byte that is not UTF-8, once the reader has come to it; 0 while none.
+    qint64 BadLine() const { return m_badLine; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        while (m_handed == m_checked && !m_bEnded)
+            Fill();
+        const qsizetype n = static_cast<qsizetype>(std::min<qint64>(maxSize, m_checked - m_handed));
+        std::copy_n(m_pending.constData() + m_handed, n, data);
+        m_handed += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr qint64 kChunk = 64 * 1024;
+
+    void Fill()
+    {
+        m_pending.remove(0, m_handed);
+        m_checked -= m_handed;
+        m_handed = 0;
+        const qsizetype had = m_pending.size();
+        m_pending.resize(had + kChunk);
+        const qint64 got = m_source.read(m_pending.data() + had, kChunk);
+        m_pending.resize(had + static_cast<qsizetype>(std::max<qint64>(got, 0)));
+        const bool sourceEnded = got <= 0;
+        if (!m_bHeadSeen) {
+            m_bHeadSeen = true;
+            m_bCheck = IsUtf8Document(m_pending);
+        }
+        if (!m_bCheck) {
+            m_checked = m_pending.size();
+            m_bEnded = sourceEnded;
+            return;
+        }
+        const QByteArrayView unchecked = QByteArrayView(m_pending).sliced(m_checked);
+        bool incomplete = false;
+        const qsizetype whole = Utf8WholeLength(unchecked, &incomplete);
+        CountLines(unchecked.first(whole));
+        m_checked += whole;
+        if (whole < unchecked.size() && (!incomplete || sourceEnded)) {
+            m_badLine = m_line;
+            m_pending.truncate(m_checked);
+            m_bEnded = true;
+            return;
+        }
+        m_bEnded = sourceEnded;
+    }
+
+    // Lines end as the XML reader counts them: at LF, at CR, and at CR LF once.
+    void CountLines(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            if (c == '\r')
+                ++m_line;
+            else if (c == '\n' && !m_bAfterCr)
+                ++m_line;
+            m_bAfterCr = c == '\r';
+        }
+    }
+
+    // Does the XML reader read the document as UTF-8? As it decides: a byte-order mark or the way
+    // '<' is written tells UTF-16 or UTF-32; otherwise the encoding the XML declaration names, UTF-8
+    // when it names none. Anything else is left to the reader.
+    static bool IsUtf8Document(QByteArrayView head)
+    {
+        const std::optional<QStringConverter::Encoding> encoding
+            = QStringConverter::encodingForData(head, char16_t('<'));
+        if (encoding && *encoding != QStringConverter::Utf8)
+            return false;
+        if (head.startsWith("\xEF\xBB\xBF"))
+            head = head.sliced(3);
+        if (!head.startsWith("<?xml"))
+            return true;
+        const qsizetype end = head.indexOf("?>");
+        if (end < 0)
+            return false;
+        static const QRegularExpression declared(QStringLiteral("\\sencoding\\s*=\\s*(\"([^\"]*)\"|'([^']*)')"));
+        const QRegularExpressionMatch match = declared.match(QString::fromLatin1(head.first(end)));
+        if (!match.hasMatch())
+            return true;
+        const QString name = match.captured(2).isEmpty() ? match.captured(3) : match.captured(2);
+        return QStringConverter::encodingForName(name.toLatin1().constData()) == QStringConverter::Utf8;
+    }
+
+    QIODevice& m_source;
+    QByteArray m_pending; // read from the source
+    qsizetype m_handed = 0; // of m_pending, the bytes handed on
+    qsizetype m_checked = 0; // of m_pending, the bytes that may be handed on
+    bool m_bHeadSeen = false;
+    bool m_bCheck = false;
+    bool m_bEnded = false;
+    qint64 m_line = 1;
+    bool m_bAfterCr = false;
+    qint64 m_badLine = 0;
+};
+
+// The text of the current element, child elements' texts included, as it is stored. Each piece of
+// text goes into the result as the XML reader gives it, so no text longer than the editor's limit
+// is built.
+CImportText ReadText(QXmlStreamReader& xml)
 {
-    return OneLineText(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+    CImportText text;
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text.Append(xml.text());
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 struct Translation {
-    QString text;
-    QString comment;
+    CImportText text;
+    CImportText comment;
 };
 
 Translation ReadTranslation(QXmlStreamReader& xml)
@@ -50,32 +190,16 @@ bool ReadEntry(QXmlStreamReader& xml, ReadOutcome& outcome, const WordPairSink& 
         else
             xml.skipCurrentElement();
     }
-    if (meaning.text.isEmpty())
-        meaning.text = word.comment;
-    if (!word.text.isEmpty() && !meaning.text.isEmpty())
-        return sink({ std::move(word.text), std::move(meaning.text) });
+    const QString wordText = word.text.Text();
+    QString meaningText = meaning.text.Text();
+    const CImportText& meaningSource = meaningText.isEmpty() ? word.comment : meaning.text;
+    if (meaningText.isEmpty())
+        meaningText = word.comment.Text();
+    if (!wordText.isEmpty() && !meaningText.isEmpty())
+        return sink({ wordText, meaningText, word.text.IsCut() || meaningSource.IsCut() });
     ++outcome.skipped;
     return true;
 }
-
-} // namespace
-
-QString OneLineText(QStringView text)
-{
-    if (!text.contains(u'\n') && !text.contains(u'\r'))
-        return text.trimmed().toString();
-    QString line;
-    line.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue; // the LF after it gives the space
-        line += (c == u'\r' || c == u'\n') ? QChar(u' ') : c;
-    }
-    return line.trimmed();
-}
-
-namespace {
 
 ReadOutcome ReadDocument(QXmlStreamReader& xml, const WordPairSink& sink)
 {
@@ -116,10 +240,25 @@ ReadOutcome ReadDocument(QXmlStreamReader& xml, const WordPairSink& sink)
 
 ReadOutcome ReadKvtml(QIODevice& file, const WordPairSink& sink)
 {
-    QXmlStreamReader xml(&file);
-    return ReadDocument(xml, sink);
+    CUtf8Gate gate(file);
+    QXmlStreamReader xml(&gate);
+    bool stopped = false;
+    ReadOutcome outcome = ReadDocument(xml, [&sink, &stopped](WordPair&& pair) {
+        stopped = !sink(std::move(pair));
+        return !stopped;
+    });
+    // Stopped before a byte that is not UTF-8, the reader either found its data ending there, or a
+    // fault before it, which is the file's first.
+    const qint64 badLine = gate.BadLine();
+    const bool earlierFault = outcome.problem == ImportProblem::XmlNotWellFormed
+        && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError;
+    if (badLine > 0 && !stopped && outcome.problem != ImportProblem::NotKvtml2 && !earlierFault) {
+        outcome = ReadOutcome {};
+        outcome.problem = ImportProblem::NotUtf8Text;
+        outcome.line = badLine;
+    }
+    return outcome;
 }
-
 
 ParsedWords ParseKvtml(const QByteArray& bytes)
 {

@@ -1,10 +1,10 @@
 #include "TextExportImport.h"
 
 #include "ImportFormat.h"
-#include "KvtmlImport.h"
+#include "ImportText.h"
 
-#include <QStringDecoder>
-
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -85,103 +85,125 @@ qint64 LineOfOffset(QByteArrayView bytes, qsizetype at)
 qsizetype FirstNonTextByte(QByteArrayView bytes)
 {
     const qsizetype zero = bytes.indexOf('\0');
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString ignored = decoder.decode(bytes);
-    if (!decoder.hasError())
+    const qsizetype whole = Utf8WholeLength(bytes);
+    if (whole == bytes.size())
         return zero;
-    // The error path only: find the line by decoding line after line.
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        QStringDecoder line(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        ignored = line.decode(bytes.sliced(start, end - start));
-        if (line.hasError())
-            return zero >= 0 && zero < start ? zero : start;
-        start = end;
-    }
-    return zero >= 0 ? zero : bytes.size();
+    return zero >= 0 && zero < whole ? zero : whole;
 }
 
 // The separator a file without a "#separator" header uses: the first of these in its first card.
-QChar GuessSeparator(QStringView text)
+char GuessSeparator(QByteArrayView text)
 {
-    const qsizetype end = text.indexOf(u'\n');
-    const QStringView line = end < 0 ? text : text.first(end);
-    for (const char16_t candidate : { u'\t', u';', u',', u'|', u':' })
-        if (line.contains(QChar(candidate)))
-            return QChar(candidate);
-    return QChar(u'\t');
+    const qsizetype end = text.indexOf('\n');
+    const QByteArrayView line = end < 0 ? text : text.first(end);
+    for (const char candidate : { '\t', ';', ',', '|', ':' })
+        if (line.contains(candidate))
+            return candidate;
+    return '\t';
 }
 
-// The first place of a text in html at or after a position, for positions that only grow: the last
-// answer is kept while it still holds, so a field of many '<' without a '>' (or '&' without ';') is not
-// searched to its end once for each of them.
-class ForwardFind {
+// Finds c at or after from in text, remembering where it found it: a walk that asks again from a
+// later place reads no byte twice, so a field full of '<' without a '>' takes linear time.
+class NextByte {
 public:
-    ForwardFind(QStringView html, QStringView what)
-        : m_html(html)
-        , m_what(what)
+    NextByte(QByteArrayView text, char c)
+        : m_text(text)
+        , m_c(c)
     {
     }
     qsizetype From(qsizetype from)
     {
-        if (!m_searched || (m_at >= 0 && m_at < from)) {
-            m_at = m_html.indexOf(m_what, from);
-            m_searched = true;
-        }
+        if (m_at != -1 && m_at < from)
+            m_at = m_text.indexOf(m_c, from);
         return m_at;
     }
 
 private:
-    QStringView m_html;
-    QStringView m_what;
-    qsizetype m_at = -1;
-    bool m_searched = false;
+    QByteArrayView m_text;
+    char m_c;
+    qsizetype m_at = -2; // -2: not looked for yet; -1: none after the last place asked
 };
 
-} // namespace
-
-QString HtmlToText(QStringView html)
+// Hands the UTF-8 text of bytes to out; with doubled, each pair of quotes is one quote (the inside
+// of a quoted field).
+void AppendLiteral(QByteArrayView bytes, bool doubled, CImportText& out)
 {
-    if (!html.contains(u'<') && !html.contains(u'&'))
-        return html.toString().simplified();
-    QString text;
-    text.reserve(html.size());
-    ForwardFind commentEnd(html, u"-->"), tagEnd(html, u">"), entityEnd(html, u";");
+    if (!doubled) {
+        out.AppendUtf8(bytes);
+        return;
+    }
+    for (qsizetype quote; !bytes.isEmpty() && (quote = bytes.indexOf('"')) >= 0;) {
+        out.AppendUtf8(bytes.first(quote + 1));
+        bytes = bytes.sliced(std::min(quote + 2, bytes.size()));
+    }
+    out.AppendUtf8(bytes);
+}
+
+// The walk of HtmlToText over UTF-8 bytes. Its marks ('<', '>', '&', ';', "<!--", "-->") are ASCII, so
+// they are found among the bytes; only the text between them is decoded, and the walk ends once out
+// is cut. With doubled, the bytes are the inside of a quoted field, whose pairs of quotes are one
+// quote: no mark is a quote, so they matter only in the text handed on.
+void AppendHtml(QByteArrayView html, bool doubled, CImportText& out)
+{
+    NextByte closeTag(html, '>');
+    qsizetype literal = 0; // start of the text not yet handed on
     qsizetype i = 0;
-    while (i < html.size()) {
-        const QChar c = html[i];
-        if (c == u'<') {
-            if (html.sliced(i).startsWith(u"<!--")) {
-                const qsizetype end = commentEnd.From(i + 4);
-                i = end < 0 ? html.size() : end + 3;
+    const auto skipTo = [&](qsizetype end, char16_t replacement) {
+        AppendLiteral(html.sliced(literal, i - literal), doubled, out);
+        if (replacement)
+            out.Append(QChar(replacement));
+        i = end;
+        literal = end;
+    };
+    while (i < html.size() && !out.IsCut()) {
+        const char c = html[i];
+        if (c == '<') {
+            if (html.sliced(i).startsWith("<!--")) {
+                const qsizetype end = html.indexOf("-->", i + 4);
+                skipTo(end < 0 ? html.size() : end + 3, 0);
                 continue;
             }
-            const qsizetype end = tagEnd.From(i + 1);
-            if (end > i + 1 && html[i + 1] != u' ') {
-                if (IsSpaceTag(html.sliced(i + 1, end - i - 1)))
-                    text += u' ';
-                i = end + 1;
+            const qsizetype end = closeTag.From(i + 1);
+            if (end > i + 1 && html[i + 1] != ' ') {
+                // Enough of the tag to tell its name: a name longer than "div" is no space tag.
+                const QByteArrayView tag = html.sliced(i + 1, end - i - 1);
+                const bool space = IsSpaceTag(QString::fromUtf8(tag.first(std::min<qsizetype>(tag.size(), 32))));
+                skipTo(end + 1, space ? u' ' : 0);
                 continue;
             }
-        } else if (c == u'&') {
-            const qsizetype end = entityEnd.From(i + 1);
-            if (end > i + 1 && end - i <= kLongestEntity) {
-                const int code = EntityCode(html.sliced(i + 1, end - i - 1));
+        } else if (c == '&') {
+            // A ';' farther than the longest entity ends none, nor does one after non-ASCII bytes.
+            const QByteArrayView ahead = html.sliced(i + 1, std::min(kLongestEntity, html.size() - i - 1));
+            const qsizetype semicolon = ahead.indexOf(';');
+            if (semicolon > 0) {
+                const int code = EntityCode(QString::fromUtf8(ahead.first(semicolon)));
                 if (code >= 0) {
                     const char32_t character = static_cast<char32_t>(code);
+                    skipTo(i + 1 + semicolon + 1, 0);
                     if (character != U'\u00AD') // a soft hyphen only marks where a word may break
-                        text += QString::fromUcs4(&character, 1);
-                    i = end + 1;
+                        out.Append(QString::fromUcs4(&character, 1));
                     continue;
                 }
             }
         }
-        text += c;
         ++i;
     }
-    return text.simplified();
+    if (!out.IsCut())
+        AppendLiteral(html.sliced(literal, i - literal), doubled, out);
+}
+
+} // namespace
+
+void AppendHtmlText(QByteArrayView html, CImportText& out)
+{
+    AppendHtml(html, false, out);
+}
+
+QString HtmlToText(QStringView html)
+{
+    CImportText text(CImportText::Blanks::Collapse, std::numeric_limits<qsizetype>::max());
+    AppendHtmlText(html.toUtf8(), text);
+    return text.Text();
 }
 
 ReadOutcome ReadTextExport(const QByteArray& bytes, const WordPairSink& sink)
@@ -195,8 +217,9 @@ ReadOutcome ReadTextExport(const QByteArray& bytes, const WordPairSink& sink)
         result.line = LineOfOffset(data, bad);
         return result;
     }
-    const QString text = QString::fromUtf8(data);
-    const QStringView all(text);
+    // The file is read as UTF-8 bytes: every mark of it (separators, quotes, line ends, '#') is
+    // ASCII, and only the words and meanings taken are decoded, each up to the editor's limit.
+    const qsizetype size = data.size();
 
     // Headers: the '#' lines at the top.
     qsizetype pos = 0;
@@ -204,10 +227,11 @@ ReadOutcome ReadTextExport(const QByteArray& bytes, const WordPairSink& sink)
     std::optional<QChar> separator;
     bool html = false;
     std::set<qsizetype> ignoredColumns;
-    while (pos < all.size() && all[pos] == u'#') {
-        qsizetype end = all.indexOf(u'\n', pos);
-        const qsizetype next = end < 0 ? all.size() : end + 1;
-        QStringView header = all.sliced(pos + 1, (end < 0 ? all.size() : end) - pos - 1);
+    while (pos < size && data[pos] == '#') {
+        const qsizetype end = data.indexOf('\n', pos);
+        const qsizetype next = end < 0 ? size : end + 1;
+        const QString headerText = QString::fromUtf8(data.sliced(pos + 1, (end < 0 ? size : end) - pos - 1));
+        QStringView header(headerText);
         if (header.endsWith(u'\r'))
             header.chop(1);
         const qsizetype colon = header.indexOf(u':');
@@ -232,74 +256,90 @@ ReadOutcome ReadTextExport(const QByteArray& bytes, const WordPairSink& sink)
         pos = next;
         ++line;
     }
-    const QChar sep = separator.value_or(GuessSeparator(all.sliced(pos)));
+    const char sep = separator ? static_cast<char>(separator->unicode()) : GuessSeparator(data.sliced(pos));
+    const CImportText::Blanks blanks = html ? CImportText::Blanks::Collapse : CImportText::Blanks::Keep;
 
-    // Cards: fields divided by the separator, quoted fields across line ends.
-    std::vector<QString> fields;
-    QString field;
-    // Hands the card's pair on; false when the sink wants no more.
-    const auto addCard = [&] {
-        if (fields.size() == 1 && fields[0].isEmpty())
-            return true; // an empty line
-        QString word, meaning;
+    // Cards: fields divided by the separator, quoted fields across line ends. Only the word and the
+    // meaning are read into texts; the other fields are passed over.
+    while (pos < size) {
+        CImportText word(blanks), meaning(blanks);
         int taken = 0;
-        for (size_t column = 0; column < fields.size() && taken < 2; ++column) {
-            if (ignoredColumns.count(static_cast<qsizetype>(column)))
-                continue;
-            (taken++ == 0 ? word : meaning) = html ? HtmlToText(fields[column]) : OneLineText(fields[column]);
-        }
-        if (!word.isEmpty() && !meaning.isEmpty())
-            return sink({ std::move(word), std::move(meaning) });
-        ++result.skipped;
-        return true;
-    };
-    while (pos < all.size()) {
-        fields.clear();
-        bool cardEnded = false;
-        while (!cardEnded) {
-            field.clear();
-            if (pos < all.size() && all[pos] == u'"') {
+        qsizetype column = 0;
+        bool onlyAnEmptyField = true;
+        for (bool cardEnded = false; !cardEnded; ++column) {
+            QByteArrayView quoted; // the inside of a quoted field, its quotes still doubled
+            bool doubled = false;
+            if (pos < size && data[pos] == '"') {
                 const qint64 quoteLine = line;
-                ++pos;
+                const qsizetype start = ++pos;
                 for (;;) {
-                    if (pos >= all.size()) {
+                    if (pos >= size) {
                         result = ReadOutcome {};
                         result.problem = ImportProblem::UnclosedQuote;
                         result.line = quoteLine;
                         return result;
                     }
-                    const QChar c = all[pos++];
-                    if (c == u'"') {
-                        if (pos < all.size() && all[pos] == u'"') {
-                            field += u'"';
+                    const char c = data[pos++];
+                    if (c == '"') {
+                        if (pos < size && data[pos] == '"') {
+                            doubled = true;
                             ++pos;
                             continue;
                         }
                         break;
                     }
-                    if (c == u'\n')
+                    if (c == '\n')
                         ++line;
-                    field += c;
                 }
+                quoted = data.sliced(start, pos - 1 - start);
             }
             // The rest of the field, after a closing quote as well, up to the separator or the line end.
             qsizetype end = pos;
-            while (end < all.size() && all[end] != sep && all[end] != u'\n')
+            while (end < size && data[end] != sep && data[end] != '\n')
                 ++end;
-            field += all.sliced(pos, end - pos);
+            const QByteArrayView rest = data.sliced(pos, end - pos);
             pos = end;
-            if (pos >= all.size() || all[pos] == u'\n') {
-                if (field.endsWith(u'\r'))
-                    field.chop(1);
-                cardEnded = true;
-                if (pos < all.size())
-                    ++line;
-            }
+            cardEnded = pos >= size || data[pos] == '\n';
+            if (cardEnded && pos < size)
+                ++line;
             ++pos;
-            fields.push_back(field);
+
+            // A CR before the line end is not part of the field; as a text it would become a blank
+            // and go, so it matters only to tell an empty line.
+            const qsizetype length = quoted.size() + rest.size();
+            const char last = !rest.isEmpty() ? rest.back() : !quoted.isEmpty() ? quoted.back() : '\0';
+            const bool empty = length == 0 || (cardEnded && length == 1 && last == '\r');
+            onlyAnEmptyField = column == 0 && empty;
+
+            if (ignoredColumns.count(column) || taken >= 2)
+                continue;
+            CImportText& text = taken++ == 0 ? word : meaning;
+            if (!html) {
+                AppendLiteral(quoted, doubled, text);
+                text.AppendUtf8(rest);
+            } else if (rest.isEmpty()) {
+                AppendHtml(quoted, doubled, text);
+            } else if (quoted.isEmpty()) {
+                AppendHtml(rest, false, text);
+            } else {
+                // Text after a closing quote belongs to the same field, and a tag may run across.
+                QByteArray joined = quoted.toByteArray();
+                if (doubled)
+                    joined.replace("\"\"", "\"");
+                joined.append(rest);
+                AppendHtml(joined, false, text);
+            }
         }
-        if (!addCard())
-            break;
+        if (onlyAnEmptyField && column == 1)
+            continue; // an empty line
+        const QString wordText = word.Text();
+        const QString meaningText = meaning.Text();
+        if (!wordText.isEmpty() && !meaningText.isEmpty()) {
+            if (!sink({ wordText, meaningText, word.IsCut() || meaning.IsCut() }))
+                break;
+            continue;
+        }
+        ++result.skipped;
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "WordFileImport.h"
 
 #include "ApkgImport.h"
+#include "EditorText.h"
 #include "KvtmlImport.h"
 #include "TextExportImport.h"
 #include "resource.h"
@@ -92,6 +93,7 @@ WordFileImport ImportWhileReading(
         [&] { handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); })); });
 
     int tried = 0;
+    int shortened = 0;
     std::vector<qint64> ids;
     std::vector<WordPair> batch;
     bool stopped = false;
@@ -101,8 +103,10 @@ WordFileImport ImportWhileReading(
                 break;
             ++tried;
             qint64 id = 0;
-            if (AddWord(db, pair.word, pair.meaning, &id))
+            if (AddWord(db, pair.word, pair.meaning, &id)) {
                 ids.push_back(id);
+                shortened += pair.shortened ? 1 : 0;
+            }
         }
     }
     if (stopped)
@@ -122,6 +126,7 @@ WordFileImport ImportWhileReading(
     }
     import.added = static_cast<int>(ids.size());
     import.skipped = outcome.skipped + tried - import.added;
+    import.shortened = shortened;
     return import;
 }
 
@@ -176,10 +181,17 @@ WordFileImport ImportWordFile(
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
 {
     switch (import.problem) {
-    case ImportProblem::None:
+    case ImportProblem::None: {
+        // A CSV import says nothing when every line went in, and how many did not otherwise.
         if (import.format == ImportFormat::Csv)
-            return QString();
-        return texts[UiText::ImportSummary].arg(QString::number(import.added), QString::number(import.skipped));
+            return import.skipped > 0 ? texts[UiText::ImportNotStored].arg(import.skipped) : QString();
+        QString summary
+            = texts[UiText::ImportSummary].arg(QString::number(import.added), QString::number(import.skipped));
+        if (import.shortened > 0)
+            summary += u'\n'
+                + texts[UiText::ImportShortened].arg(QString::number(import.shortened), QString::number(kMaxWordText));
+        return summary;
+    }
     case ImportProblem::XmlNotWellFormed:
         return texts[UiText::ImportKvtmlDamaged].arg(import.line);
     case ImportProblem::NotKvtml2:

@@ -17,10 +17,13 @@ class CDatabase;
 struct WordFileImport {
     ImportFormat format = ImportFormat::Csv;
     int added = 0;
-    int skipped = 0; // entries without a word or a meaning, and pairs the store refused
+    // Entries without a word or a meaning, and pairs the store refused; of a CSV file, whose lines
+    // without both are not pairs, only the pairs the store refused.
+    int skipped = 0;
     ImportProblem problem = ImportProblem::None;
     qint64 line = 0;
     QString detail;
+    int shortened = 0; // of the words added, those whose word or meaning the reader cut to the limit
 };
 
 // Runs read on a thread of its own and inserts the pairs it hands on meanwhile, in order, one
@@ -45,5 +48,6 @@ WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool
 WordFileImport ImportWordFile(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop);
 
-// The message the editor shows after an import; empty after a CSV import, which stays silent.
+// The message the editor shows after an import; empty after a CSV import whose every pair was
+// stored, which stays silent.
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts);

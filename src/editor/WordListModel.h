@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorText.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 
@@ -19,7 +21,7 @@ class WordListModel : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 5;
     static constexpr qsizetype kMaxCellText = 127;
-    static constexpr qsizetype kMaxEditText = 511;
+    static constexpr qsizetype kMaxEditText = kMaxWordText;
     // Stores the new text of a row's word (column 1) or meaning (column 2); false when it was not stored.
     using StoreEdit = std::function<bool(int row, int column, const QString& text)>;
 

@@ -1,11 +1,13 @@
 #include "CodePage.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -20,6 +22,9 @@ constexpr char kUtf16[] = "UTF-16LE";
 struct Choice {
     QByteArray name;
     bool utf8 = true;
+    // Does the converter keep something back until its state is flushed (see HoldsBack)?
+    bool writeHolds = false;
+    bool readHolds = false;
 };
 
 QMutex g_choiceMutex;
@@ -58,6 +63,54 @@ QByteArray LocaleCodeset()
     return codeset;
 }
 
+// Converts in alone from the initial state: -1 when iconv refuses it (errno tells why), else
+// whether flushing the state afterwards writes anything.
+int FlushWrites(iconv_t cd, const char* in, size_t len)
+{
+    char out[64];
+    char* src = const_cast<char*>(in);
+    char* dst = out;
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &src, &len, &dst, &outLeft) == static_cast<size_t>(-1))
+        return -1;
+    char* const converted = dst;
+    iconv(cd, nullptr, nullptr, &dst, &outLeft);
+    return dst != converted ? 1 : 0;
+}
+
+// Whether a converter ever keeps something back until its state is flushed: a letter waiting for
+// a combining mark that may follow (CP1255, CP1258 and TCVN5712-1 reading, BIG5-HKSCS and the JIS X
+// 0213 code pages writing) or a shift state to end (ISO-2022, UTF-7). Such a converter is flushed
+// after each text and before each replacement, or those characters would be lost; the others need not
+// pay for the call. Tried once per code page: every character of the basic plane written, every byte
+// and every lead byte with each byte after it read.
+bool HoldsBack(const QByteArray& name, bool writing)
+{
+    iconv_t cd = writing ? iconv_open(name.constData(), kUtf16) : iconv_open(kUtf16, name.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    bool holds = false;
+    if (writing) {
+        for (char16_t unit = 1; unit != 0 && !holds; ++unit) {
+            if (!QChar::isSurrogate(unit))
+                holds = FlushWrites(cd, reinterpret_cast<const char*>(&unit), 2) == 1;
+        }
+    } else {
+        for (int first = 1; first < 256 && !holds; ++first) {
+            const char one[] = { static_cast<char>(first) };
+            const int flushed = FlushWrites(cd, one, 1);
+            holds = flushed == 1;
+            for (int second = 1; flushed < 0 && errno == EINVAL && second < 256 && !holds; ++second) {
+                const char two[] = { static_cast<char>(first), static_cast<char>(second) };
+                holds = FlushWrites(cd, two, 2) == 1;
+            }
+        }
+    }
+    iconv_close(cd);
+    return holds;
+}
+
 Choice Choose()
 {
     QByteArray name = qgetenv("LEXIBELL_CODEPAGE").trimmed();
@@ -65,7 +118,17 @@ Choice Choose()
         name = LocaleCodeset();
     if (!IconvKnows(name))
         name = "UTF-8";
-    return { name, IsUtf8Name(name) };
+    Choice choice { name, IsUtf8Name(name) };
+    if (choice.utf8)
+        return choice;
+    // Tried once per code page and run, since tests and fuzzing switch back and forth.
+    static QHash<QByteArray, std::pair<bool, bool>> tried;
+    auto found = tried.constFind(name);
+    if (found == tried.cend())
+        found = tried.insert(name, { HoldsBack(name, true), HoldsBack(name, false) });
+    choice.writeHolds = found->first;
+    choice.readHolds = found->second;
+    return choice;
 }
 
 Choice Current()
@@ -142,6 +205,108 @@ void ResetCodePage()
     ++g_generation;
 }
 
+namespace {
+
+// Writes UTF-16 text into a growing buffer in the code page, through one iconv descriptor.
+class AnsiWriter {
+public:
+    AnsiWriter(iconv_t cd, bool holds, qsizetype units)
+        : m_cd(cd)
+        , m_bHolds(holds)
+    {
+        m_out.resize(units * 2 + 16);
+        m_dst = m_out.data();
+        m_left = static_cast<size_t>(m_out.size());
+    }
+
+    // Converts units; a character the code page lacks (or a broken surrogate) becomes one "?".
+    void Convert(const char16_t* units, qsizetype count)
+    {
+        char* in = const_cast<char*>(reinterpret_cast<const char*>(units));
+        size_t inLeft = static_cast<size_t>(count) * 2;
+        while (inLeft > 0) {
+            if (iconv(m_cd, &in, &inLeft, &m_dst, &m_left) != static_cast<size_t>(-1))
+                break;
+            if (errno == E2BIG) {
+                Grow(m_out.size());
+                continue;
+            }
+            Flush();
+            Put('?');
+            auto unitAt = [&](size_t at) {
+                return static_cast<char16_t>(
+                    static_cast<unsigned char>(in[at]) | (static_cast<unsigned char>(in[at + 1]) << 8));
+            };
+            // A whole pair stands for one character; a lone half must not swallow the character after it.
+            const size_t skip
+                = (QChar::isHighSurrogate(unitAt(0)) && inLeft >= 4 && QChar::isLowSurrogate(unitAt(2))) ? 4 : 2;
+            in += skip;
+            inLeft -= skip;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+
+    // Converts the one character of units (a surrogate pair, or a lone half). A character that
+    // iconv accepts without writing anything for it becomes "?" as well.
+    void ConvertAlone(const char16_t* units, qsizetype count)
+    {
+        // What the converter held back belongs before it.
+        Flush();
+        const qsizetype before = Used();
+        Convert(units, count);
+        Flush();
+        if (Used() == before)
+            Put('?');
+    }
+
+    QByteArray Take()
+    {
+        Flush();
+        m_out.resize(Used());
+        return std::move(m_out);
+    }
+
+private:
+    qsizetype Used() const { return m_dst - m_out.constData(); }
+    void Grow(qsizetype extra)
+    {
+        const qsizetype used = Used();
+        m_out.resize(m_out.size() + extra);
+        m_dst = m_out.data() + used;
+        m_left = static_cast<size_t>(m_out.size() - used);
+    }
+    // Writes out a character the converter holds back and ends any shift state.
+    void Flush()
+    {
+        if (!m_bHolds)
+            return;
+        while (iconv(m_cd, nullptr, nullptr, &m_dst, &m_left) == static_cast<size_t>(-1) && errno == E2BIG)
+            Grow(m_out.size());
+    }
+    void Put(char c)
+    {
+        if (m_left == 0)
+            Grow(16);
+        *m_dst++ = c;
+        --m_left;
+    }
+
+    iconv_t m_cd;
+    bool m_bHolds;
+    QByteArray m_out;
+    char* m_dst = nullptr;
+    size_t m_left = 0;
+};
+
+qsizetype NextSurrogate(const char16_t* units, qsizetype from, qsizetype size)
+{
+    while (from < size && !QChar::isSurrogate(units[from]))
+        ++from;
+    return from;
+}
+
+} // namespace
+
 QByteArray WideToAnsi(QStringView text)
 {
     if (IsUtf8Fast())
@@ -150,47 +315,30 @@ QByteArray WideToAnsi(QStringView text)
 
     thread_local Converter converter(true);
     iconv_t cd = converter.Get(choice.name);
-    QByteArray out;
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return out;
+        return QByteArray();
 
-    out.resize(text.size() * 2 + 16);
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(text.utf16()));
-    size_t inLeft = static_cast<size_t>(text.size()) * 2;
-    char* dst = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
+    // glibc's converters pass over the tag characters U+E0000..U+E007F without an error, as Unicode
+    // lets a process that does not use them ignore them, so they would vanish instead of becoming
+    // "?". Every character they pass over lies outside the basic plane (tried for each code page
+    // iconv offers), so the characters beyond it are converted one by one, each checked for a byte
+    // written; runs of the basic plane between them, and every text without them, go in one call.
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    AnsiWriter writer(cd, choice.writeHolds, size);
+    qsizetype pos = 0;
+    while (pos < size) {
+        const qsizetype surrogate = NextSurrogate(units, pos, size);
+        writer.Convert(units + pos, surrogate - pos);
+        if (surrogate == size)
             break;
-        if (errno == E2BIG) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            outLeft = static_cast<size_t>(out.size() - used);
-            continue;
-        }
-        // A character the code page lacks (or a broken surrogate): one "?" in its place.
-        if (outLeft == 0) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() + 16);
-            dst = out.data() + used;
-            outLeft = static_cast<size_t>(out.size() - used);
-        }
-        *dst++ = '?';
-        --outLeft;
-        auto unitAt = [&](size_t at) {
-            return static_cast<char16_t>(
-                static_cast<unsigned char>(in[at]) | (static_cast<unsigned char>(in[at + 1]) << 8));
-        };
-        // A whole pair stands for one character; a lone half must not swallow the character after it.
-        const size_t skip
-            = (QChar::isHighSurrogate(unitAt(0)) && inLeft >= 4 && QChar::isLowSurrogate(unitAt(2))) ? 4 : 2;
-        in += skip;
-        inLeft -= skip;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool pair = QChar::isHighSurrogate(units[surrogate]) && surrogate + 1 < size
+            && QChar::isLowSurrogate(units[surrogate + 1]);
+        const qsizetype length = pair ? 2 : 1;
+        writer.ConvertAlone(units + surrogate, length);
+        pos = surrogate + length;
     }
-    out.resize(dst - out.data());
-    return out;
+    return writer.Take();
 }
 
 QString AnsiToWide(const char* bytes, qsizetype len)
@@ -226,6 +374,14 @@ QString AnsiToWide(const char* bytes, qsizetype len)
         dst = reinterpret_cast<char*>(out.data()) + used * 2;
         outLeft = static_cast<size_t>(out.size() - used) * 2;
     };
+    // A letter the converter holds back for a combining mark comes out at the end, or before a
+    // replacement character.
+    auto flush = [&] {
+        if (!choice.readHolds)
+            return;
+        while (iconv(cd, nullptr, nullptr, &dst, &outLeft) == static_cast<size_t>(-1) && errno == E2BIG)
+            grow(out.size() + 8);
+    };
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
             break;
@@ -233,6 +389,7 @@ QString AnsiToWide(const char* bytes, qsizetype len)
             grow(out.size() + 8);
             continue;
         }
+        flush();
         // Bytes the code page cannot decode: one replacement character per byte.
         if (outLeft < 2)
             grow(8);
@@ -244,6 +401,7 @@ QString AnsiToWide(const char* bytes, qsizetype len)
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    flush();
     out.resize((dst - reinterpret_cast<char*>(out.data())) / 2);
     return out;
 }

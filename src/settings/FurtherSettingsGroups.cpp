@@ -1,7 +1,10 @@
+#include "RemindersGroup.h"
 #include "SettingsGroupBox.h"
 
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
 {
-    // One line per group, in the order the dialog shows them, e.g. { &MakePauseGroup }.
-    return {};
+    // One line per group, in the order the dialog shows them.
+    return {
+        &MakeRemindersGroup,
+    };
 }

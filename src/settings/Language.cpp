@@ -52,6 +52,8 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportAllFiles, u"Все файлы" },
     { UiText::WordFileRefused,
         u"Файл «%1» — это словарь самой программы (WordsBase.dtb или файл рядом с ним). Выберите другой файл." },
+    { UiText::ImportNotStored, u"Импорт завершён с ошибками.\nНе удалось сохранить строк: %1" },
+    { UiText::ImportShortened, u"Сокращено до %2 знаков: %1" },
     { UiText::EditWordCommand, u"Изменить слово" },
     { UiText::EditMeaningCommand, u"Изменить значение" },
     { UiText::ResetScoresCommand, u"Сбросить счёт отмеченных слов" },
@@ -92,6 +94,17 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportPackageNoTempFile, u"Не удалось распаковать коллекцию во временную папку. Слова не добавлены." },
     { UiText::ImportPackageUnsupported,
         u"Коллекция в пакете зашифрована или сжата неизвестным способом. Слова не добавлены." },
+    { UiText::RemindersGroup, u"Напоминания" },
+    { UiText::HoldWhenBusy, u"Не показывать поверх окна во весь экран\nи в режиме «Не беспокоить»" },
+    { UiText::QuietHoursFrom, u"Без напоминаний с" },
+    { UiText::QuietHoursTo, u"до" },
+    { UiText::PauseMenu, u"Пауза" },
+    { UiText::PauseOneHour, u"На 1 час" },
+    { UiText::PauseUntilMorning, u"До завтрашнего утра" },
+    { UiText::ResumeReminders, u"Продолжить" },
+    { UiText::QuitCommand, u"Выход" },
+    { UiText::PausedUntil, u"Напоминания приостановлены до %1" },
+    { UiText::PauseEndTomorrow, u"%1 завтра" },
 };
 
 } // namespace

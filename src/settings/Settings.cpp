@@ -36,4 +36,22 @@ void CSettingsRecord::LoadSettings()
     m_nTimerMax = service.Number(settings::kTimerMax);
     m_nTAutoClose = service.Number(settings::kTAutoClose);
     m_nNotShow = service.Number(settings::kNotShow);
+    m_bHoldWhenBusy = service.Number(settings::kHoldWhenBusy) != 0;
+    m_nPauseUntil = ParsePauseUntil(service.Text(settings::kPauseUntil));
+    m_strQuietFrom = service.Text(settings::kQuietFrom);
+    m_strQuietTo = service.Text(settings::kQuietTo);
+}
+
+qint64 ParsePauseUntil(const QString& text)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 12)
+        return 0;
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
 }

@@ -19,4 +19,14 @@ public:
     int m_nTimerMax = 0;
     int m_nTAutoClose = 0;
     int m_nNotShow = 0;
+    // When a due reminder shows (ReminderGate): the full-screen and do-not-disturb check on or
+    // off, the end of a pause (Unix seconds), the quiet hours as stored.
+    bool m_bHoldWhenBusy = false;
+    qint64 m_nPauseUntil = 0;
+    QString m_strQuietFrom;
+    QString m_strQuietTo;
 };
+
+// The end of a pause as PauseUntil holds it: Unix seconds, 1 to 12 digits (blanks around them
+// allowed); 0 for anything else, which is no pause.
+qint64 ParsePauseUntil(const QString& text);

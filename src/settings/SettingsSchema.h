@@ -8,7 +8,7 @@
 // Rules for every key, old and new:
 //  - a key that is not in the file means what the program did before the key existed;
 //  - the program never writes a key of its own accord: only a settings dialog that the user
-//    confirms does;
+//    confirms does, and the tray's pause commands, which write PauseUntil;
 //  - numbers are read by the wcstol rule (ParseSettingNumber), then held within the key's range.
 
 struct SettingKey {
@@ -45,5 +45,16 @@ inline constexpr NumberSetting kTAutoClose { { kProperties, "TAutoClose" }, 0 };
 inline constexpr NumberSetting kNotShow { { kProperties, "NotShow" }, 0 };
 // How the reminder picks its words: 0 as always (random words below NotShow), 1 spaced repetition.
 inline constexpr NumberSetting kLearningMode { { kProperties, "LearningMode" }, 0, 0, 1 };
+
+// A due reminder waits while the active window is full screen or the desktop asks for quiet:
+// 1 on; 0 or missing off (the reminder shows at its moment, nothing is looked at).
+inline constexpr NumberSetting kHoldWhenBusy { { kProperties, "HoldWhenBusy" }, 0, 0, 1 };
+// The end of a pause chosen in the tray menu, in Unix seconds (UTC). Missing, not a number or past:
+// not paused.
+inline constexpr TextSetting kPauseUntil { { kProperties, "PauseUntil" }, u"" };
+// Quiet hours, "HH:MM" local time each, from included, to excluded; they may span midnight.
+// Missing, empty, not a time, or both the same: no quiet hours.
+inline constexpr TextSetting kQuietFrom { { kProperties, "QuietFrom" }, u"" };
+inline constexpr TextSetting kQuietTo { { kProperties, "QuietTo" }, u"" };
 
 } // namespace settings

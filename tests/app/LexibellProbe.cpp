@@ -3,15 +3,21 @@
 // process-level tests start it, wait for that line and end it from outside. Built with the tests
 // only; the program itself has no such way in.
 //
-//   lexibell_probe <state> [import file] [--session-end]
+//   lexibell_probe <state> [import file] [--session-end | --tray-quit]
 //
 // States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
-// import-read, browse-import, browse-export. An import is ready once 1000 words of it are in the word
+// import-read, browse-import, browse-export, paused, held. An import is ready once 1000 words of it are in the word
 // file: for "import" while the import has read no more than half of its file (a file read as a whole
 // before the import runs, such as a CSV file, counts as unread; a package while its collection is being
 // read), for "import-read" once it has read its file to the end.
 // --session-end: once ready, the probe sends the application the quit request that a session
 // manager sends when the session ends.
+// --tray-quit: once ready, the probe chooses Quit in the tray menu.
+//
+// paused: once the reminder window has hidden, the probe chooses "For 1 hour" in the tray's pause
+// submenu; ready when the tray shows the pause. held: ready when a reminder has fallen due and waits
+// for the end of a pause, the window hidden; should the window show after that, the probe writes
+// "shown".
 //
 // browse-import and browse-export open the word editor's Import or Export file dialog, go to the
 // program folder (the word file's), let the dialog list every file there with its icon and type,
@@ -24,6 +30,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CLexibellApp.h"
 #include "app/CLexibellDlg.h"
+#include "app/ReminderGate.h"
 #include "app/ReminderSchedule.h"
 #include "app/TrayIcon.h"
 #include "editor/CWorkWord.h"
@@ -106,10 +113,11 @@ template <class T> T* VisibleChild(QObject* parent)
 
 class Driver : public QObject {
 public:
-    Driver(QString state, QString importFile, bool sessionEnd)
+    Driver(QString state, QString importFile, bool sessionEnd, bool trayQuit)
         : m_state(std::move(state))
         , m_importFile(std::move(importFile))
         , m_bSessionEnd(sessionEnd)
+        , m_bTrayQuit(trayQuit)
     {
         connect(&m_timer, &QTimer::timeout, this, &Driver::Tick);
         m_timer.start(5);
@@ -126,11 +134,17 @@ private:
         return nullptr;
     }
 
+    // The tray menu's item, in a submenu or not.
     static void Command(CLexibellDlg* dlg, int id)
     {
-        for (QAction* action : dlg->Tray()->Menu()->actions()) {
-            if (action->data().toInt() == id)
-                action->trigger();
+        QList<QAction*> actions = dlg->Tray()->Menu()->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions[i]->menu())
+                actions += actions[i]->menu()->actions();
+            if (actions[i]->data().toInt() == id) {
+                actions[i]->trigger();
+                return;
+            }
         }
     }
 
@@ -162,6 +176,17 @@ private:
                     return true;
             }
             return false;
+        }
+        if (m_state == QLatin1String("paused")) {
+            if (!m_bCommanded && !dlg->isVisible()) {
+                m_bCommanded = true;
+                Command(dlg, ID_PAUSE_HOUR);
+            }
+            return m_bCommanded && !dlg->Tray()->PauseText().isEmpty();
+        }
+        if (m_state == QLatin1String("held")) {
+            return !dlg->isVisible() && dlg->Schedule()->HeldFor() == ReminderGate::Reason::Paused
+                && !dlg->Tray()->PauseText().isEmpty();
         }
         if (m_state == QLatin1String("trainer"))
             return Opened<CPlayDlg>(dlg, ID_TRAINER);
@@ -341,6 +366,10 @@ private:
         m_timer.stop();
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
+        if (m_state == QLatin1String("held"))
+            WatchForShowing(dlg);
+        if (m_bTrayQuit)
+            QTimer::singleShot(0, dlg, [dlg] { Command(dlg, ID_QUIT); });
         if (m_bSessionEnd) {
             QTimer::singleShot(0, qApp, [] {
                 QEvent quit(QEvent::Quit);
@@ -349,9 +378,22 @@ private:
         }
     }
 
+    void WatchForShowing(CLexibellDlg* dlg)
+    {
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [dlg, watch] {
+            if (!dlg->isVisible())
+                return;
+            watch->stop();
+            Answer("shown");
+        });
+        watch->start(5);
+    }
+
     QString m_state;
     QString m_importFile;
     bool m_bSessionEnd;
+    bool m_bTrayQuit;
     bool m_bCommanded = false;
     bool m_bStarted = false;
     QTimer m_timer;
@@ -371,7 +413,8 @@ int main(int argc, char* argv[])
     CLexibellApp app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool sessionEnd = args.removeAll(QStringLiteral("--session-end")) > 0;
-    Driver driver(args.value(0), args.value(1), sessionEnd);
+    const bool trayQuit = args.removeAll(QStringLiteral("--tray-quit")) > 0;
+    Driver driver(args.value(0), args.value(1), sessionEnd, trayQuit);
     app.InitInstance();
     return 0;
 }

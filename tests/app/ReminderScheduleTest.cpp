@@ -1,4 +1,5 @@
 #include "ScheduleTransitions.h"
+#include "app/ReminderGate.h"
 #include "app/ReminderSchedule.h"
 #include "platform/TimerHost.h"
 #include "settings/Settings.h"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -75,10 +77,13 @@ namespace {
 
 using namespace transitions;
 
-class ReminderScheduleTest : public ::testing::TestWithParam<Row> {
+// Each row is walked twice: without a gate, and with a gate that looks at an idle desktop (the
+// full-screen and do-not-disturb check on, no pause, no quiet hours), which must change nothing.
+class ReminderScheduleTest : public ::testing::TestWithParam<std::tuple<Row, bool>> {
 protected:
     void SetUp() override
     {
+        m_settings.m_bHoldWhenBusy = std::get<1>(GetParam());
         lexrand::SetClockForTesting(&FixedClock);
         m_settings.m_nTimerMin = 30;
         m_settings.m_nTimerMax = 30;
@@ -117,12 +122,19 @@ protected:
     CSettingsRecord m_settings;
     platform::ManualTimerHost m_timers;
     FakeView m_view;
-    ReminderSchedule m_schedule { m_view, m_timers, m_settings };
+    int m_nDesktopLooks = 0;
+    ReminderGate m_gate { m_settings, [] { return QDateTime::currentDateTime(); },
+        { [this] { return ++m_nDesktopLooks < 0; },
+            [this] {
+                ++m_nDesktopLooks;
+                return DesktopAnswer::No;
+            } } };
+    ReminderSchedule m_schedule { m_view, m_timers, m_settings, std::get<1>(GetParam()) ? &m_gate : nullptr };
 };
 
 TEST_P(ReminderScheduleTest, FollowsTheStateTable)
 {
-    const Row t = GetParam();
+    const Row t = std::get<0>(GetParam());
     DriveTo(t.from);
     const int labelBefore = m_view.label;
     const int countdownBefore = m_schedule.Countdown();
@@ -179,6 +191,9 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
         EXPECT_EQ(m_timers.Period(kCountdown), 4000);
     }
 
+    // Every reminder that fell due showed at once; with the gate, after a look at the desktop each.
+    EXPECT_EQ(m_nDesktopLooks, std::get<1>(GetParam()) ? 2 * m_view.shows : 0);
+    EXPECT_FALSE(m_schedule.IsHeld());
     if (t.event == ReminderFires) {
         EXPECT_EQ(m_view.questions, m_view.shows);
         if (!m_view.hasWords) {
@@ -206,8 +221,10 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReminderScheduleTest, ::testing::ValuesIn(kRows),
-    [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ReminderScheduleTest, ::testing::Combine(::testing::ValuesIn(kRows), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<Row, bool>>& row) {
+        return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) ? "WithGate" : "");
+    });
 
 TEST(ReminderScheduleSettings, EachStartReadsTheSettingsOfThatMoment)
 {

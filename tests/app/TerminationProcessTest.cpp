@@ -24,8 +24,9 @@
 #include <ostream>
 
 // The built program (with a driver that puts it into a state, see LexibellProbe.cpp) is ended from
-// outside in each of its states, by a signal or by the session's quit request. It must end on its
-// own with status 0, close the word file (no -wal or -shm file left) and keep what it had written.
+// outside in each of its states, by a signal or by the session's quit request, and by the tray's
+// Quit. It must end on its own with status 0, close the word file (no -wal or -shm file left) and
+// keep what it had written.
 namespace {
 
 constexpr int kMillion = 1000000;
@@ -39,6 +40,8 @@ constexpr int kKvtmlTailBytes = 1024 * 1024;
 // end at all (it stays in its event loop until killed hard).
 constexpr int kHangMs = 15000;
 constexpr int kReadyMs = 60000;
+// In place of a signal: the user chooses Quit in the tray menu.
+constexpr int kTrayQuit = -1;
 
 const QByteArray kNotAWordFile = "This file is in the word file's place but is not a database of any kind.\n";
 
@@ -53,7 +56,7 @@ struct EndCase {
     const char* state; // the probe's state
     const char* settings; // TimerMin, TimerMax, TAutoClose
     Store store;
-    int signal; // 0: the session's quit request instead of a signal
+    int signal; // 0: the session's quit request instead of a signal; kTrayQuit: the tray's Quit
     const char* importFile = "words.csv"; // what the import states import: words.csv, words.kvtml or deck.apkg
 };
 
@@ -66,7 +69,8 @@ void PrintTo(const EndCase& c, std::ostream* os)
 {
     *os << c.state << (QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")) ? " KVTML" : "")
         << (QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")) ? " package" : "")
-        << (c.signal == 0                ? " session end"
+        << (c.signal == kTrayQuit        ? " tray Quit"
+                   : c.signal == 0       ? " session end"
                    : c.signal == SIGTERM ? " SIGTERM"
                    : c.signal == SIGINT  ? " SIGINT"
                                          : " SIGHUP");
@@ -210,6 +214,8 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         args << ImportFile(c);
     if (c.signal == 0)
         args << QStringLiteral("--session-end");
+    if (c.signal == kTrayQuit)
+        args << QStringLiteral("--tray-quit");
     program.start(QStringLiteral(LEXIBELL_PROBE), args);
     ASSERT_TRUE(program.waitForStarted());
 
@@ -228,7 +234,7 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     }
 
     clock.restart();
-    if (c.signal != 0) {
+    if (c.signal > 0) {
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
     }
     const bool ended = program.waitForFinished(kHangMs);
@@ -288,7 +294,7 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
 }
 
 // Every state once, the three signals spread over them, the asking window (which refuses to close)
-// with each signal, and the session's end where a window is up.
+// with each signal, the session's end where a window is up, and the tray's Quit.
 INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
     testing::Values(EndCase { "hidden", "30 30 30", Store::ThreeWords, SIGTERM },
         EndCase { "asking", "0 0 30", Store::ThreeWords, SIGTERM },
@@ -307,6 +313,12 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "import", "30 30 30", Store::Empty, SIGINT, "deck.apkg" },
         EndCase { "import-read", "30 30 30", Store::Empty, SIGTERM, "deck.apkg" },
         EndCase { "asking", "0 0 30", Store::ThreeWords, 0 }, EndCase { "settings", "30 30 30", Store::ThreeWords, 0 },
-        EndCase { "counting", "0 0 60", Store::Empty, 0 }));
+        EndCase { "counting", "0 0 60", Store::Empty, 0 },
+        // Quit from the tray, also where a window is up that refuses to close or is modal.
+        EndCase { "hidden", "30 30 30", Store::ThreeWords, kTrayQuit },
+        EndCase { "asking", "0 0 30", Store::ThreeWords, kTrayQuit },
+        EndCase { "settings", "30 30 30", Store::ThreeWords, kTrayQuit },
+        EndCase { "trainer", "30 30 30", Store::ThreeWords, kTrayQuit },
+        EndCase { "import", "30 30 30", Store::Empty, kTrayQuit }));
 
 } // namespace

@@ -308,11 +308,19 @@ void TestEnglishTexts::trayMenuIsEnglish()
     QVERIFY(menu);
     emit menu->aboutToShow();
     QStringList items;
-    for (QAction* action : menu->actions())
+    for (QAction* action : menu->actions()) {
         items << action->text();
+        if (action->menu()) {
+            for (QAction* sub : action->menu()->actions())
+                items << sub->text();
+        }
+    }
     QCOMPARE(items,
         (QStringList { m_texts[UiText::Trainer], m_texts[UiText::WordEditor], m_texts[UiText::Settings],
-            m_texts[UiText::Help], m_texts[UiText::About], m_texts[UiText::Statistics] }));
+            m_texts[UiText::Help], m_texts[UiText::About], m_texts[UiText::Statistics], QString(),
+            m_texts[UiText::PauseMenu], m_texts[UiText::PauseOneHour], m_texts[UiText::PauseUntilMorning],
+            m_texts[UiText::ResumeReminders], m_texts[UiText::QuitCommand] }));
+    QCOMPARE(m_texts[UiText::QuitCommand], QStringLiteral("Quit"));
     for (const QString& item : items)
         QVERIFY2(!HasCyrillic(item), qPrintable(item));
 }

@@ -10,7 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
-// The tray menu on its own: its items follow the UI text table, and each only asks for its command.
+// The tray menu on its own: its items follow the UI text table, and each only asks for its command;
+// a pause shows in the tooltip and in the pause submenu.
 class TestTrayIcon : public QObject {
     Q_OBJECT
 
@@ -21,6 +22,8 @@ private slots:
     void menuIsRebuiltFromTheCurrentTexts();
     void iconCarriesTheTooltipAndTheMenu();
     void iconComesWhenTheTrayDoes();
+    void pauseShowsInTheTooltipAndTheSubmenu();
+    void pauseItemMayRebuildTheMenuItIsIn();
 };
 
 namespace {
@@ -30,6 +33,27 @@ QIcon SomeIcon()
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::darkBlue);
     return QIcon(pixmap);
+}
+
+// The menu's items in order, each submenu's items after its own; separators as "-".
+QStringList Items(QMenu* menu)
+{
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (action->menu())
+            items << Items(action->menu());
+    }
+    return items;
+}
+
+QMenu* PauseMenu(const TrayIcon& tray)
+{
+    for (QAction* action : tray.Menu()->actions()) {
+        if (action->menu())
+            return action->menu();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -49,19 +73,34 @@ void TestTrayIcon::eachItemEmitsItsRequestAlone()
     QSignalSpy help(&tray, &TrayIcon::helpRequested);
     QSignalSpy about(&tray, &TrayIcon::aboutRequested);
     QSignalSpy statistics(&tray, &TrayIcon::statisticsRequested);
-    const QList<QSignalSpy*> spies = { &trainer, &editor, &settings, &help, &about, &statistics };
-    // The five commands of old in their order, then the statistics.
-    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_STATISTICS };
-    const QString itemTexts[] = { "Тренажер", "Редактор слов", "Настройки", "Помощь", "О программе", "Статистика" };
+    QSignalSpy pauseHour(&tray, &TrayIcon::pauseOneHourRequested);
+    QSignalSpy pauseMorning(&tray, &TrayIcon::pauseUntilMorningRequested);
+    QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
+    QSignalSpy quit(&tray, &TrayIcon::quitRequested);
+    const QList<QSignalSpy*> spies
+        = { &trainer, &editor, &settings, &help, &about, &statistics, &pauseHour, &pauseMorning, &resume, &quit };
+    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_STATISTICS, ID_PAUSE_HOUR,
+        ID_PAUSE_MORNING, ID_RESUME, ID_QUIT };
+    const QString itemTexts[] = { "Тренажер", "Редактор слов", "Настройки", "Помощь", "О программе", "Статистика",
+        "На 1 час", "До завтрашнего утра", "Продолжить", "Выход" };
 
+    // The five commands in their order, a separator, the pause submenu, Quit.
     const QList<QAction*> actions = tray.Menu()->actions();
-    QCOMPARE(actions.size(), 6);
-    for (int i = 0; i < 6; ++i) {
-        QCOMPARE(actions[i]->data().toInt(), commands[i]);
-        QCOMPARE(actions[i]->text(), itemTexts[i]);
-        QVERIFY(!actions[i]->isSeparator() && !actions[i]->menu());
-        actions[i]->trigger();
-        for (int j = 0; j < 6; ++j)
+    QCOMPARE(actions.size(), 9);
+    QVERIFY(actions[6]->isSeparator());
+    QMenu* pause = actions[7]->menu();
+    QVERIFY(pause);
+    QCOMPARE(pause->title(), QStringLiteral("Пауза"));
+    QCOMPARE(pause->actions().size(), 3);
+    const QList<QAction*> items = actions.mid(0, 6) + pause->actions() + actions.mid(8);
+    QCOMPARE(items.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(items[i]->data().toInt(), commands[i]);
+        QCOMPARE(items[i]->text(), itemTexts[i]);
+        QVERIFY(!items[i]->isSeparator() && !items[i]->menu());
+        items[i]->setEnabled(true);
+        items[i]->trigger();
+        for (int j = 0; j < 10; ++j)
             QCOMPARE(spies[j]->count(), j <= i ? 1 : 0);
     }
 }
@@ -74,21 +113,28 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     texts.m_strTexts[UiText::Trainer] = QStringLiteral("Trainer");
     texts.m_strTexts[UiText::Help] = QStringLiteral("Help");
     texts.m_strTexts[UiText::Statistics] = QStringLiteral("Statistics");
+    texts.m_strTexts[UiText::PauseMenu] = QStringLiteral("Pause");
+    texts.m_strTexts[UiText::QuitCommand] = QStringLiteral("Quit");
     emit tray.Menu()->aboutToShow();
-    QStringList items;
-    for (QAction* action : tray.Menu()->actions())
-        items << action->text();
-    QCOMPARE(items, (QStringList { "Trainer", "", "", "Help", "", "Statistics" }));
+    QCOMPARE(Items(tray.Menu()),
+        (QStringList { "Trainer", "", "", "Help", "", "Statistics", "-", "Pause", "", "", "", "Quit" }));
 
-    // A rebuilt menu's items still ask only once each.
+    // A rebuilt menu's items still ask only once each, and it has one pause submenu.
     QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
+    QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
+    tray.RebuildMenu();
     tray.RebuildMenu();
     tray.Menu()->actions().first()->trigger();
     QCOMPARE(trainer.count(), 1);
+    QCOMPARE(tray.Menu()->actions().size(), 9);
     QSignalSpy statistics(&tray, &TrayIcon::statisticsRequested);
-    tray.Menu()->actions().last()->trigger();
+    tray.Menu()->actions().at(5)->trigger();
     QCOMPARE(statistics.count(), 1);
-    QCOMPARE(tray.Menu()->actions().size(), 6);
+    PauseMenu(tray)->actions().last()->setEnabled(true);
+    PauseMenu(tray)->actions().last()->trigger();
+    QCOMPARE(resume.count(), 1);
+    // The submenus of earlier menus are gone once the event loop has run.
+    QTRY_COMPARE(tray.Menu()->findChildren<QMenu*>().size(), 1);
 }
 
 // The offscreen platform has no tray; the test answers for the desktop that there is one.
@@ -123,13 +169,62 @@ void TestTrayIcon::iconComesWhenTheTrayDoes()
     QWidget window;
     TrayIcon tray(texts, SomeIcon(), &window);
     QVERIFY(!tray.Icon());
-    QCOMPARE(tray.Menu()->actions().size(), 6);
+    QCOMPARE(tray.Menu()->actions().size(), 9);
 
     trayThere = true;
     // The program looks again every 2 s.
     QTRY_VERIFY_WITH_TIMEOUT(tray.Icon() != nullptr, 5000);
     QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
     QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
+}
+
+// While paused, the tooltip's second line and the submenu's first (inactive) item say until when, and
+// Resume is enabled; otherwise the tooltip is "Lexicoach" alone and Resume is off.
+void TestTrayIcon::pauseShowsInTheTooltipAndTheSubmenu()
+{
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    CTextTable texts;
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QVERIFY(tray.Icon());
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
+    QVERIFY(!PauseMenu(tray)->actions().last()->isEnabled());
+    QCOMPARE(PauseMenu(tray)->actions().last()->text(), QStringLiteral("Продолжить"));
+
+    const QString line = QStringLiteral("Напоминания приостановлены до 08:00 завтра");
+    tray.SetPauseText(line);
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach\n") + line);
+    QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
+    QCOMPARE(Items(PauseMenu(tray)), (QStringList { line, "-", "На 1 час", "До завтрашнего утра", "Продолжить" }));
+    const QList<QAction*> items = PauseMenu(tray)->actions();
+    QVERIFY(!items[0]->isEnabled());
+    for (int i = 2; i < items.size(); ++i)
+        QVERIFY(items[i]->isEnabled());
+    // The line stays through a rebuild for another language.
+    emit tray.Menu()->aboutToShow();
+    QCOMPARE(PauseMenu(tray)->actions().first()->text(), line);
+
+    tray.SetPauseText(QString());
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(PauseMenu(tray)->actions().size(), 3);
+    QVERIFY(!PauseMenu(tray)->actions().last()->isEnabled());
+}
+
+// Choosing a pause changes the menu the item is in: the item must outlive its own signal.
+void TestTrayIcon::pauseItemMayRebuildTheMenuItIsIn()
+{
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, QIcon(), &window);
+    connect(
+        &tray, &TrayIcon::pauseOneHourRequested, &tray, [&tray] { tray.SetPauseText(QStringLiteral("until 13:00")); });
+    QAction* hour = PauseMenu(tray)->actions().first();
+    hour->trigger();
+    QCOMPARE(tray.PauseText(), QStringLiteral("until 13:00"));
+    QCOMPARE(PauseMenu(tray)->actions().first()->text(), QStringLiteral("until 13:00"));
+    QTRY_COMPARE(tray.Menu()->findChildren<QMenu*>().size(), 1);
 }
 
 QTEST_MAIN(TestTrayIcon)

@@ -372,13 +372,60 @@ TEST(ApkgReader, NoTemporaryFolderNoWords)
     EXPECT_TRUE(parsed.pairs.empty());
 }
 
-TEST(ApkgReader, FieldText)
+struct FieldCase {
+    const char* name;
+    QByteArray html;
+    QString text;
+    bool cut;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os)
 {
-    EXPECT_EQ(PackageFieldText(u"<i>x</i>\n y"), QStringLiteral("x y"));
-    // A cut that ends on a blank leaves no blank at the end.
-    EXPECT_EQ(PackageFieldText(QString(510, u'a') + QStringLiteral(" b")), QString(510, u'a'));
-    EXPECT_EQ(PackageFieldText(QString(511, u'a') + QStringLiteral("b")), QString(511, u'a'));
-    EXPECT_EQ(PackageFieldText(QString(510, u'a') + QStringLiteral("\U0001F600")), QString(510, u'a'));
+    *os << c.name;
+}
+
+class PackageField : public testing::TestWithParam<FieldCase> { };
+
+// A field's text is cut to the editor's limit after its HTML is turned into text, and says when it was.
+TEST_P(PackageField, IsCutToTheLimitAsText)
+{
+    const FieldCase& c = GetParam();
+    const CImportText text = PackageFieldText(c.html);
+    EXPECT_EQ(text.Text(), c.text);
+    EXPECT_EQ(text.IsCut(), c.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PackageField,
+    testing::Values(FieldCase { "html", "<i>x</i>\n y", "x y", false },
+        FieldCase { "at_the_limit", QByteArray(511, 'a'), QString(511, u'a'), false },
+        FieldCase { "blanks_beyond_the_limit", QByteArray(511, 'a') + " <br> &nbsp; ", QString(511, u'a'), false },
+        // A cut that ends on a blank leaves no blank at the end.
+        FieldCase { "cut_after_a_blank", QByteArray(510, 'a') + " b", QString(510, u'a'), true },
+        FieldCase { "one_beyond", QByteArray(511, 'a') + "b", QString(511, u'a'), true },
+        FieldCase { "pair_across_the_limit", QByteArray(510, 'a') + "\xF0\x9F\x98\x80", QString(510, u'a'), true },
+        // Tags and entities take no room, and runs of blanks count as one.
+        FieldCase {
+            "tags_longer_than_the_limit", QByteArray(300, 'x').replace("x", "<b>a</b>"), QString(300, u'a'), false },
+        FieldCase {
+            "entities_count_once", QByteArray(511, 'x').replace("x", "&lt;") + "<br>", QString(511, u'<'), false },
+        FieldCase { "blanks_collapse", QByteArray(300, 'a') + QByteArray(5000, ' ') + QByteArray(300, 'b'),
+            QString(300, u'a') + u' ' + QString(210, u'b'), true }),
+    [](const testing::TestParamInfo<FieldCase>& param) { return std::string(param.param.name); });
+
+// Each pair says whether the reader cut its word or its meaning.
+TEST(ApkgReader, MarksThePairsItCut)
+{
+    PackageReading reading;
+    const ParsedWords parsed = reading.Parse(MakePackage(PackageKind::Compressed,
+        { NoteFields({ QByteArray(600, 'a'), "m" }), NoteFields({ QByteArray(511, 'b'), "m" }),
+            NoteFields({ "w", "<b>" + QByteArray(600, 'c') + "</b>" }),
+            NoteFields({ QByteArray(600, 'x').replace("x", "<i></i>"), "m" }) }));
+    ASSERT_EQ(parsed.problem, ImportProblem::None);
+    std::vector<bool> shortened;
+    for (const WordPair& pair : parsed.pairs)
+        shortened.push_back(pair.shortened);
+    EXPECT_EQ(shortened, (std::vector<bool> { true, false, true }));
+    EXPECT_EQ(parsed.skipped, 1); // the word of tags alone is empty
 }
 
 // The package through the import: the words reach the store, and a refused one adds nothing.

@@ -133,4 +133,115 @@ INSTANTIATE_TEST_SUITE_P(Files, KvtmlBroken,
             "no_version", "<kvtml><entries>" + kGoodEntry + "</entries></kvtml>", ImportProblem::NotKvtml2, 0 }),
     [](const testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 
+// An entry whose word holds the given bytes, on a line of its own.
+QByteArray EntryWithWord(const QByteArray& word)
+{
+    return "<entry><translation id=\"0\"><text>" + word
+        + "</text></translation><translation id=\"1\"><text>x</text></translation></entry>\n";
+}
+
+QByteArray Repeated(const QByteArray& bytes, int times)
+{
+    QByteArray all;
+    for (int i = 0; i < times; ++i)
+        all += bytes;
+    return all;
+}
+
+// A byte that is not UTF-8 in a UTF-8 document refuses the file and is named on its own line
+// (Kvtml() puts the first entry on line 6), wherever it stands; a fault before it is named instead.
+INSTANTIATE_TEST_SUITE_P(Encoding, KvtmlBroken,
+    testing::Values(RefusedCase { "bad_byte_on_line_1",
+                        "<?xml version=\"1.0\"?><kvtml version=\"2.0\"><entries>\xFF</entries></kvtml>\n",
+                        ImportProblem::NotUtf8Text, 1 },
+        RefusedCase { "bad_byte_in_a_text_on_a_later_line", Kvtml(kGoodEntry + kGoodEntry + EntryWithWord("caf\xE9")),
+            ImportProblem::NotUtf8Text, 8 },
+        RefusedCase { "bad_byte_in_an_attribute",
+            Kvtml(kGoodEntry + "<entry><translation id=\"0\xC3\"><text>x</text></translation></entry>\n"),
+            ImportProblem::NotUtf8Text, 7 },
+        // Far beyond the first block the XML reader decodes at once.
+        RefusedCase { "bad_byte_on_line_3006", Kvtml(Repeated(kGoodEntry, 3000) + EntryWithWord("\xFF")),
+            ImportProblem::NotUtf8Text, 3006 },
+        RefusedCase { "sequence_cut_off_at_the_end", Kvtml(kGoodEntry) + "\xE2\x82", ImportProblem::NotUtf8Text, 10 },
+        RefusedCase { "sequence_cut_off_in_a_text", Kvtml(EntryWithWord("ab\xE2\x82")), ImportProblem::NotUtf8Text, 6 },
+        RefusedCase { "overlong_form", Kvtml(kGoodEntry + EntryWithWord("\xC0\xAF")), ImportProblem::NotUtf8Text, 7 },
+        RefusedCase {
+            "encoded_surrogate", Kvtml(kGoodEntry + EntryWithWord("\xED\xA0\x80")), ImportProblem::NotUtf8Text, 7 },
+        RefusedCase { "lines_ended_by_cr_and_cr_lf", "<kvtml version=\"2.0\">\r<entries>\r\n\r<entry>\xFF</entry>",
+            ImportProblem::NotUtf8Text, 4 },
+        RefusedCase { "declared_utf8",
+            "<?xml version='1.0' encoding='utf-8'?>\n<kvtml version=\"2.0\">\n<entries>\xFF</entries></kvtml>",
+            ImportProblem::NotUtf8Text, 3 },
+        RefusedCase { "fault_before_the_bad_byte",
+            Kvtml(kGoodEntry + EntryWithWord("&nope;") + kGoodEntry + EntryWithWord("\xFF")),
+            ImportProblem::XmlNotWellFormed, 7 }),
+    [](const testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
+
+// The reader's device is read in blocks; a character across two of them is read whole.
+TEST(KvtmlRead, CharacterAcrossTheReadersBlocks)
+{
+    const QByteArray root = "<kvtml version=\"2.0\"><!--";
+    const QByteArray entry = "--><entries><entry><translation id=\"0\"><text>a";
+    for (const qsizetype at : { 64 * 1024 - 1, 64 * 1024 - 2, 64 * 1024 - 3 }) {
+        SCOPED_TRACE(at);
+        const QByteArray padding(at - root.size() - entry.size(), 'p');
+        const QByteArray file = root + padding + entry + "\xF0\x9F\x98\x80</text></translation>"
+            + "<translation id=\"1\"><text>m</text></translation></entry></entries></kvtml>";
+        ASSERT_EQ(file.indexOf("\xF0"), at);
+        const ParsedWords parsed = ParseKvtml(file);
+        ASSERT_EQ(parsed.problem, ImportProblem::None);
+        EXPECT_EQ(PairRows(parsed.pairs), QStringList { QStringLiteral("a\U0001F600|m") });
+    }
+}
+
+struct LengthCase {
+    const char* name;
+    QString text; // the word and the meaning
+    qsizetype stored; // UTF-16 units stored
+    bool shortened;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+QString Units(qsizetype n, char16_t c = u'w')
+{
+    return QString(n, QChar(c));
+}
+
+const QString kPairChar = QStringLiteral("\U0001F600");
+
+class KvtmlLength : public testing::TestWithParam<LengthCase> { };
+
+// Each text is cut to the editor's limit as it is read; the pair says so.
+TEST_P(KvtmlLength, CutsEachTextToTheLimit)
+{
+    const LengthCase& c = GetParam();
+    const QString& word = c.text;
+    // The meaning in pieces: CDATA, a child element's text and an entity join into one text.
+    const QByteArray meaningXml = "<![CDATA[" + word.left(100).toUtf8() + "]]><b>" + word.mid(100, 200).toUtf8()
+        + "</b>" + word.mid(300, 1).toUtf8().replace("w", "&#119;") + word.mid(301).toUtf8();
+    const ParsedWords parsed = ParseKvtml(Kvtml("<entry><translation id=\"0\"><text>" + word.toUtf8()
+        + "</text></translation><translation id=\"1\"><text>" + meaningXml + "</text></translation></entry>\n"
+        + "<entry><translation id=\"0\"><text>short</text><comment>" + word.toUtf8()
+        + "</comment></translation></entry>\n"));
+    ASSERT_EQ(parsed.problem, ImportProblem::None);
+    ASSERT_EQ(parsed.pairs.size(), 2u);
+    EXPECT_EQ(parsed.pairs[0].word, word.left(c.stored));
+    EXPECT_EQ(parsed.pairs[0].meaning, word.left(c.stored));
+    EXPECT_EQ(parsed.pairs[0].shortened, c.shortened);
+    // A comment taken as the meaning is cut as well.
+    EXPECT_EQ(parsed.pairs[1].meaning, word.left(c.stored));
+    EXPECT_EQ(parsed.pairs[1].shortened, c.shortened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, KvtmlLength,
+    testing::Values(LengthCase { "below", Units(510), 510, false }, LengthCase { "at", Units(511), 511, false },
+        LengthCase { "one_beyond", Units(512), 511, true }, LengthCase { "far_beyond", Units(70000), 511, true },
+        LengthCase { "pair_across_the_limit", Units(510) + kPairChar + Units(10), 510, true },
+        LengthCase { "pair_ending_at_the_limit", Units(509) + kPairChar, 511, false }),
+    [](const testing::TestParamInfo<LengthCase>& param) { return std::string(param.param.name); });
+
 } // namespace

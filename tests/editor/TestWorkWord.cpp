@@ -107,6 +107,7 @@ private slots:
     void importTwiceStoresTwice();
     void importOtherKinds_data();
     void importOtherKinds();
+    void csvImportSaysHowManyLinesWereNotStored();
     void fileDialogOffersTheKindsCsvFirst();
     void enterEscAndCloseHide_data();
     void enterEscAndCloseHide();
@@ -660,6 +661,18 @@ void TestWorkWord::importOtherKinds_data()
     QTest::newRow("unknown separator")
         << "cards.txt" << QByteArray("#separator:dash\ncat-chat\n") << QStringList {}
         << QStringList { BuiltInText(UiText::ImportUnknownSeparator).arg(QStringLiteral("1"), QStringLiteral("dash")) };
+    QTest::newRow("KVTML with a long word")
+        << "long.kvtml" << QByteArray(kvtml).replace("<text>cat</text>", "<text>" + QByteArray(600, 'c') + "</text>")
+        << QStringList { QString(511, u'c') + QStringLiteral("|chat|0"), "dog|chien|0" }
+        << QStringList { summary.arg(QStringLiteral("2"), QStringLiteral("1")) + u'\n'
+               + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")) };
+    QTest::newRow("package with a long word")
+        << "long.apkg"
+        << MakePackage(
+               PackageKind::Compressed, { NoteFields({ "cat", "<i>" + QByteArray(600, 'h') + "</i>" }), "lone" })
+        << QStringList { QStringLiteral("cat|") + QString(511, u'h') + QStringLiteral("|0") }
+        << QStringList { summary.arg(QStringLiteral("1"), QStringLiteral("1")) + u'\n'
+               + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")) };
     // A CSV import stays silent, also when the file has the extension of another kind.
     QTest::newRow("CSV") << "words.txt" << QByteArray("#cat,chat\ndog,chien\nlone\n")
                          << QStringList { "#cat|chat|0", "dog|chien|0" } << QStringList {};
@@ -680,6 +693,26 @@ void TestWorkWord::importOtherKinds()
     QVERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));
     QCOMPARE(m_messages, messages);
     QCOMPARE(StoredRows(), stored);
+}
+
+// A CSV import into a word file that takes no change (read-only, or locked by another program) says
+// how many lines did not go in; lines without both texts are skipped on purpose and not counted.
+void TestWorkWord::csvImportSaysHowManyLinesWereNotStored()
+{
+    auto editor = OpenEditor();
+    const QString path = WriteFile(QStringLiteral("words.csv"), "cat,chat\r\nhouse\r\ndog,chien\r\n");
+    QCOMPARE(sqlite3_exec(m_db->Handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    Import(editor.get(), path, QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_messages, QStringList { m_texts[UiText::ImportNotStored].arg(2) });
+    QCOMPARE(StoredRows(), QStringList {});
+
+    QCOMPARE(sqlite3_exec(m_db->Handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    m_messages.clear();
+    Import(editor.get(), path, QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_messages, QStringList {});
+    QCOMPARE(StoredRows(), (QStringList { "cat|chat|0", "dog|chien|0" }));
 }
 
 void TestWorkWord::fileDialogOffersTheKindsCsvFirst()

@@ -145,4 +145,71 @@ TEST(HtmlText, LongFieldsOfOpeningsWithoutEnds)
     EXPECT_EQ(HtmlToText(spaced + u'>' + QStringLiteral("&amp;<b>b</b>")), spaced + QStringLiteral(">&b"));
 }
 
+QByteArray Units(qsizetype n, char c = 'w')
+{
+    return QByteArray(n, c);
+}
+
+const QByteArray kPairUtf8 = "\xF0\x9F\x98\x80";
+
+struct LengthCase {
+    const char* name;
+    QByteArray file;
+    QByteArray word; // UTF-8
+    QByteArray meaning;
+    bool shortened;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextExportLength : public testing::TestWithParam<LengthCase> { };
+
+// The word and the meaning are cut to the editor's limit as they are read, after tags, entities and
+// blanks are dealt with, and never inside a surrogate pair.
+TEST_P(TextExportLength, CutsEachTextToTheLimit)
+{
+    const LengthCase& c = GetParam();
+    const ParsedWords parsed = ParseTextExport(c.file);
+    ASSERT_EQ(parsed.problem, ImportProblem::None);
+    ASSERT_EQ(parsed.pairs.size(), 1u);
+    EXPECT_EQ(parsed.pairs[0].word, QString::fromUtf8(c.word));
+    EXPECT_EQ(parsed.pairs[0].meaning, QString::fromUtf8(c.meaning));
+    EXPECT_EQ(parsed.pairs[0].shortened, c.shortened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TextExportLength,
+    testing::Values(LengthCase { "at_the_limit", "#separator:tab\n" + Units(511) + "\tm\n", Units(511), "m", false },
+        LengthCase { "one_beyond", "#separator:tab\n" + Units(512) + "\tm\n", Units(511), "m", true },
+        LengthCase {
+            "meaning_far_beyond", "#separator:tab\nw\t" + Units(100000, 'm') + "\n", "w", Units(511, 'm'), true },
+        LengthCase {
+            "pair_across_the_limit", "#separator:tab\n" + Units(510) + kPairUtf8 + "x\tm\n", Units(510), "m", true },
+        LengthCase { "pair_ending_at_the_limit", "#separator:tab\n" + Units(509) + kPairUtf8 + "\tm\n",
+            Units(509) + kPairUtf8, "m", false },
+        LengthCase {
+            "blanks_beyond_the_limit", "#separator:tab\n" + Units(511) + "      \tm\n", Units(511), "m", false },
+        // Pairs of quotes are one quote each; the limit counts the quote once.
+        LengthCase { "quoted_with_doubled_quotes", "#separator:tab\n\"" + Units(509) + "\"\"\"\"x\"\tm\n",
+            Units(509) + "\"\"", "m", true },
+        // Tags take no room: the text of a field much longer than the limit can be shorter.
+        LengthCase { "html_tags_longer_than_the_limit",
+            "#separator:tab\n#html:true\n" + Units(200, 'x').replace("x", "<b>a</b>") + "\tm\n", Units(200, 'a'), "m",
+            false },
+        LengthCase { "html_quoted_attributes",
+            "#separator:tab\n#html:true\n\"<div class=\"\"big\"\">" + Units(600) + "</div>\"\tm\n", Units(511), "m",
+            true },
+        LengthCase { "html_entities_count_once",
+            "#separator:tab\n#html:true\n" + Units(511, 'x').replace("x", "&amp;") + "\tm\n", Units(511, '&'), "m",
+            false },
+        LengthCase { "html_blanks_collapse",
+            "#separator:tab\n#html:true\n" + Units(300) + Units(5000, ' ') + Units(300) + "\tm\n",
+            Units(300) + ' ' + Units(210), "m", true },
+        // Text after a closing quote is part of the field, and a tag may run across the quote.
+        LengthCase { "html_text_after_the_quote", "#separator:tab\n#html:true\n\"a<b\"x>" + Units(600) + "\tm\n",
+            "a" + Units(510), "m", true }),
+    [](const testing::TestParamInfo<LengthCase>& param) { return std::string(param.param.name); });
+
 } // namespace

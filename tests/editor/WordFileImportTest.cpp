@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "ImportTestSupport.h"
+#include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
 
 #include "editor/WordFileImport.h"
@@ -243,6 +244,78 @@ TEST(ImportWordFile, WordsTheStoreRefusesCountAsSkipped)
     EXPECT_EQ(import.skipped, 2);
 }
 
+CTextTable BuiltInTexts()
+{
+    CTextTable texts;
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+    return texts;
+}
+
+// A CSV import into a word file that takes no change (as one that is read-only or locked by another
+// program) says how many lines it could not store; a line without both texts is no failure. Once
+// the file takes changes again, the same import stays silent.
+TEST(ImportWordFile, CsvLinesNotStoredAreReported)
+{
+    WordBaseFixture base;
+    const CTextTable texts = BuiltInTexts();
+    const QByteArray file = "a,1\nno separator\nb,2\n,no word\nc,3\n";
+    ASSERT_EQ(sqlite3_exec(base.db()->Handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    const WordFileImport refused = ImportWordFile(base.db(), file, QStringLiteral(","), nullptr);
+    EXPECT_EQ(refused.added, 0);
+    EXPECT_EQ(refused.skipped, 3);
+    EXPECT_EQ(ImportMessage(refused, texts), BuiltInText(UiText::ImportNotStored).arg(3));
+
+    ASSERT_EQ(sqlite3_exec(base.db()->Handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    const WordFileImport stored = ImportWordFile(base.db(), file, QStringLiteral(","), nullptr);
+    EXPECT_EQ(stored.added, 3);
+    EXPECT_EQ(stored.skipped, 0);
+    EXPECT_EQ(ImportMessage(stored, texts), QString());
+    EXPECT_EQ(base.Rows(), (QStringList { "a|1|0", "b|2|0", "c|3|0" }));
+}
+
+// The summary counts the words added with a text cut to the limit; a shortened pair the store
+// refuses is only skipped.
+TEST(ImportWordFile, CountsTheWordsAddedShortened)
+{
+    WordBaseFixture base;
+    ExecSql(base.db(),
+        QStringLiteral("CREATE TRIGGER no_dogs BEFORE INSERT ON table_words WHEN NEW.Word = 'dog' "
+                       "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    const QByteArray longText(600, 'l');
+    const QByteArray file = "#separator:tab\n" + longText + "\tm\nok\tfine\ndog\t" + longText + "\nlone\n";
+    const WordFileImport import = ImportWordFile(base.db(), file, QStringLiteral(","), nullptr);
+    EXPECT_EQ(import.added, 2);
+    EXPECT_EQ(import.skipped, 2);
+    EXPECT_EQ(import.shortened, 1);
+    EXPECT_EQ(base.Rows(), (QStringList { QString(511, u'l') + QStringLiteral("|m|0"), QStringLiteral("ok|fine|0") }));
+    EXPECT_EQ(ImportMessage(import, BuiltInTexts()),
+        BuiltInText(UiText::ImportSummary).arg(QStringLiteral("2"), QStringLiteral("2")) + u'\n'
+            + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")));
+}
+
+// The summary of a package counts the words added with a text cut to the limit, as for the other kinds.
+TEST(ImportWordFile, CountsThePackagesWordsAddedShortened)
+{
+    WordBaseFixture base;
+    ExecSql(base.db(),
+        QStringLiteral("CREATE TRIGGER no_dogs BEFORE INSERT ON table_words WHEN NEW.Word = 'dog' "
+                       "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    const QByteArray longText(600, 'l');
+    const QByteArray package = MakePackage(PackageKind::Legacy,
+        { NoteFields({ longText, "m" }), NoteFields({ "ok", "<b>fine</b>" }), NoteFields({ "dog", longText }),
+            "lone" });
+    const WordFileImport import = ImportWordFile(base.db(), package, QStringLiteral(","), nullptr);
+    EXPECT_EQ(import.problem, ImportProblem::None);
+    EXPECT_EQ(import.added, 2);
+    EXPECT_EQ(import.skipped, 2);
+    EXPECT_EQ(import.shortened, 1);
+    EXPECT_EQ(base.Rows(), (QStringList { QString(511, u'l') + QStringLiteral("|m|0"), QStringLiteral("ok|fine|0") }));
+    EXPECT_EQ(ImportMessage(import, BuiltInTexts()),
+        BuiltInText(UiText::ImportSummary).arg(QStringLiteral("2"), QStringLiteral("2")) + u'\n'
+            + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")));
+}
+
 struct MessageCase {
     const char* name;
     WordFileImport import;
@@ -255,9 +328,9 @@ void PrintTo(const MessageCase& c, std::ostream* os)
 }
 
 WordFileImport Outcome(ImportFormat format, int added, int skipped, ImportProblem problem = ImportProblem::None,
-    qint64 line = 0, const QString& detail = QString())
+    qint64 line = 0, const QString& detail = QString(), int shortened = 0)
 {
-    return { format, added, skipped, problem, line, detail };
+    return { format, added, skipped, problem, line, detail, shortened };
 }
 
 class ImportMessageText : public testing::TestWithParam<MessageCase> { };
@@ -273,19 +346,28 @@ TEST_P(ImportMessageText, TakesItsEntryAndFillsIn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
-    testing::Values(MessageCase { "csv_is_silent", Outcome(ImportFormat::Csv, 5, 1), "" },
+    testing::Values(MessageCase { "csv_every_line_stored_is_silent", Outcome(ImportFormat::Csv, 5, 0), "" },
+        MessageCase { "csv_lines_not_stored", Outcome(ImportFormat::Csv, 5, 2), "[54] 2 %2" },
+        MessageCase { "csv_nothing_stored", Outcome(ImportFormat::Csv, 0, 3), "[54] 3 %2" },
         MessageCase { "kvtml_summary", Outcome(ImportFormat::Kvtml, 12, 3), "[46] 12 3" },
+        // Shortened words are named only when there are some; the summary is not shortened itself.
+        MessageCase { "kvtml_summary_with_shortened", Outcome(ImportFormat::Kvtml, 12, 3, {}, 0, {}, 4),
+            "[46] 12 3\n[55] 4 511" },
+        MessageCase { "text_export_summary_with_shortened", Outcome(ImportFormat::TextExport, 1, 0, {}, 0, {}, 1),
+            "[46] 1 0\n[55] 1 511" },
         MessageCase { "text_export_summary", Outcome(ImportFormat::TextExport, 0, 0), "[46] 0 0" },
         MessageCase {
             "damaged_xml", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::XmlNotWellFormed, 17), "[47] 17 %2" },
         MessageCase { "kvtml_version", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::NotKvtml2), "[48] %1 %2" },
         MessageCase { "not_utf8", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::NotUtf8Text, 4), "[49] 4 %2" },
         MessageCase { "separator",
-            { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash") },
+            { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash"), 0 },
             "[50] 2 %1Dash" },
         MessageCase {
             "unclosed_quote", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 %2" },
         MessageCase { "package_summary", Outcome(ImportFormat::Apkg, 7, 2), "[46] 7 2" },
+        MessageCase {
+            "package_summary_with_shortened", Outcome(ImportFormat::Apkg, 7, 2, {}, 0, {}, 3), "[46] 7 2\n[55] 3 511" },
         MessageCase {
             "package_not_zip", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNotZip), "[120] %1 %2" },
         MessageCase { "package_no_collection", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNoCollection),

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 // Sets one environment variable for the length of a test and chooses the code page again.
@@ -116,6 +119,72 @@ TEST(CodePage, UndecodableBytesBecomeReplacementCharacters)
     ScopedCodePage codePage("CP1251");
     // 0x98 is the one byte CP1251 leaves undefined.
     EXPECT_EQ(platform::AnsiToWide(QByteArray("\xC0\x98\xC1")), QStringLiteral("А\uFFFDБ"));
+    // CP1258 holds a letter back for a combining mark that may follow; 0x81 is undefined there.
+    ScopedCodePage vietnamese("CP1258");
+    EXPECT_EQ(platform::AnsiToWide(QByteArray("ba\x81")), QStringLiteral("ba\uFFFD"));
 }
+
+// A text through a code page, both ways: what it is written as, and what those bytes read back as.
+struct ConversionCase {
+    const char* name;
+    const char* codePage;
+    std::u16string text;
+    QByteArray bytes;
+    std::u16string back; // empty: the text itself
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.codePage << ')';
+}
+
+class CodePageConversion : public testing::TestWithParam<ConversionCase> { };
+
+TEST_P(CodePageConversion, WritesEveryCharacterAndReadsItBack)
+{
+    const ConversionCase& c = GetParam();
+    ScopedCodePage codePage(c.codePage);
+    const QStringView text(c.text.data(), static_cast<qsizetype>(c.text.size()));
+    const QByteArray bytes = platform::WideToAnsi(text);
+    EXPECT_EQ(bytes.toHex(' '), c.bytes.toHex(' '));
+    const std::u16string& back = c.back.empty() ? c.text : c.back;
+    EXPECT_EQ(platform::AnsiToWide(c.bytes), QStringView(back.data(), static_cast<qsizetype>(back.size())));
+}
+
+// The tag characters U+E0000..U+E007F are the ones glibc's converters pass over without an error;
+// each must still be one "?". Some converters hold a letter back until they know whether a
+// combining mark follows; it must neither be lost at the end of a text nor come after the "?" of the
+// character that follows it.
+INSTANTIATE_TEST_SUITE_P(Characters, CodePageConversion,
+    testing::Values(ConversionCase { "tag_alone", "CP1251", u"\U000E0000", "?", u"?" },
+        ConversionCase { "tags_between_letters", "CP1251", u"Ж\U000E0001a\U000E007Fб", "\xC6?a?\xE1", u"Ж?a?б" },
+        // A flag of a region: a black flag, five tag letters and the cancel tag.
+        ConversionCase { "flag_sequence", "CP1251",
+            u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067"
+            u"\U000E007F!",
+            "???????"
+            "!",
+            u"???????"
+            u"!" },
+        ConversionCase { "beyond_the_tags", "CP1251", u"a\U000E0080\U000E0100\U0001D173b", "a???b", u"a???b" },
+        // Invisible characters of the basic plane are converted as any other: the code page has
+        // the soft hyphen; it lacks the others.
+        ConversionCase { "invisible_in_the_basic_plane", "CP1251", u"a\u00AD\u200B\u2060\uFE0F\uFEFF\u034Fb",
+            "a\xAD?????b", u"a\u00AD?????b" },
+        ConversionCase { "lone_halves_and_a_tag", "CP1251", u"\xDB40x\xDC00\xDB40", "?x??", u"?x??" },
+        ConversionCase { "tag_in_koi8", "KOI8-R", u"Жx\U000E0020", "\xF6x?", u"Жx?" },
+        ConversionCase { "tag_in_gbk", "GBK", u"中\U000E0001文", "\xD6\xD0?\xCE\xC4", u"中?文" },
+        // GB18030 has every character, the tags included.
+        ConversionCase { "tag_in_gb18030", "GB18030", u"中\U000E0001", "\xD6\xD0\xD3\x36\x95\x39", {} },
+        ConversionCase { "held_letter_at_the_end", "BIG5-HKSCS", u"aÊ", "a\x88\x66", {} },
+        ConversionCase {
+            "held_letter_before_a_missing_one", "BIG5-HKSCS", u"Ê\U000E0001Ê\u0301", "\x88\x66?\x88\x66?", u"Ê?Ê?" },
+        // A shift state ends before the "?" of a missing character, which would otherwise read as half a
+        // character of the other set.
+        ConversionCase {
+            "missing_character_in_a_shift_state", "ISO-2022-JP", u"日Ā本", "\x1B$BF|\x1B(B?\x1B$BK\\\x1B(B", u"日?本" },
+        ConversionCase { "hebrew_letters_read_to_the_end", "CP1255", u"שלום", "\xF9\xEC\xE5\xED", {} },
+        ConversionCase { "vietnamese_letter_at_the_end", "TCVN5712-1", u"Việt", "Vi\xD6t", {} }),
+    [](const testing::TestParamInfo<ConversionCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -66,10 +66,12 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     EXPECT_EQ(m_texts[UiText::AboutCaption], QStringLiteral("О программе"));
     for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
         const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::WordFileRefused
+            || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
             || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText)
-            || (i >= UiText::FirstStatisticsText && i <= UiText::LastStatisticsText);
+            || (i >= UiText::FirstStatisticsText && i <= UiText::LastStatisticsText)
+            || (i >= UiText::FirstGateText && i <= UiText::LastGateText);
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
     EXPECT_EQ(m_texts[UiText::EditWordCommand], QStringLiteral("Изменить слово"));

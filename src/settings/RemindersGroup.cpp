@@ -1,0 +1,61 @@
+#include "RemindersGroup.h"
+
+#include "SettingsGroupBox.h"
+#include "SettingsService.h"
+#include "app/ReminderGate.h"
+#include "settings/Language.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimeEdit>
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("HH:mm");
+
+} // namespace
+
+SettingsGroupBox* MakeRemindersGroup(const CTextTable& texts, QWidget* parent)
+{
+    auto* group = new SettingsGroupBox(texts[UiText::RemindersGroup], parent);
+    group->setObjectName(QStringLiteral("reminders"));
+    group->AddFlag(settings::kHoldWhenBusy, texts[UiText::HoldWhenBusy])->setObjectName(QStringLiteral("hold"));
+
+    const SettingsService service;
+    const QTime storedFrom = ParseQuietTime(service.Text(settings::kQuietFrom));
+    const QTime storedTo = ParseQuietTime(service.Text(settings::kQuietTo));
+    const bool on = storedFrom.isValid() && storedTo.isValid() && storedFrom != storedTo;
+
+    auto* row = new QWidget(group);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* quiet = new QCheckBox(texts[UiText::QuietHoursFrom], row);
+    quiet->setObjectName(QStringLiteral("quiet"));
+    // Switched off, the times offer a night to start from.
+    auto* from = new QTimeEdit(on ? storedFrom : QTime(22, 0), row);
+    from->setObjectName(QStringLiteral("quietFrom"));
+    auto* toLabel = new QLabel(texts[UiText::QuietHoursTo], row);
+    auto* to = new QTimeEdit(on ? storedTo : QTime(8, 0), row);
+    to->setObjectName(QStringLiteral("quietTo"));
+    for (QTimeEdit* edit : { from, to })
+        edit->setDisplayFormat(kTimeFormat);
+    line->addWidget(quiet);
+    line->addWidget(from);
+    line->addWidget(toLabel);
+    line->addWidget(to);
+    line->addStretch();
+    group->Form()->addRow(row);
+
+    quiet->setChecked(on);
+    for (QWidget* part : { static_cast<QWidget*>(from), static_cast<QWidget*>(toLabel), static_cast<QWidget*>(to) }) {
+        part->setEnabled(on);
+        QObject::connect(quiet, &QCheckBox::toggled, part, &QWidget::setEnabled);
+    }
+    group->Bind(settings::kQuietFrom,
+        [quiet, from] { return quiet->isChecked() ? from->time().toString(kTimeFormat) : QString(); });
+    group->Bind(
+        settings::kQuietTo, [quiet, to] { return quiet->isChecked() ? to->time().toString(kTimeFormat) : QString(); });
+    return group;
+}
