@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs Lexibell into a temporary prefix, checks the layout and the desktop entry, builds the
 # .deb, and starts the installed launcher under Xvfb against an empty XDG_DATA_HOME: the data
-# folder must be created and filled, WordsBase.dtb created there, and nothing written into the prefix.
+# folder must be created and filled, WordsBase.dtb created there, and nothing written into the prefix;
+# `lexibell --ask-now` beside it must hand its request over and end.
 # Usage: packaging/check-install.sh [build-folder]   (run as root on Debian 12, or with sudo at hand)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,6 +50,12 @@ export XDG_DATA_HOME=$work/data
 home=$XDG_DATA_HOME/lexibell
 timeout 8 xvfb-run -a "$prefix/bin/lexibell" >/dev/null 2>&1 || true
 after=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
+
+# The launcher passes --ask-now on: beside the program it started, the request is handed over and
+# the command ends at once (were it not, it would run as a program of its own until the timeout).
+if timeout 30 xvfb-run -a sh -c '"$1/bin/lexibell" & pid=$!; sleep 3
+    timeout 10 "$1/bin/lexibell" --ask-now; rc=$?; kill $pid; wait $pid; exit $rc' sh "$prefix" >/dev/null 2>&1
+then echo "ok   lexibell --ask-now reaches the running program"; else echo "FAILED lexibell --ask-now"; fail=1; fi
 
 for f in properties.ini Lang/English.lng WordsBase.dtb; do
     if [ -e "$home/$f" ]; then echo "ok   data folder has $f"; else echo "MISSING in data folder: $f"; fail=1; fi

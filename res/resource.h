@@ -186,6 +186,12 @@ enum : int {
     StatsLocale = 99, // the locale whose names of months and numbers the window uses
     FirstStatisticsText = Statistics,
     LastStatisticsText = StatsLocale,
+    // Starting at login: the further settings' group and its message.
+    StartUpGroup = 113,
+    StartAtLogin = 114,
+    AutostartFailed = 115, // %1 the autostart entry's path, %2 the reason
+    FirstStartUpText = StartUpGroup,
+    LastStartUpText = AutostartFailed,
     // The word editor's import of a flashcard package: why it added nothing.
     ImportPackageNotZip = 120,
     ImportPackageNoCollection = 121,

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, test and run the program, and any further packages
-# named as arguments (scripts/fuzz.sh names what the fuzz build needs).
+# named as arguments (scripts/fuzz.sh names what the fuzz build needs). The tests of the login
+# autostart entry check it with desktop-file-validate (desktop-file-utils) and start it as a
+# desktop does with gio launch (libglib2.0-bin).
 # Only what is missing is installed; run as root (or through sudo).
 set -euo pipefail
 
@@ -9,6 +11,7 @@ packages=(
     qt6-base-dev libgl-dev libsqlite3-dev libzip-dev libzstd-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdg-utils fonts-dejavu-core dbus-daemon
+    desktop-file-utils libglib2.0-bin
     "$@"
 )
 

@@ -1,8 +1,10 @@
 #include "CLexibellApp.h"
 
 #include "AppIcon.h"
+#include "AskNowChannel.h"
 #include "CLexibellDlg.h"
 #include "Version.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Termination.h"
 
 #include <QEvent>
@@ -35,10 +37,21 @@ bool CLexibellApp::event(QEvent* event)
 
 bool CLexibellApp::InitInstance()
 {
+    // `lexibell --ask-now` hands its request to the program already running for this data folder
+    // and ends; where none runs, this program starts and asks at once. Plain `lexibell` starts as it
+    // always did, also beside a running copy, which then goes on serving the requests.
+    const bool askNow = AsksNow(arguments());
+    AskNowChannel channel(AskNowChannel::SocketPath(platform::ProgramFolder()));
+    if (channel.Open(askNow) == AskNowChannel::Role::Handed)
+        return false;
+
     CLexibellDlg dlg(m_strTexts);
+    connect(&channel, &AskNowChannel::askNowRequested, &dlg, &CLexibellDlg::AskNow);
     // The reminder window hides and shows all the time, and hiding a dialog ends its own modal
     // loop; so the window is created and the application's event loop is its run.
     dlg.Create();
+    if (askNow)
+        dlg.AskNow();
     if (!dlg.isVisible())
         dlg.show();
     exec();

@@ -23,6 +23,7 @@
 #include "store/WordTable.h"
 #include "trainer/CPlayDlg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -52,7 +54,10 @@ public:
     void ShowReminder() override
     {
         m_dlg.m_bHidden = false;
-        m_dlg.ShowUnfocused();
+        if (m_dlg.m_bAskedByUser)
+            m_dlg.ShowAskedFor();
+        else
+            m_dlg.ShowUnfocused();
     }
 
     bool PutUpQuestion() override { return m_dlg.AskQuestion(m_dlg.m_db, IDC_QUESTION, m_dlg.m_nNotShow); }
@@ -78,6 +83,7 @@ public:
         m_dlg.ShowDlgItem(IDC_HIDE, false);
         m_dlg.ShowDlgItem(IDC_COUNTDOWN, false);
         m_dlg.m_bHidden = true;
+        m_dlg.m_bAskedByUser = false;
         m_dlg.m_quiz.ResetQuiz();
         m_dlg.EnableAnswerButtons(true);
         m_dlg.ResetAnswerFont();
@@ -225,6 +231,7 @@ void CLexibellDlg::AddTrayIcon()
     connect(m_pTray, &TrayIcon::pauseUntilMorningRequested, this, [this] { Pause(PauseLength::UntilMorning); });
     connect(m_pTray, &TrayIcon::resumeRequested, this, &CLexibellDlg::Resume);
     connect(m_pTray, &TrayIcon::quitRequested, this, &CLexibellDlg::Quit);
+    connect(m_pTray, &TrayIcon::askNowRequested, this, &CLexibellDlg::AskNow);
 }
 
 void CLexibellDlg::FinishStartUp(bool connected)
@@ -240,6 +247,12 @@ void CLexibellDlg::FinishStartUp(bool connected)
     ResetAnswerFont();
 
     ApplyWindowTexts();
+
+    m_bStarted = true;
+    if (m_bAskWhenStarted) {
+        m_bAskWhenStarted = false;
+        AskNow();
+    }
 }
 
 void CLexibellDlg::showEvent(QShowEvent* event)
@@ -415,6 +428,53 @@ void CLexibellDlg::ResetQuiz()
 {
     if (m_schedule)
         m_schedule->ResetQuiz();
+}
+
+void CLexibellDlg::AskNow()
+{
+    if (!m_schedule)
+        return;
+    if (!m_bStarted) {
+        m_bAskWhenStarted = true;
+        return;
+    }
+    m_bAskedByUser = true;
+    // The one way to a question the user asks for: it does not go through the gate (m_gate: a
+    // pause, quiet hours, a full-screen window, do-not-disturb), which holds timed reminders only.
+    if (!m_schedule->AskNow())
+        ShowAskedFor();
+}
+
+void CLexibellDlg::ShowAskedFor()
+{
+    // Space and Enter still answer nothing until the user picks a button; the digits do.
+    if (QWidget* question = GetDlgItem(IDC_QUESTION); question && !isVisible())
+        question->setFocus(Qt::OtherFocusReason);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    show();
+    raise();
+    activateWindow();
+}
+
+void CLexibellDlg::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (m_schedule && m_bAskedByUser && isVisible() && modifiers == Qt::NoModifier) {
+        const int key = event->key();
+        if (key >= Qt::Key_1 && key <= Qt::Key_3) {
+            event->accept();
+            auto* button = Item<QAbstractButton>(GetAnswerButtonId(key - Qt::Key_1));
+            if (button && button->isEnabled())
+                button->click();
+            return;
+        }
+        if (key == Qt::Key_Escape) {
+            event->accept();
+            ResetQuiz();
+            return;
+        }
+    }
+    platform::CDialog::keyPressEvent(event);
 }
 
 void CLexibellDlg::ShowUnfocused()

@@ -49,6 +49,14 @@ public:
     void StartCountdown();
     // Settings confirmed in the settings dialog: timer restarted, settings and texts reloaded.
     void ApplySettings();
+    // The user asks for a question now (a left click on the tray icon, `lexibell --ask-now`): it
+    // comes at once, as a due reminder would, whatever holds the timed reminders back; a reminder
+    // already on screen stays as it is. Either way the window may take the keyboard, since the user
+    // asked for it: keys 1, 2 and 3 answer, Esc hides it. Before start-up has finished, the
+    // question comes as soon as it has.
+    void AskNow();
+    // Whether the reminder on screen was asked for by the user (and so answers keys).
+    bool IsAskedByUser() const { return m_bAskedByUser; }
 
     CTextTable& Texts() const { return m_texts; }
     ReminderSchedule* Schedule() const { return m_schedule.get(); }
@@ -105,6 +113,8 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // On a reminder the user asked for: 1, 2 and 3 answer, Esc hides; otherwise the dialog's keys.
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -114,6 +124,8 @@ private:
     // The start-up steps after the word store is open: schedule, question members, fonts, texts.
     void FinishStartUp(bool connected);
     void ShowUnfocused();
+    // Shows the window and hands it the keyboard, for a reminder the user asked for.
+    void ShowAskedFor();
     void ApplyWindowTexts();
     void HideNow();
     void OpenTrainer();
@@ -148,4 +160,7 @@ private:
     QMenu* m_pSystemMenu = nullptr;
     bool m_bOwnsDb = false;
     bool m_bHidePending = false;
+    bool m_bStarted = false;
+    bool m_bAskWhenStarted = false;
+    bool m_bAskedByUser = false;
 };

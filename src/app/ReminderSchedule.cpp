@@ -105,6 +105,17 @@ void ReminderSchedule::OnTimer(int id)
     ShowDueReminder();
 }
 
+bool ReminderSchedule::AskNow()
+{
+    if (m_shown != Shown::No)
+        return false;
+    // Asked for by the user, so it bypasses the gate (a pause, quiet hours, a full-screen program,
+    // do-not-disturb): the reminder's own steps run at once, and a reminder the gate holds is
+    // shown now (its timer stops with them).
+    ShowDueReminder();
+    return true;
+}
+
 void ReminderSchedule::ShowDueReminder()
 {
     m_view.ShowReminder();

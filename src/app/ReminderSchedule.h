@@ -44,6 +44,10 @@ public:
     void StartCountdown();
     // Ends the quiz (the countdown's last step, or Hide): the window hides and the reminder timer runs.
     void ResetQuiz();
+    // The user asks for a question now: it comes as if the reminder timer had fired and the gate
+    // had let it through, whatever the gate would say. A reminder already on screen (a question or
+    // its countdown) is left as it is, and false returned.
+    bool AskNow();
 
     State GetState() const;
     // A reminder has fallen due and waits for the gate.
@@ -58,7 +62,8 @@ public:
 
 private:
     void OnTimer(int id);
-    // The reminder timer's expiry once the reminder may show.
+    // The reminder timer's steps once the reminder may show (and AskNow's, at once): the window
+    // shown, the timer stopped, a question put up (or the countdown started when there is none).
     void ShowDueReminder();
 
     enum class Shown { No, Asking, Counting };

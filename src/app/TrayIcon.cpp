@@ -132,5 +132,11 @@ void TrayIcon::ShowIcon()
     m_pIcon = new QSystemTrayIcon(m_icon, this);
     m_pIcon->setToolTip(ToolTip());
     m_pIcon->setContextMenu(m_pMenu);
+    // A left click (a double click starts with one) asks now; the right one opens the menu, and the
+    // middle one does nothing.
+    connect(m_pIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            emit askNowRequested();
+    });
     m_pIcon->show();
 }

@@ -15,7 +15,8 @@ class QWidget;
 // after a separator, the pause submenu (one hour, until tomorrow morning, resume) and Quit. The menu is
 // built anew from the current UI texts each time it opens; choosing an item only emits its request.
 // While reminders are paused, the tooltip's second line and the pause submenu's first (inactive)
-// item say until when, and Resume is enabled.
+// item say until when, and Resume is enabled. A left click on the icon (its activation) asks
+// for a question now.
 // Where the desktop has no tray yet, the icon is looked for again for two minutes, since at
 // login the program may start before the panel does.
 class TrayIcon : public QObject {
@@ -46,6 +47,8 @@ signals:
     void helpRequested();
     void aboutRequested();
     void statisticsRequested();
+    // A left click on the icon.
+    void askNowRequested();
     void pauseOneHourRequested();
     void pauseUntilMorningRequested();
     void resumeRequested();

@@ -11,17 +11,29 @@ namespace {
 
 QString ExecutableFolder()
 {
-    // Works before a QCoreApplication exists as well: /proc/self/exe is what the kernel started.
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
+    const QString path = ExecutablePath();
+    if (path.isEmpty())
         return QCoreApplication::applicationDirPath();
-    const QString path = QString::fromLocal8Bit(buf, n);
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? QString() : path.left(slash);
 }
 
 } // namespace
+
+QString ExecutablePath()
+{
+    // Works before a QCoreApplication exists as well: /proc/self/exe is what the kernel started.
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return QString();
+    QString path = QString::fromLocal8Bit(buf, n);
+    // A program file replaced while it runs (a new build) is named with this mark.
+    const QLatin1String replaced(" (deleted)");
+    if (path.endsWith(replaced))
+        path.chop(replaced.size());
+    return path;
+}
 
 QString ProgramFolder()
 {

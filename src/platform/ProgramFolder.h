@@ -8,6 +8,9 @@ namespace platform {
 // or the folder that LEXIBELL_HOME names when it is set. No trailing separator.
 QString ProgramFolder();
 
+// The running executable's full path (/proc/self/exe); empty where it cannot be read.
+QString ExecutablePath();
+
 // ProgramFolder() joined with a relative name by "/".
 QString ProgramFilePath(const QString& name);
 

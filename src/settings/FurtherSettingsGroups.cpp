@@ -1,10 +1,13 @@
-#include "RemindersGroup.h"
 #include "SettingsGroupBox.h"
+
+#include "AutostartGroup.h"
+#include "RemindersGroup.h"
 
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
 {
     // One line per group, in the order the dialog shows them.
     return {
         &MakeRemindersGroup,
+        &MakeAutostartGroup,
     };
 }

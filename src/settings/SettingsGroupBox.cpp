@@ -45,7 +45,13 @@ QCheckBox* SettingsGroupBox::AddFlag(const NumberSetting& setting, const QString
 void SettingsGroupBox::Bind(const SettingKey& key, std::function<QString()> value)
 {
     QString shown = value();
-    m_bindings.push_back({ key, std::move(value), std::move(shown) });
+    m_bindings.push_back({ key, std::move(value), std::move(shown), {} });
+}
+
+void SettingsGroupBox::BindApply(std::function<QString()> value, std::function<void(const QString&)> apply)
+{
+    QString shown = value();
+    m_bindings.push_back({ {}, std::move(value), std::move(shown), std::move(apply) });
 }
 
 bool SettingsGroupBox::WriteChanged() const
@@ -56,6 +62,10 @@ bool SettingsGroupBox::WriteChanged() const
         const QString now = binding.value();
         if (now == binding.shown)
             continue;
+        if (binding.apply) {
+            binding.apply(now);
+            continue;
+        }
         service.Store(binding.key, now);
         wrote = true;
     }

@@ -28,10 +28,13 @@ public:
     // Any other control, placed by the caller (Form()): value gives the text to store for what the
     // control shows now. Bind it once the control shows the stored value.
     void Bind(const SettingKey& key, std::function<QString()> value);
+    // A control that stands for something else than a key (a file of the desktop's, say): apply is
+    // called with value's text when that differs from the text it gave when bound. Writes no key.
+    void BindApply(std::function<QString()> value, std::function<void(const QString&)> apply);
     QFormLayout* Form() const { return m_pForm; }
 
-    // Writes each key whose control shows another value than it showed when bound; true when any
-    // key was written.
+    // Writes each key whose control shows another value than it showed when bound, and applies
+    // each other binding whose control does; true when any key was written.
     bool WriteChanged() const;
 
 private:
@@ -39,6 +42,7 @@ private:
         SettingKey key;
         std::function<QString()> value;
         QString shown;
+        std::function<void(const QString&)> apply; // set: no key, this instead
     };
 
     QFormLayout* m_pForm;

@@ -3,7 +3,7 @@
 // process-level tests start it, wait for that line and end it from outside. Built with the tests
 // only; the program itself has no such way in.
 //
-//   lexibell_probe <state> [import file] [--session-end | --tray-quit]
+//   lexibell_probe <state> [import file] [--session-end | --tray-quit] [--report-shown] [--ask-now]
 //
 // States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
 // import-read, browse-import, browse-export, paused, held. An import is ready once 1000 words of it are in the word
@@ -18,6 +18,9 @@
 // submenu; ready when the tray shows the pause. held: ready when a reminder has fallen due and waits
 // for the end of a pause, the window hidden; should the window show after that, the probe writes
 // "shown".
+// --report-shown: once ready, the probe writes "shown" each time the reminder window comes up and
+// "hidden" each time it goes.
+// --ask-now is the program's own: it reaches the application as it reaches the program.
 //
 // browse-import and browse-export open the word editor's Import or Export file dialog, go to the
 // program folder (the word file's), let the dialog list every file there with its icon and type,
@@ -113,11 +116,12 @@ template <class T> T* VisibleChild(QObject* parent)
 
 class Driver : public QObject {
 public:
-    Driver(QString state, QString importFile, bool sessionEnd, bool trayQuit)
+    Driver(QString state, QString importFile, bool sessionEnd, bool trayQuit, bool reportShown)
         : m_state(std::move(state))
         , m_importFile(std::move(importFile))
         , m_bSessionEnd(sessionEnd)
         , m_bTrayQuit(trayQuit)
+        , m_bReportShown(reportShown)
     {
         connect(&m_timer, &QTimer::timeout, this, &Driver::Tick);
         m_timer.start(5);
@@ -370,12 +374,27 @@ private:
             WatchForShowing(dlg);
         if (m_bTrayQuit)
             QTimer::singleShot(0, dlg, [dlg] { Command(dlg, ID_QUIT); });
+        if (m_bReportShown)
+            ReportShown(dlg);
         if (m_bSessionEnd) {
             QTimer::singleShot(0, qApp, [] {
                 QEvent quit(QEvent::Quit);
                 QCoreApplication::sendEvent(qApp, &quit);
             });
         }
+    }
+
+    // Writes "shown" or "hidden" whenever the reminder window's visibility changes.
+    void ReportShown(CLexibellDlg* dlg)
+    {
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [dlg, shown = dlg->isVisible()]() mutable {
+            if (dlg->isVisible() == shown)
+                return;
+            shown = !shown;
+            Answer(shown ? "shown" : "hidden");
+        });
+        watch->start(5);
     }
 
     void WatchForShowing(CLexibellDlg* dlg)
@@ -394,6 +413,7 @@ private:
     QString m_importFile;
     bool m_bSessionEnd;
     bool m_bTrayQuit;
+    bool m_bReportShown;
     bool m_bCommanded = false;
     bool m_bStarted = false;
     QTimer m_timer;
@@ -414,7 +434,9 @@ int main(int argc, char* argv[])
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool sessionEnd = args.removeAll(QStringLiteral("--session-end")) > 0;
     const bool trayQuit = args.removeAll(QStringLiteral("--tray-quit")) > 0;
-    Driver driver(args.value(0), args.value(1), sessionEnd, trayQuit);
+    const bool reportShown = args.removeAll(QStringLiteral("--report-shown")) > 0;
+    args.removeAll(QStringLiteral("--ask-now"));
+    Driver driver(args.value(0), args.value(1), sessionEnd, trayQuit, reportShown);
     app.InitInstance();
     return 0;
 }

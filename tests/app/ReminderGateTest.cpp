@@ -431,3 +431,32 @@ TEST_F(HeldReminder, AShownQuestionStaysWhileTheNextOneWaits)
 }
 
 } // namespace
+
+// A question the user asks for goes past the gate: held back for any reason (a pause, quiet hours,
+// a full-screen window, do-not-disturb), the reminder shows at once, with no look at the desktop,
+// and the wait ends with it.
+TEST_F(HeldReminder, AskNowShowsAtOnceWhateverHoldsTheReminder)
+{
+    for (const Reason reason : { Reason::Paused, Reason::QuietHours, Reason::FullScreen, Reason::DoNotDisturb }) {
+        SCOPED_TRACE(static_cast<int>(reason));
+        m_settings.m_nPauseUntil = reason == Reason::Paused ? m_now.addSecs(3600).toSecsSinceEpoch() : 0;
+        m_settings.m_strQuietFrom = reason == Reason::QuietHours ? QStringLiteral("11:00") : QString();
+        m_settings.m_strQuietTo = reason == Reason::QuietHours ? QStringLiteral("13:00") : QString();
+        m_desktop.fullScreen = reason == Reason::FullScreen;
+        m_desktop.doNotDisturb = reason == Reason::DoNotDisturb ? DesktopAnswer::Yes : DesktopAnswer::No;
+        m_schedule.StartReminderTimer();
+        ASSERT_TRUE(m_timers.Expire(kReminder));
+        ASSERT_TRUE(m_schedule.IsHeld());
+        ASSERT_EQ(m_schedule.HeldFor(), reason);
+        const int shows = m_view.shows;
+        const int looks = m_desktop.fullScreenAsked + m_desktop.doNotDisturbAsked;
+
+        EXPECT_TRUE(m_schedule.AskNow());
+        EXPECT_EQ(m_desktop.fullScreenAsked + m_desktop.doNotDisturbAsked, looks);
+        EXPECT_EQ(m_schedule.GetState(), ReminderSchedule::Asking);
+        EXPECT_EQ(m_view.shows, shows + 1);
+        EXPECT_FALSE(m_schedule.IsHeld());
+        EXPECT_FALSE(m_timers.IsRunning(kReminder));
+        m_schedule.ResetQuiz();
+    }
+}

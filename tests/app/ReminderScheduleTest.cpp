@@ -94,7 +94,8 @@ protected:
     void DriveTo(From from)
     {
         const bool connected = from != StartUpNoConnection && from != FromStoppedNoConnection;
-        m_view.hasWords = from != FromWaitingEmptyStore;
+        // Without a store connection nothing can be asked.
+        m_view.hasWords = from != FromWaitingEmptyStore && connected;
         m_schedule.Start(connected);
         switch (from) {
         case FromStoppedByTrainer:
@@ -139,6 +140,8 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
     const int labelBefore = m_view.label;
     const int countdownBefore = m_schedule.Countdown();
     const bool buttonsBefore = m_view.buttonsEnabled;
+    const int questionsBefore = m_view.questions;
+    const bool shownBefore = m_view.visible;
 
     switch (t.event) {
     case ReminderFires:
@@ -172,6 +175,9 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
         m_schedule.StopReminderTimer();
         m_schedule.StartReminderTimer();
         break;
+    case AskNow:
+        EXPECT_EQ(m_schedule.AskNow(), !shownBefore);
+        break;
     case None:
         break;
     }
@@ -191,8 +197,20 @@ TEST_P(ReminderScheduleTest, FollowsTheStateTable)
         EXPECT_EQ(m_timers.Period(kCountdown), 4000);
     }
 
-    // Every reminder that fell due showed at once; with the gate, after a look at the desktop each.
-    EXPECT_EQ(m_nDesktopLooks, std::get<1>(GetParam()) ? 2 * m_view.shows : 0);
+    if (t.event == AskNow && shownBefore) {
+        // The reminder on screen stays: no new question, the countdown where it was.
+        EXPECT_EQ(m_view.questions, questionsBefore);
+        EXPECT_EQ(m_schedule.Countdown(), countdownBefore);
+        EXPECT_EQ(m_view.label, labelBefore);
+    }
+    if (t.event == AskNow && !shownBefore) {
+        EXPECT_EQ(m_view.questions, questionsBefore + 1);
+        EXPECT_EQ(m_view.focusOnQuestion, !m_view.hasWords);
+    }
+    // Every reminder that fell due showed at once; with the gate, after a look at the desktop each. A
+    // question asked for goes past the gate: no look.
+    const int askedShows = t.event == AskNow && !shownBefore ? 1 : 0;
+    EXPECT_EQ(m_nDesktopLooks, std::get<1>(GetParam()) ? 2 * (m_view.shows - askedShows) : 0);
     EXPECT_FALSE(m_schedule.IsHeld());
     if (t.event == ReminderFires) {
         EXPECT_EQ(m_view.questions, m_view.shows);

@@ -34,6 +34,7 @@ enum Event {
     TrainerOpened,
     TrainerClosed,
     SettingsApplied,
+    AskNow, // the user asks for a question (the tray icon's left click, `lexibell --ask-now`)
 };
 
 struct Row {
@@ -71,6 +72,16 @@ inline constexpr Row kRows[] = {
     { "AskingReminderWithoutQuestion", FromAskingTimerRunningEmptyStore, ReminderFires, S::Counting, false, 2, 1 },
     { "CountingReminderWithQuestion", FromCountingTimerRunning, ReminderFires, S::Counting, false, 2, 1 },
     { "CountingReminderWithoutQuestion", FromCountingTimerRunningEmptyStore, ReminderFires, S::Counting, false, 2, 2 },
+    // Asked for: as if the reminder timer fired, also where nothing would start it; what is on
+    // screen stays.
+    { "WaitingAskNowWithQuestion", FromWaiting, AskNow, S::Asking, false, 1, 0 },
+    { "WaitingAskNowWithoutQuestion", FromWaitingEmptyStore, AskNow, S::Counting, false, 1, 1 },
+    { "StoppedByTrainerAskNow", FromStoppedByTrainer, AskNow, S::Asking, false, 1, 0 },
+    { "StoppedNoConnectionAskNow", FromStoppedNoConnection, AskNow, S::Counting, false, 0, 1 },
+    { "AskingAskNow", FromAsking, AskNow, S::Asking, false, 1, 0 },
+    { "CountingAskNow", FromCounting, AskNow, S::Counting, false, 1, 1 },
+    { "AskingTimerRunningAskNow", FromAskingTimerRunning, AskNow, S::Asking, true, 2, 0 },
+    { "CountingTimerRunningAskNow", FromCountingTimerRunning, AskNow, S::Counting, true, 2, 1 },
 };
 
 } // namespace transitions

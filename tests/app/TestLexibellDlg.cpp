@@ -145,6 +145,13 @@ private slots:
     void answeredWindowIgnoresLaterClicks();
     void fewerWordsThanButtonsLeaveTheOthersAsTheyWere();
     void keysNeitherAnswerNorClose();
+    void askedForQuestionTakesTheKeyboard_data();
+    void askedForQuestionTakesTheKeyboard();
+    void timedReminderAfterAnAskedOneTakesNoKeyboard();
+    void askNowLeavesAShownReminderAndHandsItTheKeyboard();
+    void leftClickOnTheTrayIconAsksNow_data();
+    void leftClickOnTheTrayIconAsksNow();
+    void askNowBeforeStartUpHasFinishedAsksOnceItHas();
     void roadOfOneReminder();
     void trayMenuFollowsTheLanguage();
     void settingsCancelledChangeNothing();
@@ -419,6 +426,10 @@ void TestLexibellDlg::transitions()
     case SettingsApplied:
         ApplySettingsInDialog(true);
         break;
+    case AskNow:
+        m_dlg->AskNow();
+        QVERIFY(m_dlg->IsAskedByUser());
+        break;
     default:
         break;
     }
@@ -457,8 +468,9 @@ void TestLexibellDlg::transitions()
     }
     if (event == ReminderFires && from == FromAskingTimerRunning)
         QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
-    if ((event == TrainerClosed || event == SettingsApplied || event == TrainerOpened)
-        && (to == Asking || to == Counting)) {
+    if ((event == TrainerClosed || event == SettingsApplied || event == TrainerOpened || event == AskNow)
+        && (from == FromAsking || from == FromCounting || from == FromAskingTimerRunning
+            || from == FromCountingTimerRunning)) {
         QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), questionBefore);
         QCOMPARE(m_dlg->Schedule()->Countdown(), countdownBefore);
     }
@@ -813,6 +825,159 @@ void TestLexibellDlg::keysNeitherAnswerNorClose()
     QVERIFY(!m_timers->IsRunning(kCountdown));
     for (int score : ReadScores(WordFile()))
         QCOMPARE(score, 0);
+}
+
+// A question the user asked for (the tray's left click, `lexibell --ask-now`) takes the keyboard:
+// 1, 2 and 3 answer the buttons in their order (the keypad's too), Esc hides it unanswered.
+void TestLexibellDlg::askedForQuestionTakesTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::newRow("1") << int(Qt::Key_1) << false;
+    QTest::newRow("2") << int(Qt::Key_2) << false;
+    QTest::newRow("3") << int(Qt::Key_3) << false;
+    QTest::newRow("keypad 3") << int(Qt::Key_3) << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+}
+
+void TestLexibellDlg::askedForQuestionTakesTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    WriteSettings("30", "30", "10");
+    AddWords(kThreeWords);
+    Start();
+    m_dlg->AskNow();
+    CheckState(Asking);
+    QVERIFY(m_dlg->IsAskedByUser());
+    // Shown to be activated (the offscreen platform activates every window it shows; the test of
+    // the focus on a real display is TestReminderFocus).
+    QVERIFY(!m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    // Space and Enter still answer nothing: the keyboard is on the question text.
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->GetDlgItem(IDC_QUESTION));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    const int right = m_dlg->m_quiz.m_nRightIndex;
+
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    const QMap<QString, int> scores = ReadScores(WordFile());
+    if (key == Qt::Key_Escape) {
+        CheckState(Waiting);
+        QVERIFY(!m_dlg->IsAskedByUser());
+        for (int score : scores)
+            QCOMPARE(score, 0);
+        return;
+    }
+    const int position = key - Qt::Key_1;
+    CheckState(Counting);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), position == right ? kRight : kWrong);
+    QCOMPARE(scores.value(asked), position == right ? 1 : -1);
+    // After a wrong answer only the right button is left, and its key changes nothing more.
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key(Qt::Key_1 + right));
+    QCOMPARE(ReadScores(WordFile()).value(asked), position == right ? 1 : -1);
+    // Esc hides the verdict as Hide does.
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Escape);
+    CheckState(Waiting);
+}
+
+// A timed reminder after one the user asked for is timed again: it takes no keyboard, and the keys
+// answer nothing.
+void TestLexibellDlg::timedReminderAfterAnAskedOneTakesNoKeyboard()
+{
+    WriteSettings("30", "30", "10");
+    AddWords(kThreeWords);
+    Start();
+    m_dlg->AskNow();
+    QVERIFY(!m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key_Escape);
+    CheckState(Waiting);
+
+    QVERIFY(m_timers->Expire(kReminder));
+    CheckState(Asking);
+    QVERIFY(!m_dlg->IsAskedByUser());
+    QVERIFY(m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->GetDlgItem(IDC_QUESTION));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    for (Qt::Key key : { Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Escape })
+        QTest::keyClick(m_dlg->focusWidget(), key);
+    CheckState(Asking);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), asked);
+    for (int score : ReadScores(WordFile()))
+        QCOMPARE(score, 0);
+}
+
+// Asked for while a timed reminder is up: that question stays (no new one is drawn), and since the
+// user asked, it takes the keyboard.
+void TestLexibellDlg::askNowLeavesAShownReminderAndHandsItTheKeyboard()
+{
+    WriteSettings("30", "30", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    const QString wordId = m_dlg->m_quiz.m_strWordId;
+    QVERIFY(!m_dlg->IsAskedByUser());
+
+    m_dlg->AskNow();
+    CheckState(Asking);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), asked);
+    QCOMPARE(m_dlg->m_quiz.m_strWordId, wordId);
+    QVERIFY(m_dlg->IsAskedByUser());
+    QVERIFY(!m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTest::keyClick(m_dlg->focusWidget(), Qt::Key(Qt::Key_1 + m_dlg->m_quiz.m_nRightIndex));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+    QCOMPARE(ReadScores(WordFile()).value(asked), 1);
+}
+
+void TestLexibellDlg::leftClickOnTheTrayIconAsksNow_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false;
+}
+
+void TestLexibellDlg::leftClickOnTheTrayIconAsksNow()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, asks);
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    WriteSettings("30", "30", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_dlg->Tray()->Icon());
+    QStringList menu;
+    for (QAction* action : m_dlg->Tray()->Menu()->actions())
+        menu << action->text();
+    emit m_dlg->Tray()->Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    CheckState(asks ? Asking : Waiting);
+    QCOMPARE(m_dlg->IsAskedByUser(), asks);
+    // The menu stays as it was.
+    QStringList after;
+    for (QAction* action : m_dlg->Tray()->Menu()->actions())
+        after << action->text();
+    QCOMPARE(after, menu);
+}
+
+void TestLexibellDlg::askNowBeforeStartUpHasFinishedAsksOnceItHas()
+{
+    WriteSettings("30", "30", "10");
+    WriteFile(WordFile(), QByteArray(4096, 'x'));
+    std::function<void()> answer;
+    platform::SetMessageBoxAnswerer([&answer](platform::MessageKind, const QString&, std::function<void(bool)> finish) {
+        answer = [finish = std::move(finish)] { finish(true); };
+    });
+    Start();
+    QVERIFY(answer);
+    m_dlg->AskNow();
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_timers->StartCount(kCountdown), 0);
+
+    answer();
+    // Nothing can be asked from a file that is no word file: the message and its countdown.
+    CheckState(Counting);
+    QVERIFY(m_dlg->IsAskedByUser());
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("В базе нет слов."));
 }
 
 void TestLexibellDlg::roadOfOneReminder()

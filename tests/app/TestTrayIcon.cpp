@@ -24,6 +24,8 @@ private slots:
     void iconComesWhenTheTrayDoes();
     void pauseShowsInTheTooltipAndTheSubmenu();
     void pauseItemMayRebuildTheMenuItIsIn();
+    void leftClickAsksNow_data();
+    void leftClickAsksNow();
 };
 
 namespace {
@@ -225,6 +227,35 @@ void TestTrayIcon::pauseItemMayRebuildTheMenuItIsIn()
     QCOMPARE(tray.PauseText(), QStringLiteral("until 13:00"));
     QCOMPARE(PauseMenu(tray)->actions().first()->text(), QStringLiteral("until 13:00"));
     QTRY_COMPARE(tray.Menu()->findChildren<QMenu*>().size(), 1);
+}
+
+void TestTrayIcon::leftClickAsksNow_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("asks");
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << 1;
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << 0;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << 0;
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << 0;
+}
+
+// A left click on the icon asks for a question now; the menu stays the right click's, unchanged.
+void TestTrayIcon::leftClickAsksNow()
+{
+    QFETCH(int, reason);
+    QFETCH(int, asks);
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QVERIFY(tray.Icon());
+    const QStringList menu = Items(tray.Menu());
+    QSignalSpy askNow(&tray, &TrayIcon::askNowRequested);
+    QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
+    emit tray.Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    QCOMPARE(askNow.count(), asks);
+    QCOMPARE(trainer.count(), 0);
+    QCOMPARE(Items(tray.Menu()), menu);
 }
 
 QTEST_MAIN(TestTrayIcon)

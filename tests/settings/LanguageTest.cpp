@@ -69,6 +69,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
+            || (i >= UiText::FirstStartUpText && i <= UiText::LastStartUpText)
             || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText)
             || (i >= UiText::FirstStatisticsText && i <= UiText::LastStatisticsText)
             || (i >= UiText::FirstGateText && i <= UiText::LastGateText);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Whether the command line asks for a question now: "--ask-now" among the arguments after the
+// program's name. Every other argument is ignored, as the program always ignored its command line.
+bool AsksNow(const QStringList& arguments);
+
+// How `lexibell --ask-now` reaches the program already running for the same data folder: a local
+// socket that only this user may connect to, named after the user and the data folder. The
+// protocol is fixed and tiny: the caller writes kRequest, the program answers kReply once it has
+// taken it and closes the connection. Anything else (other bytes, more bytes, a line not finished
+// within kPeerTimeoutMs) closes the connection and does nothing; no byte of a peer goes anywhere
+// but into that comparison.
+class AskNowChannel : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr QByteArrayView kRequest = "ask-now\n";
+    static constexpr QByteArrayView kReply = "ok\n";
+    static constexpr int kPeerTimeoutMs = 2000;
+
+    // What Open found and did.
+    enum class Role {
+        Serving, // this program listens: requests reach it
+        Handed, // another program serves the folder and has taken this program's request to ask
+        Another, // another program serves the folder; this one runs without listening
+        Alone, // no socket could be made (no such folder, a name too long): runs without one
+    };
+
+    // path: the socket, as SocketPath() names it.
+    explicit AskNowChannel(QString path, QObject* parent = nullptr);
+    ~AskNowChannel() override;
+    AskNowChannel(const AskNowChannel&) = delete;
+    AskNowChannel& operator=(const AskNowChannel&) = delete;
+
+    // The socket of a data folder for this user: in $XDG_RUNTIME_DIR where that is an absolute
+    // folder (the user's own, by the base directory specification), otherwise in the temporary
+    // folder; named lexibell-<uid>-<16 hex digits of the SHA-256 of the canonical folder path>.
+    static QString SocketPath(const QString& dataFolder);
+
+    // Finds out whether a running program serves the socket, with a lock beside the socket so
+    // that programs starting together ask one after the other:
+    // - one does: with askNow it is handed the request (Handed once it has answered; Another if it
+    //   does not answer in time), without it the connection is simply closed (Another);
+    // - none does: a socket left by a program that ended without removing it is replaced, and
+    //   this program listens (Serving), only for this user (the socket's mode is 0700).
+    Role Open(bool askNow);
+    Role GetRole() const { return m_role; }
+    QString Path() const { return m_path; }
+
+    // Hands the request to the program serving the socket; true once it has answered kReply.
+    static bool Request(const QString& path, int connectMs, int replyMs);
+
+signals:
+    // A peer asked for a question now.
+    void askNowRequested();
+
+private:
+    void OnConnection();
+    void OnReadable(QLocalSocket* peer);
+
+    QString m_path;
+    QLocalServer* m_pServer = nullptr;
+    Role m_role = Role::Alone;
+};

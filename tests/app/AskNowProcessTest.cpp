@@ -1,0 +1,248 @@
+#include "support/FileBytes.h"
+#include "support/QtPrinters.h"
+#include "support/WordBaseFixture.h"
+
+#include "app/AskNowChannel.h"
+#include "store/Database.h"
+#include "store/WordBase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <vector>
+
+// `lexibell --ask-now` as a user's keyboard shortcut runs it: the built program beside a running
+// one (lexibell_probe, the program with a driver that says what it shows, see LexibellProbe.cpp),
+// without one, and after one was killed with SIGKILL; and a plain second copy beside the first.
+namespace {
+
+constexpr int kReadyMs = 60000;
+constexpr int kEndMs = 15000;
+
+class AskNowProcess : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_ask_now";
+            static char* argv[] = { name, nullptr };
+            s_app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    static void TearDownTestSuite() { s_app.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid() && m_runtime.isValid());
+        // Only the ask makes the reminder come: the timer waits half an hour.
+        ASSERT_TRUE(WriteBytes(m_home.filePath(QStringLiteral("properties.ini")),
+            "[Properties]\nTimerMin=30\nTimerMax=30\nTAutoClose=30\nNotShow=0\n"));
+        const QByteArray old = qgetenv("LEXIBELL_HOME");
+        qputenv("LEXIBELL_HOME", QFile::encodeName(m_home.path()));
+        CDatabase* db = nullptr;
+        EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
+        for (const char* word : { "cat", "dog", "house" })
+            EXPECT_TRUE(AddTestWord(db, QString::fromLatin1(word), QStringLiteral("meaning")));
+        CloseDatabase(db);
+        qputenv("LEXIBELL_HOME", old);
+
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        // The socket's name, as the programs will work it out.
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        m_socket = AskNowChannel::SocketPath(m_home.path());
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    }
+
+    void TearDown() override
+    {
+        for (auto& probe : m_probes) {
+            if (probe->state() != QProcess::NotRunning) {
+                probe->kill();
+                probe->waitForFinished();
+            }
+        }
+    }
+
+    // Starts the probe in a state and waits until it says it is there.
+    QProcess* StartProbe(const QStringList& args)
+    {
+        auto probe = std::make_unique<QProcess>();
+        probe->setProcessEnvironment(m_env);
+        probe->start(QStringLiteral(LEXIBELL_PROBE), args);
+        EXPECT_TRUE(probe->waitForStarted());
+        m_probes.push_back(std::move(probe));
+        QProcess* started = m_probes.back().get();
+        const bool ready = WaitForLine(*started, "ready", kReadyMs);
+        EXPECT_TRUE(ready) << "never reached " << args.join(u' ').toStdString() << "; stderr:\n"
+                           << started->readAllStandardError().toStdString();
+        return ready ? started : nullptr;
+    }
+
+    // Reads the probe's lines until one is the line; true once it came.
+    bool WaitForLine(QProcess& probe, const QByteArray& line, int ms)
+    {
+        QByteArray& out = m_out[&probe];
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.split('\n').contains(line) && probe.state() == QProcess::Running && clock.elapsed() < ms) {
+            probe.waitForReadyRead(100);
+            out += probe.readAllStandardOutput();
+        }
+        out += probe.readAllStandardOutput();
+        const bool came = out.split('\n').contains(line);
+        if (came) {
+            // Taken: the next wait looks for a later line.
+            const qsizetype at = out.indexOf(line + '\n');
+            out.remove(0, at + line.size() + 1);
+        }
+        return came;
+    }
+
+    // Runs the built program with --ask-now to its end; its exit code, and how long it took in ms.
+    std::pair<int, qint64> AskNow()
+    {
+        QProcess program;
+        program.setProcessEnvironment(m_env);
+        QElapsedTimer clock;
+        clock.start();
+        program.start(QStringLiteral(LEXIBELL_PROGRAM), { QStringLiteral("--ask-now") });
+        EXPECT_TRUE(program.waitForStarted());
+        if (!program.waitForFinished(kEndMs)) {
+            program.kill();
+            program.waitForFinished();
+            ADD_FAILURE() << "lexibell --ask-now was still running after " << kEndMs << " ms";
+            return { -1, clock.elapsed() };
+        }
+        const qint64 ms = clock.elapsed();
+        std::cout << "[  FIGURE  ] lexibell --ask-now ended after " << ms << " ms\n";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        return { program.exitCode(), ms };
+    }
+
+    static void End(QProcess& probe)
+    {
+        ASSERT_EQ(::kill(static_cast<pid_t>(probe.processId()), SIGTERM), 0);
+        ASSERT_TRUE(probe.waitForFinished(kEndMs));
+        EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    }
+
+    mode_t SocketMode() const
+    {
+        struct stat info { };
+        if (::lstat(QFile::encodeName(m_socket).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+            return 0;
+        return info.st_mode & 07777;
+    }
+    ino_t SocketInode() const
+    {
+        struct stat info { };
+        ::lstat(QFile::encodeName(m_socket).constData(), &info);
+        return info.st_ino;
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_runtime;
+    QProcessEnvironment m_env;
+    QString m_socket;
+    std::vector<std::unique_ptr<QProcess>> m_probes;
+    std::map<QProcess*, QByteArray> m_out;
+    static inline std::unique_ptr<QCoreApplication> s_app;
+};
+
+} // namespace
+
+TEST_F(AskNowProcess, RunningProgramAsksAndTheCommandEndsAtOnce)
+{
+    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    ASSERT_TRUE(running);
+    // Only this user may connect.
+    EXPECT_EQ(SocketMode(), static_cast<mode_t>(0700));
+
+    const auto [code, ms] = AskNow();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(WaitForLine(*running, "shown", 10000));
+
+    // Asked again while the question is up: it stays, and the command still ends at once.
+    EXPECT_EQ(AskNow().first, 0);
+    EXPECT_EQ(running->state(), QProcess::Running);
+
+    End(*running);
+    // The socket goes with the program.
+    EXPECT_FALSE(QFileInfo::exists(m_socket));
+    EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QString::fromLatin1(kWordBaseFileName) + QStringLiteral("-wal"))));
+}
+
+// With nothing running, the command is the program: it starts and asks at once.
+TEST_F(AskNowProcess, WithoutARunningProgramItStartsAndAsks)
+{
+    EXPECT_FALSE(QFileInfo::exists(m_socket));
+    QProcess* started = StartProbe({ QStringLiteral("asking"), QStringLiteral("--ask-now") });
+    ASSERT_TRUE(started);
+    EXPECT_EQ(SocketMode(), static_cast<mode_t>(0700));
+    // It serves the next request itself.
+    EXPECT_EQ(AskNow().first, 0);
+    End(*started);
+    EXPECT_FALSE(QFileInfo::exists(m_socket));
+}
+
+// A program killed with SIGKILL leaves its socket behind; it does not keep the next one from
+// starting, asking and serving.
+TEST_F(AskNowProcess, SocketOfAKilledProgramDoesNotBlock)
+{
+    QProcess* killed = StartProbe({ QStringLiteral("hidden") });
+    ASSERT_TRUE(killed);
+    const ino_t stale = SocketInode();
+    ASSERT_EQ(::kill(static_cast<pid_t>(killed->processId()), SIGKILL), 0);
+    ASSERT_TRUE(killed->waitForFinished(kEndMs));
+    ASSERT_TRUE(QFileInfo::exists(m_socket));
+
+    QProcess* next
+        = StartProbe({ QStringLiteral("asking"), QStringLiteral("--ask-now"), QStringLiteral("--report-shown") });
+    ASSERT_TRUE(next);
+    EXPECT_NE(SocketInode(), stale);
+    EXPECT_EQ(SocketMode(), static_cast<mode_t>(0700));
+    EXPECT_EQ(AskNow().first, 0);
+    End(*next);
+    EXPECT_FALSE(QFileInfo::exists(m_socket));
+}
+
+// A second copy started plainly runs as ever, beside the first, without taking the socket: the
+// first one goes on answering, also once the second has ended.
+TEST_F(AskNowProcess, PlainSecondCopyRunsBesideTheFirstWithoutTheSocket)
+{
+    QProcess* first = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    ASSERT_TRUE(first);
+    const ino_t socket = SocketInode();
+    QProcess* second = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    ASSERT_TRUE(second);
+    EXPECT_EQ(SocketInode(), socket);
+
+    // The request reaches the first copy, the one that serves the socket.
+    EXPECT_EQ(AskNow().first, 0);
+    EXPECT_TRUE(WaitForLine(*first, "shown", 10000));
+    EXPECT_FALSE(WaitForLine(*second, "shown", 0));
+
+    // The second copy's end leaves the first one's socket alone.
+    End(*second);
+    EXPECT_EQ(SocketInode(), socket);
+    EXPECT_EQ(AskNow().first, 0);
+    End(*first);
+    EXPECT_FALSE(QFileInfo::exists(m_socket));
+}
