@@ -7,6 +7,7 @@
 //  - for each, the gathering (GatherStatistics) with the index the program makes,
 //    table_answers(Practice,Right,Time), beside an index on Time alone and no index at all: the
 //    first gathering after the file was opened (SQLite's cache empty) and the later ones;
+//  - the same in spaced repetition, where the words are counted by box;
 //  - with the program's index, the window from its construction to its first paint, on the
 //    offscreen platform unless QT_QPA_PLATFORM says otherwise;
 //  - one logged answer (LogAnswer, one transaction) with the log full.
@@ -144,7 +145,7 @@ struct Figures {
     double slowest = 0;
 };
 
-Figures TimeGathering(const QString& folder, Index index, int runs, stats::Snapshot& last)
+Figures TimeGathering(const QString& folder, Index index, int runs, stats::Snapshot& last, int learningMode = 0)
 {
     // The index made, the file closed: the first gathering finds SQLite's cache empty.
     CloseDatabase(OpenWith(folder, index));
@@ -153,7 +154,7 @@ Figures TimeGathering(const QString& folder, Index index, int runs, stats::Snaps
     Figures figures;
     for (int i = 0; i <= runs; ++i) {
         const Clock::time_point start = Clock::now();
-        last = stats::GatherStatistics(db, { Now(), 0, 5 });
+        last = stats::GatherStatistics(db, { Now(), learningMode, 5 });
         const double ms = Milliseconds(Clock::now() - start);
         if (i == 0)
             figures.first = ms;
@@ -252,6 +253,13 @@ int main(int argc, char** argv)
             std::printf("  gather, index %-22s first %7.1f ms, median %7.1f ms, slowest %7.1f ms (%d answers in "
                         "the 30 days)\n",
                 IndexName(index), gather.first, gather.median, gather.slowest, counted);
+        }
+        {
+            stats::Snapshot snapshot;
+            const Figures gather = TimeGathering(dir.path(), Index::Program, runs, snapshot, 1);
+            std::printf(
+                "  gather, spaced repetition (words by box)   first %7.1f ms, median %7.1f ms, slowest %7.1f ms\n",
+                gather.first, gather.median, gather.slowest);
         }
         const Figures window = TimeWindow(dir.path(), runs);
         std::printf("  window, construction to first paint: first %.1f ms, median %.1f ms, slowest %.1f ms\n",

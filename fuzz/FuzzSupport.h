@@ -143,6 +143,7 @@ inline void CheckParsedWords(const ParsedWords& parsed, EntryCount count)
             isOneTrimmedLine(pair.word) && isOneTrimmedLine(pair.meaning), "word and meaning are one trimmed line");
         FuzzCheck(fits(pair.word, pair.shortened) && fits(pair.meaning, pair.shortened),
             "word and meaning fit the editor's limit, pairs whole");
+        FuzzCheck(!pair.grade || pair.grade->level >= 1, "a learner's grade has a level of 1 or more");
     }
 }
 

@@ -30,6 +30,7 @@ inline constexpr int ID_PAUSE_HOUR = 120;
 inline constexpr int ID_PAUSE_MORNING = 121;
 inline constexpr int ID_RESUME = 122;
 inline constexpr int ID_QUIT = 123;
+inline constexpr int ID_ASK_NOW = 124;
 
 // Reminder window (template 102).
 inline constexpr int IDC_ANSWER1 = 1001;
@@ -168,6 +169,17 @@ enum : int {
     NoFurtherSettings = 72,
     FirstSettingsText = MoreSettings,
     LastSettingsText = NoFurtherSettings,
+    // The further settings' group of learning: how words are chosen and which way they are asked.
+    LearningGroup = 73,
+    LearningModeLabel = 74,
+    LearningModeRandom = 75,
+    LearningModeSpaced = 76,
+    DirectionLabel = 77,
+    DirectionWordToMeaning = 78,
+    DirectionMeaningToWord = 79,
+    DirectionBoth = 80,
+    FirstLearningText = LearningGroup,
+    LastLearningText = DirectionBoth,
     // The statistics window: its tray item and caption, the answers of 30 days, the words' progress.
     Statistics = 85,
     StatsAnswersTitle = 86,
@@ -190,8 +202,9 @@ enum : int {
     StartUpGroup = 113,
     StartAtLogin = 114,
     AutostartFailed = 115, // %1 the autostart entry's path, %2 the reason
+    AskNowCommand = 116, // the tray menu's item that asks a question now
     FirstStartUpText = StartUpGroup,
-    LastStartUpText = AutostartFailed,
+    LastStartUpText = AskNowCommand,
     // The word editor's import of a flashcard package: why it added nothing.
     ImportPackageNotZip = 120,
     ImportPackageNoCollection = 121,

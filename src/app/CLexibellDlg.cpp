@@ -60,7 +60,13 @@ public:
             m_dlg.ShowUnfocused();
     }
 
-    bool PutUpQuestion() override { return m_dlg.AskQuestion(m_dlg.m_db, IDC_QUESTION, m_dlg.m_nNotShow); }
+    bool PutUpQuestion() override
+    {
+        // The settings as the record holds them now: a change applies from the next question on.
+        m_dlg.m_quiz.SetLearningMode(static_cast<LearningMode>(m_dlg.m_nLearningMode));
+        m_dlg.m_quiz.SetDirection(static_cast<QuizDirection>(m_dlg.m_nDirection));
+        return m_dlg.AskQuestion(m_dlg.m_db, IDC_QUESTION, m_dlg.m_nNotShow);
+    }
 
     void ShowNoQuestion() override
     {

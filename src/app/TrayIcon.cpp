@@ -77,6 +77,9 @@ void TrayIcon::RebuildMenu()
 void TrayIcon::AddPauseAndQuit()
 {
     m_pMenu->addSeparator();
+    QAction* askNow = m_pMenu->addAction(m_texts[UiText::AskNowCommand]);
+    askNow->setData(ID_ASK_NOW);
+    connect(askNow, &QAction::triggered, this, &TrayIcon::askNowRequested);
     // The menu's clear() leaves a submenu in place; the old one goes once the event that may be
     // running one of its items is over.
     if (m_pPauseMenu)
@@ -131,12 +134,7 @@ void TrayIcon::ShowIcon()
     }
     m_pIcon = new QSystemTrayIcon(m_icon, this);
     m_pIcon->setToolTip(ToolTip());
+    // The right click opens the menu; every other click does nothing.
     m_pIcon->setContextMenu(m_pMenu);
-    // A left click (a double click starts with one) asks now; the right one opens the menu, and the
-    // middle one does nothing.
-    connect(m_pIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            emit askNowRequested();
-    });
     m_pIcon->show();
 }

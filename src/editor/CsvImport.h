@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CDatabase;
@@ -18,10 +19,19 @@ QString DecodeImportText(const QByteArray& bytes);
 // The separator typed in the editor: its first 9 characters, "," when it is empty.
 QString ImportSeparator(const QString& typed);
 
+// A learner's grade that a word file carries with a pair: its level (1 and up) and when it was
+// given (Unix seconds, UTC), where the file says.
+struct LearnerGrade {
+    int level = 0;
+    std::optional<qint64> date;
+    bool operator==(const LearnerGrade&) const = default;
+};
+
 struct WordPair {
     QString word;
     QString meaning;
     bool shortened = false; // the reader cut the word or the meaning to the editor's limit
+    std::optional<LearnerGrade> grade {}; // only a KVTML file carries one
     bool operator==(const WordPair&) const = default;
 };
 

@@ -3,8 +3,10 @@
 #include "ImportText.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringConverter>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -151,12 +153,52 @@ CImportText ReadText(QXmlStreamReader& xml)
     return text;
 }
 
+// An ISO 8601 date and time; one that names no offset is taken as UTC: the file does not say
+// where it was written, and so the same file gives the same times wherever it is imported.
+std::optional<qint64> GradeDate(const QString& text)
+{
+    QDateTime date = QDateTime::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    if (date.timeSpec() == Qt::LocalTime)
+        date = QDateTime(date.date(), date.time(), QTimeZone::utc());
+    return date.toSecsSinceEpoch();
+}
+
+// A learner's grade: the first <currentgrade> (a whole number) and the first <date> inside
+// <grade>. None for level 0 (never practised), below, or without a number.
+std::optional<LearnerGrade> ReadGrade(QXmlStreamReader& xml)
+{
+    std::optional<int> level;
+    std::optional<qint64> date;
+    bool dateSeen = false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"currentgrade" && !level) {
+            bool ok = false;
+            const int number = ReadText(xml).Text().toInt(&ok);
+            if (ok)
+                level = number;
+        } else if (xml.name() == u"date" && !dateSeen) {
+            dateSeen = true;
+            date = GradeDate(ReadText(xml).Text());
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (!level || *level < 1)
+        return std::nullopt;
+    return LearnerGrade { *level, date };
+}
+
 struct Translation {
     CImportText text;
     CImportText comment;
+    std::optional<LearnerGrade> grade;
 };
 
-Translation ReadTranslation(QXmlStreamReader& xml)
+// otherId: the translation a grade of this one is counted from; a grade that names another
+// (fromid) is passed over.
+Translation ReadTranslation(QXmlStreamReader& xml, QStringView otherId)
 {
     Translation translation;
     bool commentSeen = false;
@@ -166,6 +208,12 @@ Translation ReadTranslation(QXmlStreamReader& xml)
         } else if (xml.name() == u"comment" && !commentSeen) {
             commentSeen = true;
             translation.comment = ReadText(xml);
+        } else if (xml.name() == u"grade" && !translation.grade) {
+            const QStringView from = xml.attributes().value(QLatin1String("fromid")).trimmed();
+            if (from.isEmpty() || from == otherId)
+                translation.grade = ReadGrade(xml);
+            else
+                xml.skipCurrentElement();
         } else {
             xml.skipCurrentElement();
         }
@@ -184,9 +232,9 @@ bool ReadEntry(QXmlStreamReader& xml, ReadOutcome& outcome, const WordPairSink& 
         }
         const QStringView id = xml.attributes().value(QLatin1String("id")).trimmed();
         if (id == u"0")
-            word = ReadTranslation(xml);
+            word = ReadTranslation(xml, u"1");
         else if (id == u"1")
-            meaning = ReadTranslation(xml);
+            meaning = ReadTranslation(xml, u"0");
         else
             xml.skipCurrentElement();
     }
@@ -195,8 +243,10 @@ bool ReadEntry(QXmlStreamReader& xml, ReadOutcome& outcome, const WordPairSink& 
     const CImportText& meaningSource = meaningText.isEmpty() ? word.comment : meaning.text;
     if (meaningText.isEmpty())
         meaningText = word.comment.Text();
+    // The grade of asking for the meaning; else that of asking for the word.
     if (!wordText.isEmpty() && !meaningText.isEmpty())
-        return sink({ wordText, meaningText, word.text.IsCut() || meaningSource.IsCut() });
+        return sink({ wordText, meaningText, word.text.IsCut() || meaningSource.IsCut(),
+            meaning.grade ? meaning.grade : word.grade });
     ++outcome.skipped;
     return true;
 }

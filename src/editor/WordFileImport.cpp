@@ -4,8 +4,11 @@
 #include "EditorText.h"
 #include "KvtmlImport.h"
 #include "TextExportImport.h"
+#include "quiz/Boxes.h"
 #include "resource.h"
 #include "settings/Language.h"
+#include "store/ProgressTable.h"
+#include "store/Random.h"
 #include "store/WordTable.h"
 
 #include <QBuffer>
@@ -83,6 +86,18 @@ bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
     return DeleteWords(db, ids);
 }
 
+// Adds the pair; a learner's grade that came with it puts the word in its box at once. Where the
+// progress cannot be written (its table is gone), the word is added without it.
+bool AddPair(CDatabase* db, const WordPair& pair, qint64* id)
+{
+    if (pair.grade) {
+        const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
+        if (AddWordWithProgress(db, pair.word, pair.meaning, step.box, step.due, id))
+            return true;
+    }
+    return AddWord(db, pair.word, pair.meaning, id);
+}
+
 } // namespace
 
 WordFileImport ImportWhileReading(
@@ -103,7 +118,7 @@ WordFileImport ImportWhileReading(
                 break;
             ++tried;
             qint64 id = 0;
-            if (AddWord(db, pair.word, pair.meaning, &id)) {
+            if (AddPair(db, pair, &id)) {
                 ids.push_back(id);
                 shortened += pair.shortened ? 1 : 0;
             }

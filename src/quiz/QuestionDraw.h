@@ -22,6 +22,13 @@ public:
     // rightIndex to the position of the asked word among them. False when nothing can be asked;
     // rows may then hold anything and rightIndex is left alone.
     virtual bool Draw(CDatabase* db, const DrawRequest& request, ResultTable& rows, int& rightIndex) = 0;
+
+    // A reminder's answer to a word this draw asked, after its score has moved: a draw that keeps
+    // account of its words' progress moves it here. The trainer's answers never come here.
+    virtual void RecordAnswer(CDatabase* db, qint64 wordId, bool right, std::int64_t now)
+    {
+        (void)db, (void)wordId, (void)right, (void)now;
+    }
 };
 
 // The program's draw: up to three random words below the threshold, in the order SQLite gives

@@ -1,9 +1,11 @@
 #include "Quiz.h"
 
+#include "SpacedDraw.h"
 #include "store/Random.h"
 #include "store/WordTable.h"
 
 #include <optional>
+#include <random>
 #include <utility>
 
 namespace {
@@ -35,6 +37,27 @@ Quiz::Quiz(QuizPurpose purpose, std::unique_ptr<QuestionDraw> draw, Clock clock)
 
 Quiz::~Quiz() = default;
 
+void Quiz::SetLearningMode(LearningMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (mode == LearningMode::SpacedRepetition)
+        m_pDraw = std::make_unique<SpacedDraw>();
+    else
+        m_pDraw = std::make_unique<RandomDraw>();
+}
+
+void Quiz::SetDirection(QuizDirection direction, Coin coin)
+{
+    m_direction = direction;
+    if (coin) {
+        m_coin = std::move(coin);
+    } else if (!m_coin) {
+        m_coin = [random = std::minstd_rand(std::random_device {}())]() mutable { return random() % 2 == 1; };
+    }
+}
+
 DrawOutcome Quiz::SelectQuestion(CDatabase* db, int threshold)
 {
     int rightIndex = -1;
@@ -45,12 +68,14 @@ DrawOutcome Quiz::SelectQuestion(CDatabase* db, int threshold)
 
     m_nRightIndex = rightIndex;
     QuizQuestion question;
+    question.reversed
+        = m_direction == QuizDirection::MeaningToWord || (m_direction == QuizDirection::Both && m_coin && m_coin());
     for (int i = 0; i < m_result.size(); ++i) {
         const Candidate candidate = ReadCandidate(m_result.at(i));
-        question.candidates << candidate.meaning;
+        question.candidates << (question.reversed ? candidate.word : candidate.meaning);
         if (i == m_nRightIndex) {
             m_strWordId = candidate.id;
-            question.asked = candidate.word;
+            question.asked = question.reversed ? candidate.meaning : candidate.word;
         }
     }
     m_question = std::move(question);
@@ -73,6 +98,7 @@ Verdict Quiz::Answer(CDatabase* db, int index)
                 ScoreRight(db, *id);
             else
                 ScoreWrong(db, *id);
+            m_pDraw->RecordAnswer(db, *id, right, m_clock());
         }
     }
     if (m_pListener)

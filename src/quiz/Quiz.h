@@ -14,12 +14,22 @@
 // the trainer's practice, which scores nothing.
 enum class QuizPurpose { Reminder, Practice };
 
+// How the reminder chooses its words: at random among those below the score threshold, or by
+// spaced repetition (SpacedDraw). The values are those of the LearningMode setting.
+enum class LearningMode { ScoreThreshold = 0, SpacedRepetition = 1 };
+
+// Which way a question goes: the word asked and meanings to choose from, the other way round, or
+// either at random for each question. The values are those of the Direction setting.
+enum class QuizDirection { WordToMeaning = 0, MeaningToWord = 1, Both = 2 };
+
 // What a quiz window shows of a question: the asked text in the question field and the
 // candidates on the answer buttons, by position (1 to 3 of them; the buttons beyond keep their
 // captions).
 struct QuizQuestion {
     QString asked;
     QStringList candidates;
+    // Asked the other way round: a meaning is asked and the candidates are words.
+    bool reversed = false;
 };
 
 // Why no question could be put up, or that one was.
@@ -60,6 +70,8 @@ class Quiz {
 public:
     // Seconds since 1 January 1970.
     using Clock = std::function<std::int64_t()>;
+    // Tosses a coin: which way a question goes when both ways are asked (true: the other way round).
+    using Coin = std::function<bool()>;
 
     // draw: nullptr for RandomDraw. clock: empty for the program's clock (lexrand::Now, which
     // tests may replace for the whole program).
@@ -69,18 +81,28 @@ public:
     Quiz& operator=(const Quiz&) = delete;
 
     // Draws a question among the words whose score is below the threshold (every word when it is
-    // 0 or less). Asked: m_result holds the candidates, m_nRightIndex and m_strWordId the asked
-    // word, Question() what to show. Otherwise the earlier question stays as it was, but m_result,
-    // which then holds the row of the word count.
+    // 0 or less), or as the draw of its learning mode chooses. Asked: m_result holds the candidates,
+    // m_nRightIndex and m_strWordId the asked word, Question() what to show, the way the direction
+    // says. Otherwise the earlier question stays as it was, but m_result, which then holds the row
+    // of the word count.
     DrawOutcome SelectQuestion(CDatabase* db, int threshold);
     const QuizQuestion& Question() const { return m_question; }
 
     // Takes the answer at position index (0 to 2): Right when it is m_nRightIndex, else Wrong, and
     // m_bAnswered is set. Once a question has its verdict, answers are Ignored until ResetQuiz. A
-    // reminder's answer moves the asked word's score by one, up or down; practice scores nothing.
+    // reminder's answer moves the asked word's score by one, up or down, and then lets the draw
+    // keep account (spaced repetition moves the word's box); practice scores nothing.
     Verdict Answer(CDatabase* db, int index);
     // The next answer counts again (m_bAnswered cleared); the question itself stays.
     void ResetQuiz();
+
+    // The draw that LearningMode names, for the questions from the next on; the draw stays (with
+    // whatever it keeps) while the mode does not change.
+    void SetLearningMode(LearningMode mode);
+    LearningMode Mode() const { return m_mode; }
+    // The way the next questions go; coin: empty for a random one of the quiz's own.
+    void SetDirection(QuizDirection direction, Coin coin = {});
+    QuizDirection Direction() const { return m_direction; }
 
     QuizPurpose Purpose() const { return m_purpose; }
     // nullptr for none. The listener must outlive the quiz or be taken off first.
@@ -98,6 +120,9 @@ public:
 private:
     const QuizPurpose m_purpose;
     std::unique_ptr<QuestionDraw> m_pDraw;
+    LearningMode m_mode = LearningMode::ScoreThreshold;
+    QuizDirection m_direction = QuizDirection::WordToMeaning;
+    Coin m_coin;
     Clock m_clock;
     QuizQuestion m_question;
     AnswerListener* m_pListener = nullptr;

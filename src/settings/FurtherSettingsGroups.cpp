@@ -1,6 +1,7 @@
 #include "SettingsGroupBox.h"
 
 #include "AutostartGroup.h"
+#include "LearningSettingsGroup.h"
 #include "RemindersGroup.h"
 
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
@@ -8,6 +9,7 @@ std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
     // One line per group, in the order the dialog shows them.
     return {
         &MakeRemindersGroup,
+        &MakeLearningGroup,
         &MakeAutostartGroup,
     };
 }

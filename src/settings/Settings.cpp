@@ -36,6 +36,8 @@ void CSettingsRecord::LoadSettings()
     m_nTimerMax = service.Number(settings::kTimerMax);
     m_nTAutoClose = service.Number(settings::kTAutoClose);
     m_nNotShow = service.Number(settings::kNotShow);
+    m_nLearningMode = service.Number(settings::kLearningMode);
+    m_nDirection = service.Number(settings::kDirection);
     m_bHoldWhenBusy = service.Number(settings::kHoldWhenBusy) != 0;
     m_nPauseUntil = ParsePauseUntil(service.Text(settings::kPauseUntil));
     m_strQuietFrom = service.Text(settings::kQuietFrom);

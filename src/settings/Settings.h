@@ -19,6 +19,8 @@ public:
     int m_nTimerMax = 0;
     int m_nTAutoClose = 0;
     int m_nNotShow = 0;
+    int m_nLearningMode = 0;
+    int m_nDirection = 0;
     // When a due reminder shows (ReminderGate): the full-screen and do-not-disturb check on or
     // off, the end of a pause (Unix seconds), the quiet hours as stored.
     bool m_bHoldWhenBusy = false;

@@ -43,8 +43,12 @@ inline constexpr NumberSetting kTimerMax { { kProperties, "TimerMax" }, 0 };
 inline constexpr NumberSetting kTAutoClose { { kProperties, "TAutoClose" }, 0 };
 // Score threshold of the reminder's questions: below 1 every word is asked.
 inline constexpr NumberSetting kNotShow { { kProperties, "NotShow" }, 0 };
-// How the reminder picks its words: 0 as always (random words below NotShow), 1 spaced repetition.
+// How the reminder chooses its words: 0 at random below the score threshold, 1 by spaced
+// repetition. Missing: 0.
 inline constexpr NumberSetting kLearningMode { { kProperties, "LearningMode" }, 0, 0, 1 };
+// Which way the reminder and the trainer ask: 0 a word and its meaning among meanings, 1 a
+// meaning and its word among words, 2 either way at random. Missing: 0.
+inline constexpr NumberSetting kDirection { { kProperties, "Direction" }, 0, 0, 2 };
 
 // A due reminder waits while the active window is full screen or the desktop asks for quiet:
 // 1 on; 0 or missing off (the reminder shows at its moment, nothing is looked at).

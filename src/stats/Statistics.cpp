@@ -1,5 +1,6 @@
 #include "Statistics.h"
 
+#include "quiz/Boxes.h"
 #include "store/WordTable.h"
 
 #include <QDateTime>
@@ -66,29 +67,21 @@ WordProgress ReadScoreProgress(CDatabase* db, int notShow)
     return ScoreProgress(scores, notNumbers, notShow);
 }
 
-// Spaced repetition: the words in each box, new words (without a row in table_progress) in box 0,
-// and the learned words, those past the last box.
+// Spaced repetition: the words in each box, new words in box 0, and the learned words, past the
+// last box, as the spaced repetition counts them.
 WordProgress ReadBoxProgress(CDatabase* db)
 {
-    constexpr int kLastBox = 7;
+    const WordsPerBox counts = BoxCounts(db);
+    auto asInt
+        = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max())); };
     WordProgress progress;
     progress.mode = WordProgress::Mode::Boxes;
-    std::map<int, int> boxes;
-    ResultTable rows;
-    if (QuerySql(db,
-            QStringLiteral("SELECT CASE WHEN p.Box IS NULL OR p.Box<1 THEN 0 WHEN p.Box>%1 THEN %2 ELSE p.Box END,"
-                           "count(*) FROM table_words w LEFT JOIN table_progress p ON p.WordId=w.id GROUP BY 1")
-                .arg(kLastBox)
-                .arg(kLastBox + 1),
-            2, rows)) {
-        for (const ResultRow& row : rows)
-            boxes[row.value(0).toInt()] += row.value(1).toInt();
-    }
-    for (int box = 0; box <= kLastBox; ++box)
-        progress.columns.push_back({ WordColumn::Kind::Box, box, box, boxes[box] });
-    progress.learned = boxes[kLastBox + 1];
+    for (int box = 0; box <= kLastProgressBox; ++box)
+        progress.columns.push_back(
+            { WordColumn::Kind::Box, box, box, asInt(counts.words[static_cast<std::size_t>(box)]) });
+    progress.learned = asInt(counts.learned);
     progress.columns.push_back(
-        { WordColumn::Kind::Learned, kLastBox + 1, std::numeric_limits<int>::max(), progress.learned });
+        { WordColumn::Kind::Learned, kLastProgressBox + 1, std::numeric_limits<int>::max(), progress.learned });
     return progress;
 }
 

@@ -519,6 +519,30 @@ bool ExecSql(CDatabase* database, const QString& statement, const QStringList& v
     return committed;
 }
 
+bool ExecSqlSteps(CDatabase* database, std::span<const SqlStep> steps, qint64* rowId)
+{
+    if (!database)
+        return false;
+    std::vector<std::pair<QByteArray, QList<QByteArray>>> statements;
+    statements.reserve(steps.size());
+    for (const SqlStep& step : steps)
+        statements.emplace_back(platform::WideToAnsi(step.statement), ToAnsi(step.values));
+
+    sqlite3_int64 firstRowId = 0;
+    const bool committed = InTransaction(*database, [&](sqlite3* db, StatementCache& cache) {
+        for (size_t i = 0; i < statements.size(); ++i) {
+            if (!cache.Run(db, statements[i].first, statements[i].second))
+                return false;
+            if (i == 0)
+                firstRowId = sqlite3_last_insert_rowid(db);
+        }
+        return true;
+    });
+    if (committed && rowId)
+        *rowId = firstRowId;
+    return committed;
+}
+
 bool ExecSqlForIds(
     CDatabase* database, const QString& statement, std::span<const qint64> ids, const QStringList& values)
 {

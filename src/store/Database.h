@@ -115,6 +115,18 @@ CDatabase* OpenDatabase(
 // last insert.
 bool ExecSql(CDatabase* db, const QString& statement, const QStringList& values = {}, qint64* rowId = nullptr);
 
+// One statement of a sequence that ExecSqlSteps runs: its text and the values bound to its "?".
+struct SqlStep {
+    QString statement;
+    QStringList values;
+};
+
+// Runs the statements in order in one transaction of its own, holding the connection as ExecSql
+// does: all are committed or none. A statement may use last_insert_rowid() of the one before.
+// When rowId is given and the change was committed, it receives the row id of the first
+// statement's insert. False without a connection.
+bool ExecSqlSteps(CDatabase* db, std::span<const SqlStep> steps, qint64* rowId = nullptr);
+
 // Runs a changing statement for a list of ids, all in one transaction of its own, holding the
 // connection as ExecSql does. "%1" in the statement stands for the ids: it becomes a list of "?"
 // placeholders, bound to the ids as integers, and the statement runs once for each batch of ids

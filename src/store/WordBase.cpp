@@ -1,6 +1,7 @@
 #include "WordBase.h"
 
 #include "AnswerTable.h"
+#include "ProgressTable.h"
 #include "WordLike.h"
 
 #include "platform/ProgramFolder.h"
@@ -17,5 +18,7 @@ bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<v
     RegisterWordSearch(db);
     // A file from an older run gains the answer log; one that cannot be written goes without it.
     CreateAnswerTable(db);
+    // The learner's progress lives beside the words; a file that cannot be written simply lacks it.
+    CreateProgressTables(db);
     return db != nullptr;
 }

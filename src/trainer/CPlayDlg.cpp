@@ -86,6 +86,8 @@ void CPlayDlg::OnNext()
 
 void CPlayDlg::PutUpQuestion()
 {
+    // Practice asks the way the reminder does; which words it asks stays its own.
+    m_quiz.SetDirection(static_cast<QuizDirection>(m_pMainDlg->m_nDirection));
     if (!AskQuestion(m_pMainDlg->m_db, IDC_PLAY_QUESTION, kNoThreshold))
         EnableAnswerButtons(false);
 }

@@ -19,6 +19,7 @@
 #include "trainer/CPlayDlg.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -146,6 +147,7 @@ private slots:
 
     void everyEntryHasAnEnglishText();
     void reminderWindowFits();
+    void reminderAskedTheOtherWayFits();
     void questionMessagesFitOnOneLine_data();
     void questionMessagesFitOnOneLine();
     void trayMenuIsEnglish();
@@ -153,6 +155,7 @@ private slots:
     void wordEditorFits();
     void settingsDialogFits();
     void furtherSettingsFit();
+    void learningGroupFits();
     void aboutBoxFits();
 
 private:
@@ -272,6 +275,23 @@ void TestEnglishTexts::reminderWindowFits()
     CheckQuestionField(*dlg, IDC_QUESTION);
 }
 
+// Asked the other way round, the reminder shows a meaning in the question text and words on the buttons.
+void TestEnglishTexts::reminderAskedTheOtherWayFits()
+{
+    WriteFile(m_home->file(QStringLiteral("properties.ini")),
+        "[Properties]\nLang=English\nTimerMin=10\nTimerMax=30\nTAutoClose=15\nNotShow=5\nDirection=1\n");
+    AddWords();
+    std::unique_ptr<CLexibellDlg> dlg = StartReminderWindow();
+    QTRY_VERIFY(!dlg->isVisible());
+    QVERIFY(m_timers->Expire(ReminderSchedule::kReminderTimerId));
+    QVERIFY(dlg->isVisible());
+    QVERIFY(HasCyrillic(dlg->GetDlgItemText(IDC_QUESTION)));
+    for (int id : kReminderAnswers)
+        QVERIFY(!HasCyrillic(dlg->GetDlgItemText(id)));
+    Shot(*dlg, "reminder-reversed");
+    QCOMPARE(AllCutTexts(*dlg).join(u','), QString());
+}
+
 // The messages of a question that cannot be drawn stand on one line of the reminder's question text,
 // in the built-in Russian and in English.
 void TestEnglishTexts::questionMessagesFitOnOneLine_data()
@@ -317,7 +337,7 @@ void TestEnglishTexts::trayMenuIsEnglish()
     }
     QCOMPARE(items,
         (QStringList { m_texts[UiText::Trainer], m_texts[UiText::WordEditor], m_texts[UiText::Settings],
-            m_texts[UiText::Help], m_texts[UiText::About], m_texts[UiText::Statistics], QString(),
+            m_texts[UiText::Help], m_texts[UiText::About], m_texts[UiText::Statistics], QString(), m_texts[UiText::AskNowCommand],
             m_texts[UiText::PauseMenu], m_texts[UiText::PauseOneHour], m_texts[UiText::PauseUntilMorning],
             m_texts[UiText::ResumeReminders], m_texts[UiText::QuitCommand] }));
     QCOMPARE(m_texts[UiText::QuitCommand], QStringLiteral("Quit"));
@@ -432,6 +452,31 @@ void TestEnglishTexts::furtherSettingsFit()
         Shot(*further, withGroup ? "further-settings-group" : "further-settings");
         QTest::mouseClick(further->CancelButton(), Qt::LeftButton);
     }
+}
+
+// The program's own further settings, the learning group among them.
+void TestEnglishTexts::learningGroupFits()
+{
+    CPropertiesDlg dlg(m_texts);
+    dlg.Create();
+    dlg.show();
+    QTest::mouseClick(dlg.GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+    FurtherSettingsDlg* further = dlg.FurtherSettings();
+    QVERIFY(further);
+    QVERIFY(QTest::qWaitForWindowExposed(further));
+    auto* group = further->findChild<QGroupBox*>(QStringLiteral("learning"));
+    QVERIFY(group);
+    QCOMPARE(group->title(), QStringLiteral("Learning"));
+    auto* mode = further->findChild<QComboBox*>(QStringLiteral("learningMode"));
+    auto* direction = further->findChild<QComboBox*>(QStringLiteral("direction"));
+    QVERIFY(mode && direction);
+    QCOMPARE(mode->itemText(1), QStringLiteral("Spaced repetition"));
+    QCOMPARE(direction->itemText(2), QStringLiteral("Both ways at random"));
+    QCOMPARE(CutLayoutTexts(*further).join(u','), QString());
+    for (const QComboBox* combo : { mode, direction })
+        QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(combo->objectName()));
+    Shot(*further, "learning-settings");
+    QTest::mouseClick(further->CancelButton(), Qt::LeftButton);
 }
 
 void TestEnglishTexts::aboutBoxFits()

@@ -149,10 +149,13 @@ private slots:
     void askedForQuestionTakesTheKeyboard();
     void timedReminderAfterAnAskedOneTakesNoKeyboard();
     void askNowLeavesAShownReminderAndHandsItTheKeyboard();
-    void leftClickOnTheTrayIconAsksNow_data();
-    void leftClickOnTheTrayIconAsksNow();
+    void trayAsksNowFromItsMenuNotFromAClick_data();
+    void trayAsksNowFromItsMenuNotFromAClick();
     void askNowBeforeStartUpHasFinishedAsksOnceItHas();
     void roadOfOneReminder();
+    void askedEitherWayInEitherMode_data();
+    void askedEitherWayInEitherMode();
+    void learningSettingsApplyFromTheNextQuestion();
     void trayMenuFollowsTheLanguage();
     void settingsCancelledChangeNothing();
     void settingsConfirmedScheduleFromTheNewValues();
@@ -928,16 +931,17 @@ void TestLexibellDlg::askNowLeavesAShownReminderAndHandsItTheKeyboard()
     QCOMPARE(ReadScores(WordFile()).value(asked), 1);
 }
 
-void TestLexibellDlg::leftClickOnTheTrayIconAsksNow_data()
+void TestLexibellDlg::trayAsksNowFromItsMenuNotFromAClick_data()
 {
-    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("reason"); // a click on the icon; -1: the menu's Ask now
     QTest::addColumn<bool>("asks");
-    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("menu item") << -1 << true;
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << false;
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << false;
     QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
-    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false;
 }
 
-void TestLexibellDlg::leftClickOnTheTrayIconAsksNow()
+void TestLexibellDlg::trayAsksNowFromItsMenuNotFromAClick()
 {
     QFETCH(int, reason);
     QFETCH(bool, asks);
@@ -946,17 +950,12 @@ void TestLexibellDlg::leftClickOnTheTrayIconAsksNow()
     AddWords(kThreeWords);
     Start();
     QVERIFY(m_dlg->Tray()->Icon());
-    QStringList menu;
-    for (QAction* action : m_dlg->Tray()->Menu()->actions())
-        menu << action->text();
-    emit m_dlg->Tray()->Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    if (reason < 0)
+        Command(ID_ASK_NOW);
+    else
+        emit m_dlg->Tray()->Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
     CheckState(asks ? Asking : Waiting);
     QCOMPARE(m_dlg->IsAskedByUser(), asks);
-    // The menu stays as it was.
-    QStringList after;
-    for (QAction* action : m_dlg->Tray()->Menu()->actions())
-        after << action->text();
-    QCOMPARE(after, menu);
 }
 
 void TestLexibellDlg::askNowBeforeStartUpHasFinishedAsksOnceItHas()
@@ -1033,6 +1032,107 @@ void TestLexibellDlg::roadOfOneReminder()
     QVERIFY(!QFile::exists(WordFile() + QStringLiteral("-wal")));
 }
 
+void TestLexibellDlg::askedEitherWayInEitherMode_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<bool>("spaced");
+
+    QTest::newRow("word to meaning, random words") << QByteArray() << false << false;
+    QTest::newRow("meaning to word, random words") << QByteArray("Direction=1\n") << true << false;
+    QTest::newRow("word to meaning, spaced repetition") << QByteArray("LearningMode=1\n") << false << true;
+    QTest::newRow("meaning to word, spaced repetition") << QByteArray("LearningMode=1\nDirection=1\n") << true << true;
+}
+
+// Asked the other way round, the reminder shows a meaning and the buttons show words; the verdict
+// and the score are the same. Spaced repetition asks the first new word and puts it in box 1.
+void TestLexibellDlg::askedEitherWayInEitherMode()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(bool, reversed);
+    QFETCH(bool, spaced);
+    WriteSettings("5", "5", "10");
+    QFile ini(m_home->file(QStringLiteral("properties.ini")));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write(keys);
+    ini.close();
+    AddWords(kThreeWords);
+    Start();
+
+    QVERIFY(m_timers->Expire(kReminder));
+    const QString asked = m_dlg->GetDlgItemText(IDC_QUESTION);
+    QStringList shown;
+    for (int id : kAnswerIds)
+        shown << m_dlg->GetDlgItemText(id);
+    const int right = m_dlg->m_quiz.m_nRightIndex;
+    const Word* word = nullptr;
+    for (const Word& w : kThreeWords) {
+        if ((reversed ? w.meaning : w.word) == asked)
+            word = &w;
+    }
+    QVERIFY2(word, qPrintable(asked));
+    if (spaced)
+        QCOMPARE(word->word, QStringLiteral("дом"));
+    QCOMPARE(shown.at(right), reversed ? word->word : word->meaning);
+    shown.sort();
+    QCOMPARE(shown, reversed ? (QStringList { "дом", "кот", "лес" }) : (QStringList { "cat", "forest", "house" }));
+
+    Click(kAnswerIds[right]);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+    QCOMPARE(ReadScores(WordFile()).value(word->word), 1);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(WordFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT w.Word, p.Box FROM table_progress p JOIN table_words w ON w.id = p.WordId",
+                 -1, &stmt, nullptr),
+        SQLITE_OK);
+    QStringList boxes;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        boxes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + u':'
+                + QString::number(sqlite3_column_int(stmt, 1));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QCOMPARE(boxes, spaced ? QStringList { QStringLiteral("дом:1") } : QStringList {});
+}
+
+// The learning group of the further settings, confirmed: the next reminder asks the new way.
+void TestLexibellDlg::learningSettingsApplyFromTheNextQuestion()
+{
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    QVERIFY(m_timers->Expire(kReminder));
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
+
+    Command(ID_SETTINGS);
+    CPropertiesDlg* settings = ChildOf<CPropertiesDlg>(m_dlg.get());
+    QVERIFY(settings);
+    QTest::mouseClick(settings->GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+    FurtherSettingsDlg* further = settings->FurtherSettings();
+    QVERIFY(further);
+    auto* direction = further->findChild<QComboBox*>(QStringLiteral("direction"));
+    auto* mode = further->findChild<QComboBox*>(QStringLiteral("learningMode"));
+    QVERIFY(direction && mode);
+    QCOMPARE(direction->currentIndex(), 0);
+    QCOMPARE(mode->currentIndex(), 0);
+    direction->setCurrentIndex(1);
+    mode->setCurrentIndex(1);
+    QTest::mouseClick(further->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!settings->FurtherSettings());
+    QCOMPARE(m_dlg->m_nDirection, 1);
+    QCOMPARE(m_dlg->m_nLearningMode, 1);
+    QTest::mouseClick(settings->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    QTRY_VERIFY(!ChildOf<CPropertiesDlg>(m_dlg.get()));
+
+    // The question on screen stays as it was; the next one is a meaning, of the first new word.
+    QVERIFY(QStringList({ "дом", "кот", "лес" }).contains(m_dlg->GetDlgItemText(IDC_QUESTION)));
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
+    Click(IDC_HIDE);
+    QVERIFY(m_timers->Expire(kReminder));
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), QStringLiteral("house"));
+    QCOMPARE(m_dlg->m_quiz.Mode(), LearningMode::SpacedRepetition);
+}
+
 void TestLexibellDlg::trayMenuFollowsTheLanguage()
 {
     // A desktop with a tray, which the offscreen platform does not have.
@@ -1055,7 +1155,7 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     using Items = QList<QPair<int, QString>>;
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Тренажер" }, { ID_WORDEDITOR, "Редактор слов" }, { ID_SETTINGS, "Настройки" },
-            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { ID_STATISTICS, "Статистика" }, { 0, "" },
+            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { ID_STATISTICS, "Статистика" }, { 0, "" }, { ID_ASK_NOW, "Спросить сейчас" },
             { 0, "Пауза" }, { ID_PAUSE_HOUR, "На 1 час" }, { ID_PAUSE_MORNING, "До завтрашнего утра" },
             { ID_RESUME, "Продолжить" }, { ID_QUIT, "Выход" } }));
 
@@ -1063,15 +1163,15 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
     WriteFile(m_home->file(QStringLiteral("Lang/English.lng")),
         "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n"
-        "85=Statistics\n104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n");
+        "85=Statistics\n104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n116=Ask now\n");
     WriteSettings("5", "5", "10", "0", "English");
     ApplySettingsInDialog(true);
 
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Trainer" }, { ID_WORDEDITOR, "Word editor" }, { ID_SETTINGS, "Settings" },
-            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { ID_STATISTICS, "Statistics" }, { 0, "" },
-            { 0, "Pause reminders" }, { ID_PAUSE_HOUR, "For 1 hour" }, { ID_PAUSE_MORNING, "Until tomorrow morning" },
-            { ID_RESUME, "Resume" }, { ID_QUIT, "Quit" } }));
+            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { ID_STATISTICS, "Statistics" }, { 0, "" }, { ID_ASK_NOW, "Ask now" }, { 0, "Pause reminders" },
+            { ID_PAUSE_HOUR, "For 1 hour" }, { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" },
+            { ID_QUIT, "Quit" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
     // The icon keeps its tooltip and carries the rebuilt menu.

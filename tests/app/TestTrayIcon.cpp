@@ -24,8 +24,8 @@ private slots:
     void iconComesWhenTheTrayDoes();
     void pauseShowsInTheTooltipAndTheSubmenu();
     void pauseItemMayRebuildTheMenuItIsIn();
-    void leftClickAsksNow_data();
-    void leftClickAsksNow();
+    void clicksOnTheIconDoNothing_data();
+    void clicksOnTheIconDoNothing();
 };
 
 namespace {
@@ -79,30 +79,32 @@ void TestTrayIcon::eachItemEmitsItsRequestAlone()
     QSignalSpy pauseMorning(&tray, &TrayIcon::pauseUntilMorningRequested);
     QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
     QSignalSpy quit(&tray, &TrayIcon::quitRequested);
+    QSignalSpy askNow(&tray, &TrayIcon::askNowRequested);
     const QList<QSignalSpy*> spies
-        = { &trainer, &editor, &settings, &help, &about, &statistics, &pauseHour, &pauseMorning, &resume, &quit };
-    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_STATISTICS, ID_PAUSE_HOUR,
-        ID_PAUSE_MORNING, ID_RESUME, ID_QUIT };
+        = { &trainer, &editor, &settings, &help, &about, &statistics, &askNow, &pauseHour, &pauseMorning, &resume,
+              &quit };
+    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_STATISTICS, ID_ASK_NOW,
+        ID_PAUSE_HOUR, ID_PAUSE_MORNING, ID_RESUME, ID_QUIT };
     const QString itemTexts[] = { "Тренажер", "Редактор слов", "Настройки", "Помощь", "О программе", "Статистика",
-        "На 1 час", "До завтрашнего утра", "Продолжить", "Выход" };
+        "Спросить сейчас", "На 1 час", "До завтрашнего утра", "Продолжить", "Выход" };
 
-    // The five commands in their order, a separator, the pause submenu, Quit.
+    // The five commands in their order, the statistics, a separator, Ask now, the pause submenu, Quit.
     const QList<QAction*> actions = tray.Menu()->actions();
-    QCOMPARE(actions.size(), 9);
+    QCOMPARE(actions.size(), 10);
     QVERIFY(actions[6]->isSeparator());
-    QMenu* pause = actions[7]->menu();
+    QMenu* pause = actions[8]->menu();
     QVERIFY(pause);
     QCOMPARE(pause->title(), QStringLiteral("Пауза"));
     QCOMPARE(pause->actions().size(), 3);
-    const QList<QAction*> items = actions.mid(0, 6) + pause->actions() + actions.mid(8);
-    QCOMPARE(items.size(), 10);
-    for (int i = 0; i < 10; ++i) {
+    const QList<QAction*> items = actions.mid(0, 6) + actions.mid(7, 1) + pause->actions() + actions.mid(9);
+    QCOMPARE(items.size(), 11);
+    for (int i = 0; i < 11; ++i) {
         QCOMPARE(items[i]->data().toInt(), commands[i]);
         QCOMPARE(items[i]->text(), itemTexts[i]);
         QVERIFY(!items[i]->isSeparator() && !items[i]->menu());
         items[i]->setEnabled(true);
         items[i]->trigger();
-        for (int j = 0; j < 10; ++j)
+        for (int j = 0; j < 11; ++j)
             QCOMPARE(spies[j]->count(), j <= i ? 1 : 0);
     }
 }
@@ -117,9 +119,10 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     texts.m_strTexts[UiText::Statistics] = QStringLiteral("Statistics");
     texts.m_strTexts[UiText::PauseMenu] = QStringLiteral("Pause");
     texts.m_strTexts[UiText::QuitCommand] = QStringLiteral("Quit");
+    texts.m_strTexts[UiText::AskNowCommand] = QStringLiteral("Ask now");
     emit tray.Menu()->aboutToShow();
     QCOMPARE(Items(tray.Menu()),
-        (QStringList { "Trainer", "", "", "Help", "", "Statistics", "-", "Pause", "", "", "", "Quit" }));
+        (QStringList { "Trainer", "", "", "Help", "", "Statistics", "-", "Ask now", "Pause", "", "", "", "Quit" }));
 
     // A rebuilt menu's items still ask only once each, and it has one pause submenu.
     QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
@@ -128,7 +131,7 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     tray.RebuildMenu();
     tray.Menu()->actions().first()->trigger();
     QCOMPARE(trainer.count(), 1);
-    QCOMPARE(tray.Menu()->actions().size(), 9);
+    QCOMPARE(tray.Menu()->actions().size(), 10);
     QSignalSpy statistics(&tray, &TrayIcon::statisticsRequested);
     tray.Menu()->actions().at(5)->trigger();
     QCOMPARE(statistics.count(), 1);
@@ -171,7 +174,7 @@ void TestTrayIcon::iconComesWhenTheTrayDoes()
     QWidget window;
     TrayIcon tray(texts, SomeIcon(), &window);
     QVERIFY(!tray.Icon());
-    QCOMPARE(tray.Menu()->actions().size(), 9);
+    QCOMPARE(tray.Menu()->actions().size(), 10);
 
     trayThere = true;
     // The program looks again every 2 s.
@@ -229,32 +232,36 @@ void TestTrayIcon::pauseItemMayRebuildTheMenuItIsIn()
     QTRY_COMPARE(tray.Menu()->findChildren<QMenu*>().size(), 1);
 }
 
-void TestTrayIcon::leftClickAsksNow_data()
+void TestTrayIcon::clicksOnTheIconDoNothing_data()
 {
     QTest::addColumn<int>("reason");
-    QTest::addColumn<int>("asks");
-    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << 1;
-    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << 0;
-    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << 0;
-    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << 0;
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger);
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick);
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick);
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context);
 }
 
-// A left click on the icon asks for a question now; the menu stays the right click's, unchanged.
-void TestTrayIcon::leftClickAsksNow()
+// Only the menu's items ask for anything; a click on the icon itself (the menu's right click aside)
+// does nothing, and the menu stays as it is.
+void TestTrayIcon::clicksOnTheIconDoNothing()
 {
     QFETCH(int, reason);
-    QFETCH(int, asks);
     TrayIcon::SetTrayAvailableForTesting([] { return true; });
     CTextTable texts;
     QWidget window;
     TrayIcon tray(texts, SomeIcon(), &window);
     QVERIFY(tray.Icon());
     const QStringList menu = Items(tray.Menu());
-    QSignalSpy askNow(&tray, &TrayIcon::askNowRequested);
-    QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
+    QList<QSignalSpy*> spies;
+    for (auto request : { &TrayIcon::trainerRequested, &TrayIcon::wordEditorRequested, &TrayIcon::settingsRequested,
+             &TrayIcon::helpRequested, &TrayIcon::aboutRequested, &TrayIcon::askNowRequested,
+             &TrayIcon::pauseOneHourRequested, &TrayIcon::pauseUntilMorningRequested, &TrayIcon::resumeRequested,
+             &TrayIcon::quitRequested })
+        spies << new QSignalSpy(&tray, request);
     emit tray.Icon()->activated(QSystemTrayIcon::ActivationReason(reason));
-    QCOMPARE(askNow.count(), asks);
-    QCOMPARE(trainer.count(), 0);
+    for (QSignalSpy* spy : spies)
+        QCOMPARE(spy->count(), 0);
+    qDeleteAll(spies);
     QCOMPARE(Items(tray.Menu()), menu);
 }
 

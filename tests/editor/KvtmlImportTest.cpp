@@ -244,4 +244,97 @@ INSTANTIATE_TEST_SUITE_P(Texts, KvtmlLength,
         LengthCase { "pair_ending_at_the_limit", Units(509) + kPairChar, 511, false }),
     [](const testing::TestParamInfo<LengthCase>& param) { return std::string(param.param.name); });
 
+// Each pair's grade as "word:level@date" ("date" "?" when unknown), or "word:-" without one.
+QStringList GradeRows(const std::vector<WordPair>& pairs)
+{
+    QStringList rows;
+    for (const WordPair& pair : pairs) {
+        if (!pair.grade)
+            rows << pair.word + QStringLiteral(":-");
+        else
+            rows << QStringLiteral("%1:%2@%3")
+                        .arg(pair.word)
+                        .arg(pair.grade->level)
+                        .arg(pair.grade->date ? QString::number(*pair.grade->date) : QStringLiteral("?"));
+    }
+    return rows;
+}
+
+// An entry whose translation 0 and 1 carry what is given inside them besides their texts.
+QByteArray GradedEntry(const QByteArray& word, const QByteArray& inWord, const QByteArray& inMeaning)
+{
+    return "<entry><translation id=\"0\"><text>" + word + "</text>" + inWord
+        + "</translation><translation id=\"1\"><text>m</text>" + inMeaning + "</translation></entry>\n";
+}
+
+QByteArray Grade(const QByteArray& level, const QByteArray& date, const QByteArray& attributes = "")
+{
+    return "<grade" + attributes + "><currentgrade>" + level + "</currentgrade><count>5</count>"
+        + "<errorcount>1</errorcount>" + (date.isNull() ? QByteArray() : "<date>" + date + "</date>") + "</grade>";
+}
+
+struct GradeCase {
+    const char* name;
+    QByteArray entries;
+    QStringList grades;
+};
+
+void PrintTo(const GradeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KvtmlGrades : public testing::TestWithParam<GradeCase> { };
+
+TEST_P(KvtmlGrades, GoWithTheirPairs)
+{
+    const ParsedWords parsed = ParseKvtml(Kvtml(GetParam().entries));
+    EXPECT_EQ(parsed.problem, ImportProblem::None);
+    EXPECT_EQ(GradeRows(parsed.pairs), GetParam().grades);
+}
+
+// 2010-05-12T15:23:11 UTC
+constexpr qint64 kDate = 1273677791;
+
+INSTANTIATE_TEST_SUITE_P(Entries, KvtmlGrades,
+    testing::Values(GradeCase { "meaning_grade", GradedEntry("a", "", Grade("3", "2010-05-12T15:23:11")),
+                        { QStringLiteral("a:3@%1").arg(kDate) } },
+        // A time without an offset is UTC; one with an offset or Z is taken as it says.
+        GradeCase { "offsets",
+            GradedEntry("a", "", Grade("1", "2010-05-12T17:23:11+02:00"))
+                + GradedEntry("b", "", Grade("1", "2010-05-12T15:23:11Z"))
+                + GradedEntry("c", "", Grade("2", "2010-05-12")),
+            { QStringLiteral("a:1@%1").arg(kDate), QStringLiteral("b:1@%1").arg(kDate),
+                QStringLiteral("c:2@%1").arg(kDate - (15 * 3600 + 23 * 60 + 11)) } },
+        // Translation 1's grade first; translation 0's where 1 has none.
+        GradeCase { "word_grade_when_the_meaning_has_none",
+            GradedEntry("a", Grade("2", "2010-05-12T15:23:11"), "")
+                + GradedEntry("b", Grade("2", "2010-05-12T15:23:11"), Grade("5", "2010-05-12T15:23:11")),
+            { QStringLiteral("a:2@%1").arg(kDate), QStringLiteral("b:5@%1").arg(kDate) } },
+        // Older files name what a grade is counted from: translation 1's from 0, translation 0's from 1.
+        GradeCase { "fromid",
+            GradedEntry("a", "", Grade("4", "2010-05-12T15:23:11", " fromid=\"2\"") + Grade("6", "", " fromid=\"0\""))
+                + GradedEntry("b", Grade("3", "2010-05-12T15:23:11", " fromid=\"1\""), Grade("5", "", " fromid=\"1\"")),
+            { QStringLiteral("a:6@?"), QStringLiteral("b:3@%1").arg(kDate) } },
+        // Level 0 (never practised), a negative or missing level, or no number: no grade.
+        GradeCase { "no_level",
+            GradedEntry("a", "", Grade("0", "2010-05-12T15:23:11")) + GradedEntry("b", "", Grade("-2", "2010-05-12"))
+                + GradedEntry("c", "", "<grade><date>2010-05-12</date></grade>")
+                + GradedEntry("d", "", Grade("high", "2010-05-12")) + GradedEntry("e", "", ""),
+            { "a:-", "b:-", "c:-", "d:-", "e:-" } },
+        // A level beyond the boxes is read as it stands (the import puts it in the last box); a date
+        // that cannot be read is unknown; blanks around either do not matter.
+        GradeCase { "odd_values",
+            GradedEntry("a", "", Grade(" 12 ", "yesterday")) + GradedEntry("b", "", Grade("2", " 2010-05-12T15:23:11 "))
+                + GradedEntry("c", "", Grade("3", "")),
+            { "a:12@?", QStringLiteral("b:2@%1").arg(kDate), "c:3@?" } },
+        // The first grade of a translation counts, and the first level and date inside it.
+        GradeCase { "first_counts",
+            GradedEntry("a", "",
+                "<grade><currentgrade>2</currentgrade><currentgrade>5</currentgrade><date>2010-05-12T15:23:11</date>"
+                "<date>2011-01-01</date></grade>"
+                    + Grade("7", "2012-01-01")),
+            { QStringLiteral("a:2@%1").arg(kDate) } }),
+    [](const testing::TestParamInfo<GradeCase>& param) { return std::string(param.param.name); });
+
 } // namespace

@@ -66,6 +66,10 @@ public:
 private:
     static int Trace(unsigned, void* self, void* stmt, void* sql)
     {
+        // A trigger that a statement sets off is reported as a comment naming it, with the
+        // statement's own text expanded again: it is part of that statement, not another one.
+        if (QByteArrayView(static_cast<const char*>(sql)).startsWith("--"))
+            return 0;
         auto* log = static_cast<StatementLog*>(self);
         char* bound = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
         QMutexLocker lock(&log->m_mutex);

@@ -6,6 +6,9 @@
 #include "editor/WordFileImport.h"
 #include "resource.h"
 #include "settings/Language.h"
+#include "store/ProgressTable.h"
+#include "store/Random.h"
+#include "store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +317,42 @@ TEST(ImportWordFile, CountsThePackagesWordsAddedShortened)
     EXPECT_EQ(ImportMessage(import, BuiltInTexts()),
         BuiltInText(UiText::ImportSummary).arg(QStringLiteral("2"), QStringLiteral("2")) + u'\n'
             + BuiltInText(UiText::ImportShortened).arg(QStringLiteral("1"), QStringLiteral("511")));
+}
+
+// A learner's grades put the words in their boxes as they are added; a word without one is new.
+// Taken back with its word when the file turns out damaged.
+TEST(ImportWordFile, GradesPutTheWordsInTheirBoxes)
+{
+    constexpr std::int64_t kNow = 1700000000;
+    lexrand::SetClockForTesting([] { return kNow; });
+    WordBaseFixture base;
+    const QByteArray graded
+        = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n"
+          "<entry><translation id=\"0\"><text>cat</text></translation><translation id=\"1\"><text>chat</text>"
+          "<grade><currentgrade>3</currentgrade><date>2010-05-12T15:23:11</date></grade></translation></entry>\n"
+          "<entry><translation id=\"0\"><text>dog</text></translation><translation id=\"1\"><text>chien</text>"
+          "</translation></entry>\n"
+          "<entry><translation id=\"0\"><text>owl</text></translation><translation id=\"1\"><text>hibou</text>"
+          "<grade><currentgrade>9</currentgrade></grade></translation></entry>\n"
+          "</entries></kvtml>\n";
+    const WordFileImport import = ImportWordFile(base.db(), graded, QStringLiteral(","), nullptr);
+    EXPECT_EQ(import.added, 3);
+    EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0", "owl|hibou|0" }));
+    EXPECT_EQ(WordProgress(base.db(), 1), std::pair(3, std::int64_t { 1273677791 + 3 * 86400 }));
+    EXPECT_EQ(WordProgress(base.db(), 2), std::nullopt);
+    EXPECT_EQ(WordProgress(base.db(), 3), std::pair(kLastProgressBox, kNow + 60 * 86400));
+
+    QByteArray broken = graded;
+    broken.replace("</entries>", "");
+    EXPECT_EQ(ImportWordFile(base.db(), broken, QStringLiteral(","), nullptr).problem, ImportProblem::XmlNotWellFormed);
+    EXPECT_EQ(RawScalar(base.db(), "SELECT count(*) FROM table_progress"), "2");
+    EXPECT_EQ(base.Rows().size(), 3);
+
+    // Without the progress table the words still come, without their grades.
+    ASSERT_TRUE(RawExec(base.db(), "DROP TABLE table_progress"));
+    EXPECT_EQ(ImportWordFile(base.db(), graded, QStringLiteral(","), nullptr).added, 3);
+    EXPECT_EQ(base.Rows().size(), 6);
+    lexrand::SetClockForTesting(nullptr);
 }
 
 struct MessageCase {

@@ -5,6 +5,7 @@
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,61 @@ TEST_F(SettingsFile, IniFileWritesAndReadsInProgramFolder)
     TempHome other;
     EXPECT_EQ(ini.GetIniPath(), other.file(QStringLiteral("properties.ini")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Properties"), QStringLiteral("TimerMin")), QString());
+}
+
+// The learning mode and the direction: missing means the way the program always asked (a random word
+// below the threshold, its meaning to choose); a value out of range is held to the nearest one.
+struct LearningCase {
+    const char* name;
+    QByteArray lines;
+    int mode;
+    int direction;
+};
+
+void PrintTo(const LearningCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LearningSettings : public testing::TestWithParam<LearningCase> {
+protected:
+    TempHome m_home;
+};
+
+TEST_P(LearningSettings, AreReadIntoTheRecord)
+{
+    ASSERT_TRUE(
+        WriteBytes(m_home.file(QStringLiteral("properties.ini")), "[Properties]\nNotShow=3\n" + GetParam().lines));
+    CSettingsRecord record;
+    record.m_nLearningMode = record.m_nDirection = 12345;
+    record.LoadSettings();
+    EXPECT_EQ(record.m_nLearningMode, GetParam().mode);
+    EXPECT_EQ(record.m_nDirection, GetParam().direction);
+    EXPECT_EQ(record.m_nNotShow, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LearningSettings,
+    testing::Values(LearningCase { "missing", "", 0, 0 },
+        LearningCase { "spaced_meaning_to_word", "LearningMode=1\nDirection=1\n", 1, 1 },
+        LearningCase { "both_ways", "Direction=2\n", 0, 2 },
+        LearningCase { "held_in_range", "LearningMode=7\nDirection=-1\n", 1, 0 },
+        LearningCase { "not_numbers", "LearningMode=spaced\nDirection=\n", 0, 0 }),
+    [](const testing::TestParamInfo<LearningCase>& param) { return std::string(param.param.name); });
+
+// The settings a new user starts with choose spaced repetition; the other keys are the program's.
+TEST(PackagedSettings, ChooseSpacedRepetition)
+{
+    TempHome home;
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(LEXIBELL_SOURCE_DIR "/packaging/properties.ini"), home.file(QStringLiteral("properties.ini"))));
+    CSettingsRecord record;
+    record.LoadSettings();
+    EXPECT_EQ(record.m_nLearningMode, 1);
+    EXPECT_EQ(record.m_nDirection, 0);
+    EXPECT_EQ(record.m_nTimerMin, 10);
+    EXPECT_EQ(record.m_nTimerMax, 30);
+    EXPECT_EQ(record.m_nTAutoClose, 15);
+    EXPECT_EQ(record.m_nNotShow, 5);
 }
 
 } // namespace

@@ -379,12 +379,10 @@ TEST_F(StatisticsTest, WordsByScoreFromTheWordFile)
     EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_words WHERE CountRight < '5'"), "6");
 }
 
-// Spaced repetition: a word without a row in the progress table is new, in box 0.
+// Spaced repetition: a word without a row in the progress table is new, in box 0; past box 7 it is
+// learned.
 TEST_F(StatisticsTest, WordsByBox)
 {
-    ASSERT_TRUE(RawExec(m_db,
-        "CREATE TABLE IF NOT EXISTS table_progress(WordId INTEGER PRIMARY KEY,"
-        "Box INTEGER NOT NULL,Due INTEGER NOT NULL)"));
     for (int i = 0; i < 7; ++i)
         ASSERT_TRUE(AddWord(QStringLiteral("w%1").arg(i), "m"));
     ASSERT_TRUE(RawExec(m_db, "INSERT INTO table_progress VALUES(1,1,0),(2,1,0),(3,3,0),(4,0,0),(5,8,0),(6,7,0)"));

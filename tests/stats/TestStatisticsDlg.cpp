@@ -362,10 +362,8 @@ void TestStatisticsDlg::scoresWithoutThresholdAndBoxes()
         QCOMPARE(columns, (QStringList { "<0", "0", "1", "2", "3", "4", "5", "6" }));
     }
     // Words 4 and 5 in box 2, the others new.
-    QCOMPARE(sqlite3_exec(m_db->Handle(),
-                 "CREATE TABLE IF NOT EXISTS table_progress(WordId INTEGER PRIMARY KEY,Box INTEGER NOT NULL,"
-                 "Due INTEGER NOT NULL);INSERT INTO table_progress VALUES(4,2,0),(5,2,0)",
-                 nullptr, nullptr, nullptr),
+    QCOMPARE(
+        sqlite3_exec(m_db->Handle(), "INSERT INTO table_progress VALUES(4,2,0),(5,2,0)", nullptr, nullptr, nullptr),
         SQLITE_OK);
     std::unique_ptr<StatisticsDlg> dlg = OpenWindow(1, 5);
     QVERIFY(dlg);
@@ -413,8 +411,6 @@ void TestStatisticsDlg::realisticWeeksFit()
         words.emplace_back("w" + QByteArray::number(i), "m");
     AddTestWordsAtOnce(m_db, words);
     QCOMPARE(sqlite3_exec(m_db->Handle(),
-                 "CREATE TABLE IF NOT EXISTS table_progress(WordId INTEGER PRIMARY KEY,Box INTEGER NOT NULL,"
-                 "Due INTEGER NOT NULL);"
                  "INSERT INTO table_progress SELECT id, CASE WHEN id<=40 THEN 1 WHEN id<=72 THEN 2 WHEN id<=98 THEN 3 "
                  "WHEN id<=117 THEN 4 WHEN id<=131 THEN 5 WHEN id<=140 THEN 6 WHEN id<=146 THEN 7 ELSE 8 END, 0 "
                  "FROM table_words WHERE id<=165",

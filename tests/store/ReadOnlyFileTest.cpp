@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "store/ProgressTable.h"
 #include "support/QtPrinters.h"
 #include "support/RunWithoutRoot.h"
 
@@ -73,6 +74,40 @@ TEST_P(ReadOnlyFileTest, WordsCanBeReadAndNothingIsLeftBehind)
     });
     chmod(QFile::encodeName(home.path()).constData(), 0700);
     EXPECT_EQ(report, "opened 1, failures 0, count 2, found 1 cat, asked 1 cat, added 0, scored 0");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList { kWordBaseFileName });
+}
+
+// A word file from an older run that cannot be written: it opens without the progress tables
+// (and without a message), its words are asked as before, and nothing is left beside it.
+TEST(ReadOnlyOlderFile, LacksTheProgressTablesAndOpensAsItIs)
+{
+    TempHome home;
+    const QString path = home.file(QString::fromLatin1(kWordBaseFileName));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    ASSERT_TRUE(RawExec(raw, kWordTableSchema));
+    ASSERT_TRUE(RawExec(raw, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('cat','кошка','0')"));
+    sqlite3_close(raw);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(home.path()).constData(), 0555), 0);
+
+    const QString report = RunWithoutRoot([] {
+        CDatabase* db = nullptr;
+        int failures = 0;
+        OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [&failures] { ++failures; });
+        ResultTable question;
+        const bool asked = DrawQuestionRows(db, 0, question);
+        const QString seen = QStringLiteral("failures %1, progress %2, asked %3, box %4, moved %5")
+                                 .arg(failures)
+                                 .arg(HasProgressTable(db))
+                                 .arg(asked)
+                                 .arg(WordBox(db, 1))
+                                 .arg(SetWordProgress(db, 1, 2, 0));
+        CloseDatabase(db);
+        return seen;
+    });
+    chmod(QFile::encodeName(home.path()).constData(), 0700);
+    EXPECT_EQ(report, "failures 0, progress 0, asked 1, box 0, moved 0");
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList { kWordBaseFileName });
 }
 

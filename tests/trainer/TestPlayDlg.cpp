@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -48,6 +49,8 @@ private slots:
     void clickOnRightButtonAfterWrongAnswerChangesNothing();
     void nextWaitsForAClickAndAsksAgain();
     void answersLeaveScoresUnchanged();
+    void asksTheWayTheReminderAsks_data();
+    void asksTheWayTheReminderAsks();
     void doesNotHideOnPaint();
     void closeStartsTheReminderTimer_data();
     void closeStartsTheReminderTimer();
@@ -269,6 +272,53 @@ void TestPlayDlg::answersLeaveScoresUnchanged()
         Click(dlg, IDC_NEXT);
     }
     QCOMPARE(Scores(), (QList<int> { -2, 0, 5 }));
+}
+
+void TestPlayDlg::asksTheWayTheReminderAsks_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("meaning to word") << 1 << 0;
+    QTest::newRow("meaning to word, spaced repetition") << 1 << 1;
+    QTest::newRow("word to meaning, spaced repetition") << 0 << 1;
+}
+
+// The trainer asks in the reminder's direction; which words it asks stays its own, whatever the
+// learning mode, and it scores nothing and moves no box.
+void TestPlayDlg::asksTheWayTheReminderAsks()
+{
+    QFETCH(int, direction);
+    QFETCH(int, mode);
+    MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 9 }, { "three", "m-three", 5 } });
+    m_main->m_nDirection = direction;
+    m_main->m_nLearningMode = mode;
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    const QStringList words { "one", "two", "three" };
+    QSet<QString> asked;
+    for (int round = 0; round < 12; ++round) {
+        const QString question = dlg->GetDlgItemText(IDC_PLAY_QUESTION);
+        const QString word = direction == 1 ? question.mid(2) : question;
+        QVERIFY2(words.contains(word), qPrintable(question));
+        QVERIFY(direction != 1 || question.startsWith(QStringLiteral("m-")));
+        asked << word;
+        QStringList shown;
+        for (int id : kAnswerIds)
+            shown << dlg->GetDlgItemText(id);
+        shown.sort();
+        QCOMPARE(shown,
+            direction == 1 ? (QStringList { "one", "three", "two" }) : (QStringList { "m-one", "m-three", "m-two" }));
+        const int right = dlg->m_quiz.m_nRightIndex;
+        QCOMPARE(dlg->GetDlgItemText(kAnswerIds[right]), direction == 1 ? word : QStringLiteral("m-") + word);
+        Click(dlg, kAnswerIds[round % 2 == 0 ? right : (right + 1) % 3]);
+        QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION),
+            m_texts[round % 2 == 0 ? UiText::RightAnswer : UiText::WrongAnswer]);
+        Click(dlg, IDC_NEXT);
+    }
+    QVERIFY(asked.size() > 1); // at random, over words above the threshold as well
+    QCOMPARE(Scores(), (QList<int> { 0, 9, 5 }));
+    ResultTable rows;
+    QVERIFY(QuerySql(m_db, QStringLiteral("SELECT count(*) FROM table_progress"), 1, rows));
+    QCOMPARE(rows.value(0).value(0), QStringLiteral("0"));
 }
 
 void TestPlayDlg::doesNotHideOnPaint()

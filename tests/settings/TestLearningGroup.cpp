@@ -1,0 +1,169 @@
+#include "support/TempHome.h"
+#include "support/TextFit.h"
+
+#include "settings/CPropertiesDlg.h"
+#include "settings/FurtherSettingsDlg.h"
+#include "settings/Language.h"
+#include "settings/LearningSettingsGroup.h"
+#include "settings/SettingsGroupBox.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Items(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+} // namespace
+
+// The further settings' group "Обучение" / "Learning", in the program's own further settings.
+class TestLearningGroup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void isAmongTheFurtherSettings();
+    void showsTheStoredValues_data();
+    void showsTheStoredValues();
+    void writesOnlyWhatChanged_data();
+    void writesOnlyWhatChanged();
+
+private:
+    FurtherSettingsDlg* OpenFurther();
+    QString IniPath() const { return m_home->file(QStringLiteral("properties.ini")); }
+    QComboBox* Mode() const { return m_pFurther->findChild<QComboBox*>(QStringLiteral("learningMode")); }
+    QComboBox* Direction() const { return m_pFurther->findChild<QComboBox*>(QStringLiteral("direction")); }
+
+    std::unique_ptr<TempHome> m_home;
+    CTextTable m_texts;
+    std::unique_ptr<CPropertiesDlg> m_dlg;
+    FurtherSettingsDlg* m_pFurther = nullptr;
+};
+
+void TestLearningGroup::init()
+{
+    m_home = std::make_unique<TempHome>();
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        m_texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+}
+
+void TestLearningGroup::cleanup()
+{
+    m_pFurther = nullptr;
+    m_dlg.reset();
+    m_home.reset();
+}
+
+// The settings dialog as the program opens it, with the program's own groups.
+FurtherSettingsDlg* TestLearningGroup::OpenFurther()
+{
+    m_dlg = std::make_unique<CPropertiesDlg>(m_texts);
+    m_dlg->Create();
+    m_dlg->show();
+    QTest::mouseClick(m_dlg->GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);
+    m_pFurther = m_dlg->FurtherSettings();
+    if (m_pFurther && !QTest::qWaitForWindowExposed(m_pFurther))
+        qWarning("further settings not exposed");
+    return m_pFurther;
+}
+
+void TestLearningGroup::isAmongTheFurtherSettings()
+{
+    QVERIFY(OpenFurther());
+    auto* group = m_pFurther->findChild<SettingsGroupBox*>(QStringLiteral("learning"));
+    QVERIFY(group);
+    QCOMPARE(group->title(), QStringLiteral("Обучение"));
+    QVERIFY(Mode() && Direction());
+    QCOMPARE(Items(Mode()), (QStringList { "Случайные слова", "Интервальное повторение" }));
+    QCOMPARE(
+        Items(Direction()), (QStringList { "От слова к переводу", "От перевода к слову", "В обе стороны вперемешку" }));
+    QCOMPARE(CutLayoutTexts(*m_pFurther).join(u','), QString());
+    // Each list is as wide as its longest item needs.
+    for (const QComboBox* combo : { Mode(), Direction() })
+        QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(combo->objectName()));
+    const QString shot = qEnvironmentVariable("LEXIBELL_LEARNING_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(m_pFurther->grab().save(shot));
+}
+
+void TestLearningGroup::showsTheStoredValues_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("direction");
+
+    QTest::newRow("missing: the program's first way") << QByteArray() << 0 << 0;
+    QTest::newRow("stored") << QByteArray("[Properties]\nLearningMode=1\nDirection=2\n") << 1 << 2;
+    QTest::newRow("out of range: held within it")
+        << QByteArray("[Properties]\nLearningMode=5\nDirection=-4\n") << 1 << 0;
+}
+
+void TestLearningGroup::showsTheStoredValues()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, mode);
+    QFETCH(int, direction);
+    if (!ini.isEmpty())
+        WriteFile(IniPath(), ini);
+    QVERIFY(OpenFurther());
+    QCOMPARE(Mode()->currentIndex(), mode);
+    QCOMPARE(Direction()->currentIndex(), direction);
+}
+
+void TestLearningGroup::writesOnlyWhatChanged_data()
+{
+    QTest::addColumn<int>("mode"); // -1: left as shown
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<bool>("apply");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("nothing changed") << -1 << -1 << true << QByteArray();
+    QTest::newRow("the mode") << 1 << -1 << true << QByteArray("[Properties]\r\nLearningMode=1\r\n");
+    QTest::newRow("the direction") << -1 << 2 << true << QByteArray("[Properties]\r\nDirection=2\r\n");
+    QTest::newRow("both") << 1 << 1 << true << QByteArray("[Properties]\r\nLearningMode=1\r\nDirection=1\r\n");
+    QTest::newRow("cancelled") << 1 << 1 << false << QByteArray();
+}
+
+void TestLearningGroup::writesOnlyWhatChanged()
+{
+    QFETCH(int, mode);
+    QFETCH(int, direction);
+    QFETCH(bool, apply);
+    QFETCH(QByteArray, after);
+    QVERIFY(OpenFurther());
+    if (mode >= 0)
+        Mode()->setCurrentIndex(mode);
+    if (direction >= 0)
+        Direction()->setCurrentIndex(direction);
+    QTest::mouseClick(apply ? m_pFurther->OkButton() : m_pFurther->CancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_dlg->FurtherSettings());
+    QCOMPARE(ReadFile(IniPath()), after);
+}
+
+QTEST_MAIN(TestLearningGroup)
+#include "TestLearningGroup.moc"
