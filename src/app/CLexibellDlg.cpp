@@ -39,6 +39,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
 }
@@ -196,7 +198,10 @@ bool CLexibellDlg::OnInitDialog()
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
     }
 
-    setWindowIcon(m_hIcon);
+    // The dialog base has given the window this very icon already; setting it again, now that the
+    // placement has made the native window, would send its six sizes to the X server once more.
+    if (windowIcon().cacheKey() != m_hIcon.cacheKey())
+        setWindowIcon(m_hIcon);
     m_bHidden = true;
 
     AddTrayIcon();
@@ -399,16 +404,36 @@ QFont CLexibellDlg::MakeQuizFont(int height, bool bold)
         font.setPointSizeF(quarterPixels / 4.0 * 72.0 / dpi);
         return QFontMetrics(font).height();
     };
-    int low = 1;
-    int high = 4 * line;
-    while (low < high) {
-        const int mid = (low + high + 1) / 2;
-        if (lineAt(mid) <= line)
-            low = mid;
-        else
-            high = mid - 1;
+    // Each size looked at loads the face at that size, with fontconfig's rules for it: after the
+    // font list itself, the dearest step of start-up. So the search starts where the usual desktop
+    // face (DejaVu Sans, whose line is some 1.15 times its size) has the boundary, moves away from
+    // there in doubling steps until the boundary lies between two sizes looked at, and halves that
+    // gap. For any face whose line grows with its size this is the largest fitting size, as a
+    // halving search of every size finds it; for DejaVu Sans it takes two looks at each size of
+    // start-up instead of six or seven.
+    const int top = 4 * line;
+    const auto fits = [&](int quarterPixels) { return lineAt(quarterPixels) <= line; };
+    int low = 0; // fits; 0 while no size is known to
+    int high = top + 1; // does not fit; top + 1 while no size is known not to
+    int probe = std::clamp(qRound(top / 1.15), 1, top);
+    const bool upward = fits(probe);
+    (upward ? low : high) = probe;
+    for (int step = 1;; step *= 2) {
+        probe = upward ? low + step : high - step;
+        if (probe < 1 || probe > top)
+            break;
+        if (fits(probe) != upward) {
+            (upward ? high : low) = probe;
+            break;
+        }
+        (upward ? low : high) = probe;
     }
-    lineAt(low);
+    while (high - low > 1) {
+        const int mid = low + (high - low) / 2;
+        (fits(mid) ? low : high) = mid;
+    }
+    const int size = std::max(low, 1);
+    lineAt(size);
     return font;
 }
 

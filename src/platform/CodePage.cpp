@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -184,6 +185,61 @@ private:
     iconv_t m_cd = reinterpret_cast<iconv_t>(-1);
     int m_generation = -1;
 };
+
+// Well-formed UTF-8 (no overlong form, no surrogate, nothing beyond U+10FFFF) to UTF-16 at out,
+// which has room for one unit per byte; the end of what was written, or nullptr at the first byte
+// that does not begin a well-formed sequence. Every such text decodes to the same units whoever
+// decodes it, so Qt's decoder is left only what it decodes its own way: malformed bytes.
+char16_t* DecodeWellFormedUtf8(const unsigned char* in, const unsigned char* end, char16_t* out)
+{
+    const auto follows = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    while (in < end) {
+        // Eight ASCII bytes at a time, the usual case for words, scores and ids.
+        if (end - in >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, in, sizeof eight);
+            if ((eight & 0x8080808080808080u) == 0) {
+                for (int i = 0; i < 8; ++i)
+                    out[i] = in[i];
+                in += 8;
+                out += 8;
+                continue;
+            }
+        }
+        const unsigned c = *in;
+        if (c < 0x80) {
+            *out++ = static_cast<char16_t>(c);
+            ++in;
+        } else if (c < 0xC2) {
+            return nullptr; // a continuation byte, or the lead of an overlong form
+        } else if (c < 0xE0) {
+            if (end - in < 2 || !follows(in[1]))
+                return nullptr;
+            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (c < 0xF0) {
+            if (end - in < 3 || !follows(in[1]) || !follows(in[2]))
+                return nullptr;
+            const unsigned cp = ((c & 0x0F) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                return nullptr;
+            *out++ = static_cast<char16_t>(cp);
+            in += 3;
+        } else if (c < 0xF5) {
+            if (end - in < 4 || !follows(in[1]) || !follows(in[2]) || !follows(in[3]))
+                return nullptr;
+            const char32_t cp = ((c & 0x07) << 18) | ((in[1] & 0x3Fu) << 12) | ((in[2] & 0x3Fu) << 6) | (in[3] & 0x3F);
+            if (cp < 0x10000 || cp > 0x10FFFF)
+                return nullptr;
+            *out++ = QChar::highSurrogate(cp);
+            *out++ = QChar::lowSurrogate(cp);
+            in += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -421,10 +477,21 @@ void AppendAnsiToWide(const char* bytes, qsizetype len, QString& out)
     // UTF-8 never takes more UTF-16 units than it has bytes: decode straight into the buffer.
     const qsizetype used = out.size();
     out.resize(used + len);
+    out.resize(used + TryAnsiToWide(bytes, len, reinterpret_cast<char16_t*>(out.data()) + used));
+}
+
+qsizetype TryAnsiToWide(const char* bytes, qsizetype len, char16_t* out)
+{
+    if (!IsUtf8Fast())
+        return -1;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    if (const char16_t* end = DecodeWellFormedUtf8(in, in + len, out))
+        return end - out;
+    // Malformed bytes become what Qt's decoder makes of them, as everywhere else in the program.
     QStringDecoder decoder(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QChar* end = decoder.appendToBuffer(out.data() + used, QByteArrayView(bytes, len));
-    out.resize(end - out.constData());
+    auto* begin = reinterpret_cast<QChar*>(out);
+    return decoder.appendToBuffer(begin, QByteArrayView(bytes, len)) - begin;
 }
 
 } // namespace platform

@@ -27,6 +27,12 @@ inline QString AnsiToWide(const QByteArray& bytes)
 // The same conversion, appended to out: a caller that converts many texts reuses one buffer.
 void AppendAnsiToWide(const char* bytes, qsizetype len, QString& out);
 
+// The same conversion of len bytes (none of them zero) into out, which has room for len units: all a
+// UTF-8 code page ever needs. Returns the units written; -1, writing nothing, where the code page is
+// not UTF-8 and may need more room (AppendAnsiToWide converts then). For callers that convert many
+// short texts into a buffer of their own.
+qsizetype TryAnsiToWide(const char* bytes, qsizetype len, char16_t* out);
+
 // Choose the code page again (tests that change LEXIBELL_CODEPAGE call this).
 void ResetCodePage();
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -95,6 +96,22 @@ bool UseWriteAheadLog(sqlite3* db)
     if (wal)
         Exec(db, "PRAGMA synchronous=NORMAL");
     return wal;
+}
+
+// Full auto-vacuum, set only where it is not in force: it takes effect only on a file without
+// tables, and setting it again on a file that has it still writes the file's first page, so every
+// start wrote to the log and waited for the disk twice. A file with incremental vacuum becomes
+// full, as it always did.
+void UseFullAutoVacuum(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    bool full = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA auto_vacuum", -1, &stmt, nullptr) == SQLITE_OK && stmt
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        full = sqlite3_column_int(stmt, 0) == 1;
+    sqlite3_finalize(stmt);
+    if (!full)
+        Exec(db, "PRAGMA auto_vacuum = 1");
 }
 
 bool Open(const QByteArray& name, int flags, sqlite3*& db)
@@ -380,8 +397,11 @@ void CDatabase::OpenReader()
 {
     if (!m_bWal || !m_handle)
         return;
-    // Opened for writing only so that it can checkpoint; its statements may not write.
-    if (sqlite3_open_v2(m_name.constData(), &m_reader, m_nFlags & ~SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // Opened for writing only so that it can checkpoint; its statements may not write. One thread at a
+    // time uses it, under ReaderMutex(), so SQLite need not take a mutex of its own in every call: a
+    // search makes nine calls a row.
+    const int flags = (m_nFlags & ~(SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX)) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(m_name.constData(), &m_reader, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(m_reader);
         m_reader = nullptr;
         return;
@@ -435,7 +455,7 @@ CDatabase* OpenDatabase(
     // page_size and auto_vacuum take effect only on a file without tables, and only if they come
     // before the switch to WAL, which writes the file's first page.
     Exec(db, "PRAGMA page_size = 1024");
-    Exec(db, "PRAGMA auto_vacuum = 1");
+    UseFullAutoVacuum(db);
     const bool wal = UseWriteAheadLog(db);
 
     for (const QString& statement : startupStatements) {
@@ -585,28 +605,66 @@ namespace {
 
 // Steps through the rows of a statement that has just delivered its first row, decoding the
 // first n columns of each into one reused buffer. NULL columns are left out; text and BLOBs alike
-// end at their first zero byte. Stops when onRow returns false.
+// end at their first zero byte; numbers read as SQLite writes them. Stops when onRow returns false.
 template <class OnRow> void ReadRows(sqlite3_stmt* stmt, int n, OnRow&& onRow)
 {
-    QString buffer;
+    // A row's texts lie one after another in units; the views are made once all are in, since the
+    // buffer may move while it grows.
+    std::vector<char16_t> units(256);
+    qsizetype used = 0;
+    const auto room = [&units, &used](qsizetype count) {
+        if (static_cast<size_t>(used + count) > units.size())
+            units.resize(std::max(units.size() * 2, static_cast<size_t>(used + count)));
+        return units.data() + used;
+    };
+    QString scratch;
     std::vector<qsizetype> ends;
     std::vector<QStringView> views;
     do {
-        buffer.resize(0);
+        used = 0;
         ends.clear();
         for (int i = 0; i < n; ++i) {
-            if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
+            const int type = sqlite3_column_type(stmt, i);
+            if (type == SQLITE_NULL)
                 continue;
+            if (type == SQLITE_INTEGER) {
+                // The decimal text SQLite would give, without its conversion of the value in place.
+                const sqlite3_int64 value = sqlite3_column_int64(stmt, i);
+                char16_t digits[20];
+                char16_t* first = std::end(digits);
+                auto magnitude
+                    = value < 0 ? 0 - static_cast<sqlite3_uint64>(value) : static_cast<sqlite3_uint64>(value);
+                do {
+                    *--first = static_cast<char16_t>(u'0' + magnitude % 10);
+                    magnitude /= 10;
+                } while (magnitude != 0);
+                if (value < 0)
+                    *--first = u'-';
+                const auto length = static_cast<qsizetype>(std::end(digits) - first);
+                std::copy(first, std::end(digits), room(length));
+                used += length;
+                ends.push_back(used);
+                continue;
+            }
+            // No text where SQLite could not make one; a text it gives ends in a zero byte.
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
             if (!text)
                 continue;
-            platform::AppendAnsiToWide(text, sqlite3_column_bytes(stmt, i), buffer);
-            ends.push_back(buffer.size());
+            const auto length = static_cast<qsizetype>(std::strlen(text));
+            qsizetype converted = platform::TryAnsiToWide(text, length, room(length));
+            if (converted < 0) {
+                scratch.resize(0);
+                platform::AppendAnsiToWide(text, length, scratch);
+                converted = scratch.size();
+                std::copy(scratch.utf16(), scratch.utf16() + converted, room(converted));
+            }
+            used += converted;
+            ends.push_back(used);
         }
         views.clear();
         qsizetype begin = 0;
         for (const qsizetype end : ends) {
-            views.emplace_back(buffer.constData() + begin, end - begin);
+            views.emplace_back(units.data() + begin, end - begin);
             begin = end;
         }
         if (!onRow(ResultRowView(views)))

@@ -3,6 +3,7 @@
 #include "support/TextFit.h"
 #include "support/WordBaseFixture.h"
 
+#include "AppIcon.h"
 #include "DialogTemplate.h"
 #include "app/CAboutDlg.h"
 #include "app/CLexibellDlg.h"
@@ -26,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -134,6 +136,8 @@ private slots:
     void startUpGoesOnAfterTheMessageIsAnswered_data();
     void startUpGoesOnAfterTheMessageIsAnswered();
     void startUpPlacesTheWindowAndHidesIt();
+    void quizFontIsTheLargestSizeWhoseLineFits_data();
+    void quizFontIsTheLargestSizeWhoseLineFits();
     void transitions_data();
     void transitions();
     void countdownStepsAndPeriod_data();
@@ -591,6 +595,43 @@ void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered()
     QCOMPARE(m_dlg->Schedule()->GetState(), ReminderSchedule::Waiting);
 }
 
+// Only to reach the quiz fonts' maker.
+class QuizFonts : public CLexibellDlg {
+public:
+    using CLexibellDlg::MakeQuizFont;
+};
+
+void TestLexibellDlg::quizFontIsTheLargestSizeWhoseLineFits_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("bold");
+    // The three heights of the quiz, and others whose search starts far from the boundary, on
+    // either side of it, or at the smallest size.
+    for (const int height : { 20, 14, 18, 1, 11, 26, 37, 52 }) {
+        QTest::addRow("%d bold", height) << height << true;
+        QTest::addRow("%d", height) << height << false;
+    }
+}
+
+void TestLexibellDlg::quizFontIsTheLargestSizeWhoseLineFits()
+{
+    QFETCH(int, height);
+    QFETCH(bool, bold);
+    const QFont font = QuizFonts::MakeQuizFont(height, bold);
+    QCOMPARE(font.bold(), bold);
+    // Every quarter pixel up to four times the line, looked at one by one.
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const int line = qMax(1, qRound(height * dpi / 96.0));
+    QFont probe(font);
+    int largest = 1;
+    for (int quarterPixels = 1; quarterPixels <= 4 * line; ++quarterPixels) {
+        probe.setPointSizeF(quarterPixels / 4.0 * 72.0 / dpi);
+        if (QFontMetrics(probe).height() <= line)
+            largest = quarterPixels;
+    }
+    QCOMPARE(qRound(font.pointSizeF() * dpi / 72.0 * 4), largest);
+}
+
 void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
 {
     WriteSettings("5", "5", "10");
@@ -601,6 +642,9 @@ void TestLexibellDlg::startUpPlacesTheWindowAndHidesIt()
     QCOMPARE(m_dlg->size(), m_dlg->MapDialogRect(0, 0, 141, 135).size());
     QVERIFY(m_dlg->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(m_dlg->windowFlags() & Qt::WindowCloseButtonHint));
+    // The program's icon, in every size it ships.
+    QCOMPARE(m_dlg->windowIcon().cacheKey(), AppIcon().cacheKey());
+    QCOMPARE(m_dlg->windowIcon().availableSizes().size(), 6);
     struct Place {
         int id, x, y, cx, cy;
     };

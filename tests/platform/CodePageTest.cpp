@@ -3,10 +3,13 @@
 
 #include "platform/CodePage.h"
 
+#include <QStringDecoder>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +112,60 @@ TEST(CodePage, AppendAnsiToWideAppendsTheSameConversion)
     platform::AppendAnsiToWide(kCyrillicCp1251.constData(), kCyrillicCp1251.size(), out);
     platform::AppendAnsiToWide("\xC0\0\xC1", 3, out);
     EXPECT_EQ(out, kCyrillic + QStringLiteral("А"));
+}
+
+// Every character of Unicode and malformed UTF-8 of every kind convert as Qt's decoder converts them,
+// whichever of the conversions from the code page is used.
+TEST(CodePage, Utf8ConvertsAsQtsDecoderDoes)
+{
+    ScopedCodePage utf8("UTF-8");
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const auto convertedEveryWay = [&decoder](const QByteArray& bytes) {
+        const QString expected = decoder.decode(bytes);
+        EXPECT_EQ(platform::AnsiToWide(bytes), expected) << bytes.toHex().constData();
+        QString appended = QStringLiteral("Я");
+        platform::AppendAnsiToWide(bytes.constData(), bytes.size(), appended);
+        EXPECT_EQ(appended, QStringLiteral("Я") + expected) << bytes.toHex().constData();
+        std::vector<char16_t> out(static_cast<size_t>(bytes.size()));
+        const qsizetype n = platform::TryAnsiToWide(bytes.constData(), bytes.size(), out.data());
+        EXPECT_EQ(QStringView(out.data(), n), expected) << bytes.toHex().constData();
+    };
+
+    // Every scalar value once, in runs of a thousand so that a difference names its place.
+    QByteArray all;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        all += QString::fromUcs4(&c, 1).toUtf8();
+        if (c % 1000 == 0) {
+            convertedEveryWay(all);
+            all.clear();
+        }
+    }
+    convertedEveryWay(all);
+
+    const char* const malformed[] = {
+        "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", // lone or overlong
+        "\xED\xA0\x80", "\xED\xBF\xBF", // surrogates
+        "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFE", "\xFF", // beyond U+10FFFF
+        "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC3\x41", "\xE2\x41\xAC", "\xF0\x9F\x41\x80", // cut short
+    };
+    for (const char* bytes : malformed) {
+        convertedEveryWay(QByteArray(bytes));
+        convertedEveryWay("abcdefgh" + QByteArray(bytes) + "ijklmnop\xD0\x96");
+    }
+    // A byte-order mark at the start is a character, as in the middle.
+    convertedEveryWay("\xEF\xBB\xBF"
+                      "a\xEF\xBB\xBF");
+}
+
+TEST(CodePage, OnlyUtf8ConvertsIntoTheCallersBuffer)
+{
+    ScopedCodePage codePage("CP1251");
+    char16_t out[16] = {};
+    EXPECT_EQ(platform::TryAnsiToWide(kCyrillicCp1251.constData(), kCyrillicCp1251.size(), out), -1);
+    EXPECT_EQ(out[0], 0);
 }
 
 TEST(CodePage, UndecodableBytesBecomeReplacementCharacters)

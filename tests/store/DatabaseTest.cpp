@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <atomic>
 #include <chrono>
@@ -45,6 +46,37 @@ TEST(DatabaseOpen, FileWithOtherPagesKeepsThemAndItsWords)
     EXPECT_EQ(RawScalar(db, "PRAGMA page_size"), "4096");
     EXPECT_TRUE(ExecSql(db, kInsertWord, { "c", "d", "0" }));
     EXPECT_EQ(RawScalar(db, "SELECT group_concat(Word || Meaning || CountRight) FROM table_words"), "ab3,cd0");
+    CloseDatabase(db);
+}
+
+// Opening a word file that has its table and full auto-vacuum writes nothing to it: every start
+// once wrote the file's first page to the log and waited for the disk to take it.
+TEST_F(DatabaseTest, OpeningWritesNothingToAFileThatIsSetUp)
+{
+    ASSERT_TRUE(AddWord("cat", "кошка"));
+    Reopen();
+    EXPECT_TRUE(QFileInfo::exists(DatabasePath() + "-wal"));
+    EXPECT_EQ(QFileInfo(DatabasePath() + "-wal").size(), 0);
+    EXPECT_EQ(RawScalar(m_db, "PRAGMA auto_vacuum"), "1");
+    EXPECT_EQ(Rows(), QStringList { "cat|кошка|0" });
+}
+
+// A file made elsewhere with incremental vacuum gets full auto-vacuum, as it always did.
+TEST(DatabaseOpen, FileWithIncrementalVacuumBecomesFull)
+{
+    TempHome home;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(home.file(kWordBaseFileName).toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_TRUE(RawExec(db,
+            "PRAGMA auto_vacuum = 2; CREATE TABLE table_words(id INTEGER PRIMARY KEY AUTOINCREMENT,Word TEXT,"
+            "Meaning TEXT,CountRight INTEGER)"));
+        EXPECT_EQ(RawScalar(db, "PRAGMA auto_vacuum"), "2");
+        sqlite3_close(db);
+    }
+    CDatabase* db = nullptr;
+    ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, {}));
+    EXPECT_EQ(RawScalar(db, "PRAGMA auto_vacuum"), "1");
     CloseDatabase(db);
 }
 
@@ -253,6 +285,80 @@ TEST_F(DatabaseTest, QueryRowsStreamsTheRowsQuerySqlReads)
     EXPECT_FALSE(QueryRows(m_db, QStringLiteral("SELEKT nothing"), 1, collect));
     EXPECT_FALSE(QueryRows(nullptr, select, 3, collect));
     EXPECT_TRUE(streamed.isEmpty());
+}
+
+// Every row as texts, read through the reading connection beside the shared one.
+ResultTable RowsApart(CDatabase* db, const QString& select, int columns)
+{
+    ResultTable rows;
+    QueryRowsApart(db, select, columns, [&rows](ResultRowView view) {
+        ResultRow row;
+        for (const QStringView text : view)
+            row.append(text.toString());
+        rows.append(row);
+        return true;
+    });
+    return rows;
+}
+
+// The search reads its rows through the second connection, converting each value as the shared
+// connection's queries do: NULLs left out, numbers as SQLite writes them, a BLOB up to its first
+// zero byte, and code-page text whether or not it is well formed.
+TEST_F(DatabaseTest, ReadingApartGivesEveryKindOfValueAsSqliteAndTheCodePageGiveIt)
+{
+    ASSERT_TRUE(RawExec(m_db,
+        "INSERT INTO table_words(id,Word,Meaning,CountRight) VALUES"
+        "(1,'cat',NULL,0),(2,NULL,'собака',NULL),"
+        "(3,'min','m',-9223372036854775808),(4,'max','m',9223372036854775807),"
+        "(5,'real','m',1.5),(6,'big','m',-1e100),"
+        "(7,x'41420043',x'','twelve'),"
+        "(8,CAST(x'C0AF41EDA080F4908080E282' AS TEXT),CAST(x'EFBBBF78' AS TEXT),'12'),"
+        "(9,'😀 Ёж','日本語','x7')"));
+    {
+        const std::lock_guard reading(m_db->ReaderMutex());
+        ASSERT_NE(m_db->Reader(), nullptr) << "the file has no reading connection";
+    }
+    // Malformed UTF-8 (an overlong form, a surrogate, a code point beyond U+10FFFF, a cut sequence)
+    // becomes what Qt's decoder makes of it; a leading byte-order mark stays a character.
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString malformed = decoder.decode(QByteArray("\xC0\xAF"
+                                                        "A\xED\xA0\x80\xF4\x90\x80\x80\xE2\x82"));
+    ASSERT_TRUE(malformed.contains(QChar::ReplacementCharacter));
+    const ResultTable expected {
+        { "cat", "0", "1" },
+        { "собака", "2" },
+        { "min", "m", "-9223372036854775808", "3" },
+        { "max", "m", "9223372036854775807", "4" },
+        { "real", "m", "1.5", "5" },
+        { "big", "m", "-1.0e+100", "6" },
+        { "AB", "", "twelve", "7" },
+        { malformed, QStringLiteral("\uFEFFx"), "12", "8" },
+        { QStringLiteral("😀 Ёж"), QStringLiteral("日本語"), "x7", "9" },
+    };
+    const QString select = QStringLiteral("SELECT Word,Meaning,CountRight,id FROM table_words ORDER BY id");
+    EXPECT_EQ(RowsApart(m_db, select, 4), expected);
+    ResultTable shared;
+    ASSERT_TRUE(QuerySql(m_db, select, 4, shared));
+    EXPECT_EQ(shared, expected);
+}
+
+TEST(DatabaseCodePage, Cp1251ReadApartAsOnTheSharedConnection)
+{
+    TempHome home;
+    ScopedCodePage cp1251("CP1251");
+    CDatabase* db = nullptr;
+    ASSERT_TRUE(OpenWordBase(db, kWordBaseFileName, {}));
+    ASSERT_TRUE(ExecSql(db, kInsertWord, { "слово", "значение", "-4" }));
+    // 0x98 is the one byte CP1251 leaves undefined.
+    ASSERT_TRUE(RawExec(db, "INSERT INTO table_words(Word,Meaning,CountRight) VALUES(x'C098C1',NULL,2.5)"));
+    const ResultTable expected { { "слово", "значение", "-4", "1" }, { QStringLiteral("А\uFFFDБ"), "2.5", "2" } };
+    const QString select = QStringLiteral("SELECT Word,Meaning,CountRight,id FROM table_words ORDER BY id");
+    EXPECT_EQ(RowsApart(db, select, 4), expected);
+    ResultTable shared;
+    ASSERT_TRUE(QuerySql(db, select, 4, shared));
+    EXPECT_EQ(shared, expected);
+    CloseDatabase(db);
 }
 
 TEST_F(DatabaseTest, BoundValuesAndRowOrder)
