@@ -39,8 +39,6 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
 }
