@@ -105,12 +105,6 @@ StatisticsDlg::StatisticsDlg(const CTextTable& texts, std::function<stats::Snaps
     layout->addLayout(buttons);
     connect(m_pClose, &QPushButton::clicked, this, &QDialog::close);
 
-    // The texts are taken once, as every window takes them when it opens.
-    setWindowTitle(m_texts[UiText::Statistics]);
-    m_pClose->setText(m_texts[UiText::Close]);
-    m_pDaysTitle->setText(m_texts[UiText::StatsAnswersTitle]);
-    m_pDays->setAccessibleName(m_texts[UiText::StatsAnswersTitle]);
-    m_pDays->SetSeries({ { m_texts[UiText::StatsRight], kRight }, { m_texts[UiText::StatsWrong], kWrong } });
     m_pWords->SetSeries({ { QString(), kAsked }, { QString(), kLearned } });
     Refresh();
 }
@@ -121,6 +115,13 @@ void StatisticsDlg::Refresh()
 {
     m_snapshot = m_gather ? m_gather() : stats::Snapshot {};
     const stats::StatisticsTexts texts(m_texts);
+    // Every text anew, so that a window shown again after the language changed speaks the new one
+    // throughout.
+    setWindowTitle(m_texts[UiText::Statistics]);
+    m_pClose->setText(m_texts[UiText::Close]);
+    m_pDaysTitle->setText(m_texts[UiText::StatsAnswersTitle]);
+    m_pDays->setAccessibleName(m_texts[UiText::StatsAnswersTitle]);
+    m_pDays->SetSeries({ { m_texts[UiText::StatsRight], kRight }, { m_texts[UiText::StatsWrong], kWrong } });
 
     std::vector<BarChart::Bar> days;
     for (const stats::DayAnswers& day : m_snapshot.days)

@@ -21,7 +21,7 @@ public:
     StatisticsDlg(const CTextTable& texts, std::function<stats::Snapshot()> gather, QWidget* parent = nullptr);
     ~StatisticsDlg() override;
 
-    // Gathers the figures again and shows them.
+    // Gathers the figures again and shows them, with the texts the UI text table holds now.
     void Refresh();
 
     const stats::Snapshot& Shown() const { return m_snapshot; }

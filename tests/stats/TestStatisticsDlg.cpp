@@ -487,12 +487,19 @@ void TestStatisticsDlg::trayOpensOneWindowThatCloses()
     QCOMPARE(window->parent(), m_dlg.get());
     QCOMPARE(window->Shown().days.back().answers, (AnswerCounts { 4, 1, 3 }));
 
+    QCOMPARE(window->windowTitle(), QStringLiteral("Статистика"));
+
+    // An answer given and the language changed meanwhile: the window asked for again shows both.
     QVERIFY(LogAnswer(m_dlg->m_db, { kNow, 1, false, false }));
+    UseEnglish();
     Command(ID_STATISTICS);
     QCOMPARE(m_dlg->Statistics(), window.data());
     QCOMPARE(ChildrenOf<StatisticsDlg>(m_dlg.get()).size(), 1);
     QCOMPARE(window->Shown().days.back().answers, (AnswerCounts { 4, 2, 3 }));
-    QCOMPARE(window->DaysChart()->BarItem(29)->accessibleName(), QStringLiteral("15 июня: верно 4, неверно 2"));
+    QCOMPARE(window->DaysChart()->BarItem(29)->accessibleName(), QStringLiteral("15 June: 4 right, 2 wrong"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Statistics"));
+    QCOMPARE(window->CloseButton()->text(), QStringLiteral("Close"));
+    QCOMPARE(window->DaysChart()->accessibleName(), QStringLiteral("Answers in the last 30 days"));
 
     QTest::mouseClick(window->CloseButton(), Qt::LeftButton);
     QTRY_VERIFY(!window);
