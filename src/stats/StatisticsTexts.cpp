@@ -60,7 +60,6 @@ QString StatisticsTexts::Scores(const WordColumn& column) const
     case WordColumn::Kind::BelowZero:
         return QStringLiteral("<") + m_locale.toString(0);
     case WordColumn::Kind::Learned:
-        return QStringLiteral("\u2265") + m_locale.toString(column.low);
     case WordColumn::Kind::Box:
     case WordColumn::Kind::Scores:
         break;
