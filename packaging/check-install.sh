@@ -43,6 +43,12 @@ fi
 
 (cd "$build" && cpack -G DEB >/dev/null) && ls "$build"/lexibell_*.deb && \
     dpkg-deb -f "$build"/lexibell_*.deb Depends
+# Pronunciation works where the speech plug-in, speech-dispatcher and its voices are installed.
+recommends=$(dpkg-deb -f "$build"/lexibell_*.deb Recommends 2>/dev/null || true)
+case "$recommends" in
+    *qt6-speech-speechd-plugin*speech-dispatcher*speech-dispatcher-espeak-ng*) echo "ok   recommends $recommends" ;;
+    *) echo "MISSING from Recommends: the speech plug-in, speech-dispatcher, espeak-ng voices"; fail=1 ;;
+esac
 
 # Start the installed launcher against an empty data folder, with a read-only prefix snapshot to compare.
 before=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)

@@ -230,6 +230,15 @@ enum : int {
     PauseEndTomorrow = 110, // %1 the time
     FirstGateText = RemindersGroup,
     LastGateText = PauseEndTomorrow,
+    // Pronunciation: the further settings' group and the quiz windows' button.
+    PronunciationGroup = 130,
+    SayNewWords = 131,
+    SpeechLanguageLabel = 132,
+    SayWord = 133, // the button's tooltip
+    NoSpeechEngine = 134, // what to install
+    NoVoiceForLanguage = 135,
+    FirstSpeechText = PronunciationGroup,
+    LastSpeechText = NoVoiceForLanguage,
     Count = 150,
 };
 } // namespace UiText

@@ -17,6 +17,8 @@
 #include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
 #include "settings/SettingsService.h"
+#include "speech/QtSpeechEngine.h"
+#include "speech/WordSpeech.h"
 #include "stats/StatisticsDlg.h"
 #include "store/Random.h"
 #include "store/WordBase.h"
@@ -29,19 +31,53 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-
-#include <algorithm>
+#include <QToolButton>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
+
+// The speaker button's side, in dialog units.
+constexpr int kSayButtonSide = 12;
+
+// A loudspeaker with two sound waves in the colour of button text, for desktops whose icon theme
+// has none.
+QIcon DrawnSpeakerIcon(const QColor& color, int side, qreal ratio)
+{
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 16.0, side / 16.0);
+    QPainterPath speaker;
+    speaker.moveTo(1.5, 6);
+    speaker.lineTo(4.5, 6);
+    speaker.lineTo(8.5, 2.5);
+    speaker.lineTo(8.5, 13.5);
+    speaker.lineTo(4.5, 10);
+    speaker.lineTo(1.5, 10);
+    speaker.closeSubpath();
+    painter.fillPath(speaker, color);
+    QPen wave(color, 1.3);
+    wave.setCapStyle(Qt::RoundCap);
+    painter.setPen(wave);
+    painter.drawArc(QRectF(7, 5, 5, 6), -50 * 16, 100 * 16);
+    painter.drawArc(QRectF(6.5, 2.5, 8.5, 11), -55 * 16, 110 * 16);
+    return QIcon(pixmap);
 }
+} // namespace
 
 // What the schedule decides, shown on the window's controls.
 class CLexibellDlg::ScheduleView : public ReminderView {
@@ -90,6 +126,8 @@ public:
         m_dlg.ShowDlgItem(IDC_COUNTDOWN, false);
         m_dlg.m_bHidden = true;
         m_dlg.m_bAskedByUser = false;
+        // A word is said only while its question is on the screen.
+        m_dlg.m_speech->QuestionGone();
         m_dlg.m_quiz.ResetQuiz();
         m_dlg.EnableAnswerButtons(true);
         m_dlg.ResetAnswerFont();
@@ -144,6 +182,8 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId, Q
     : platform::CDialog(templateId, parent)
     , m_quiz(purpose)
     , m_texts(texts)
+    // The engine is only made here; it is looked for with the first word shown.
+    , m_speech(std::make_unique<WordSpeech>(&ProgramSpeechEngine()))
 {
     m_hIcon = AppIcon();
 }
@@ -183,6 +223,7 @@ int CLexibellDlg::GetAnswerButtonId(int index) const
 bool CLexibellDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
+    AddSayButton(IDC_QUESTION);
 
     m_placement = std::make_unique<FramePlacement>(*this, FramePlacement::Where::BottomRight);
     m_placement->Place();
@@ -333,9 +374,11 @@ bool CLexibellDlg::AskQuestion(CDatabase* db, int questionTextId, int threshold)
     case DrawOutcome::Asked:
         break;
     case DrawOutcome::NoWords:
+        m_speech->QuestionGone();
         SetDlgItemText(questionTextId, m_texts[UiText::NoWords]);
         return false;
     case DrawOutcome::AllLearned:
+        m_speech->QuestionGone();
         SetDlgItemText(questionTextId, m_texts[UiText::AllLearned]);
         return false;
     }
@@ -343,11 +386,14 @@ bool CLexibellDlg::AskQuestion(CDatabase* db, int questionTextId, int threshold)
     for (int i = 0; i < question.candidates.size(); ++i)
         SetDlgItemText(GetAnswerButtonId(i), question.candidates.at(i));
     SetDlgItemText(questionTextId, question.asked);
+    // After the text: the word is said (when it is) as it shows.
+    m_speech->QuestionShown(question);
     return true;
 }
 
 void CLexibellDlg::ShowVerdict(Verdict verdict, int questionTextId)
 {
+    m_speech->VerdictShown();
     if (verdict == Verdict::Right) {
         SetDlgItemText(questionTextId, m_texts[UiText::RightAnswer]);
         EnableAnswerButtons(false);
@@ -367,6 +413,62 @@ void CLexibellDlg::ShowVerdict(Verdict verdict, int questionTextId)
             rightButton->update();
         }
     }
+}
+
+void CLexibellDlg::AddSayButton(int questionTextId)
+{
+    if (m_nSayFieldId >= 0 || !qobject_cast<QLabel*>(GetDlgItem(questionTextId)))
+        return;
+    // The button itself is made the first time it shows: nothing of it is on the start-up path.
+    m_nSayFieldId = questionTextId;
+    connect(m_speech.get(), &WordSpeech::canSayChanged, this, &CLexibellDlg::ShowSayButton);
+}
+
+void CLexibellDlg::MakeSayButton()
+{
+    auto* field = qobject_cast<QLabel*>(GetDlgItem(m_nSayFieldId));
+    // A child of the question text, at its right end inside the frame: the templates keep every
+    // control where it was.
+    m_pSayButton = new QToolButton(field);
+    m_pSayButton->setObjectName(QStringLiteral("say"));
+    // A click says the word and leaves the keyboard where it was: the reminder must never take it.
+    m_pSayButton->setFocusPolicy(Qt::NoFocus);
+    m_pSayButton->setAutoRaise(true);
+    const int side = MapDialogRect(0, 0, kSayButtonSide, kSayButtonSide).height();
+    const int iconSide = side * 3 / 4;
+    m_pSayButton->setIconSize(QSize(iconSide, iconSide));
+    m_pSayButton->setIcon(QIcon::fromTheme(QStringLiteral("audio-volume-high"),
+        DrawnSpeakerIcon(palette().color(QPalette::ButtonText), iconSide, devicePixelRatioF())));
+    const QRect inside = field->contentsRect();
+    m_pSayButton->setGeometry(inside.right() + 1 - side, inside.center().y() - side / 2, side, side);
+    connect(m_pSayButton, &QToolButton::clicked, this, [this] { m_speech->SayWord(); });
+
+    // The text makes room for the button, between margins as wide as the button on either side, so
+    // that it stays centred. A frame is drawn around a widget's contents margins, so the field's
+    // frame is drawn from now on by a frame of its own under it, where it was.
+    m_pSayFrame = new QFrame(this);
+    m_pSayFrame->setObjectName(QStringLiteral("sayFrame"));
+    m_pSayFrame->setFrameStyle(field->frameStyle());
+    m_pSayFrame->setLineWidth(field->lineWidth());
+    m_pSayFrame->setMidLineWidth(field->midLineWidth());
+    m_pSayFrame->setGeometry(field->geometry());
+    m_pSayFrame->stackUnder(field);
+    m_pSayFrame->show();
+    m_sayFieldMargins = field->contentsMargins();
+    field->setFrameStyle(QFrame::NoFrame);
+}
+
+void CLexibellDlg::ShowSayButton(bool show)
+{
+    if (m_nSayFieldId < 0 || (!show && !m_pSayButton))
+        return;
+    if (!m_pSayButton)
+        MakeSayButton();
+    const int room = show ? m_pSayButton->width() : 0;
+    m_pSayButton->parentWidget()->setContentsMargins(m_sayFieldMargins + QMargins(room, 0, room, 0));
+    // In the language of the moment, which the settings may have changed.
+    m_pSayButton->setToolTip(m_texts[UiText::SayWord]);
+    m_pSayButton->setVisible(show);
 }
 
 void CLexibellDlg::ResetAnswerFont()
@@ -626,6 +728,7 @@ void CLexibellDlg::OpenSettings()
     connect(settings, &CPropertiesDlg::furtherSettingsWritten, this, [this] {
         LoadSettings();
         SettingsReloaded();
+        m_speech->SettingsChanged();
     });
     settings->Create();
     settings->setWindowModality(Qt::WindowModal);

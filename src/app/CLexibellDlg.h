@@ -9,16 +9,20 @@
 #include <QFont>
 #include <QIcon>
 #include <QPointer>
+#include <QMargins>
 
 #include <memory>
 
 class CTextTable;
 class FramePlacement;
+class QFrame;
 class QMenu;
 class QTimer;
+class QToolButton;
 class ReminderGate;
 class ReminderSchedule;
 class TrayIcon;
+class WordSpeech;
 enum class PauseLength;
 namespace platform {
 class DoNotDisturb;
@@ -70,6 +74,10 @@ public:
     AnswerLog* Log() const { return m_pLog.get(); }
     // The statistics window while it is open, else nullptr.
     StatisticsDlg* Statistics() const { return m_pStatistics; }
+    // The speaker button at the right end of the question text; nullptr until it first shows.
+    QToolButton* SayButton() const { return m_pSayButton; }
+    // What this window's word is said with.
+    WordSpeech& Speech() const { return *m_speech; }
 
     QIcon m_hIcon;
     bool m_bHidden = false;
@@ -104,6 +112,9 @@ protected:
     // Shows a verdict in the text control questionTextId: after a right answer the three buttons
     // are disabled; after a wrong one only the right button stays enabled, in m_fontEmphasis.
     void ShowVerdict(Verdict verdict, int questionTextId);
+    // The speaker button goes at the right end of the question text questionTextId, over it, so
+    // that no control of the template moves; it shows while the question's word can be said.
+    void AddSayButton(int questionTextId);
     // Creates m_fontAnswer anew and sets it on the three answer buttons.
     void ResetAnswerFont();
     void EnableAnswerButtons(bool enable);
@@ -134,6 +145,8 @@ private:
     void OpenHelp();
     void OpenAbout();
     void OpenStatistics();
+    void MakeSayButton();
+    void ShowSayButton(bool show);
     // The tray's pause commands: PauseUntil written and followed at once; Quit ends the run as a
     // termination signal does.
     void Pause(PauseLength length);
@@ -148,6 +161,14 @@ private:
     // The reminder window's only; the trainers, its children, go before it.
     std::unique_ptr<AnswerLog> m_pLog;
     QPointer<StatisticsDlg> m_pStatistics;
+    std::unique_ptr<WordSpeech> m_speech;
+    // The question text the speaker button goes on; -1 in a window without one.
+    int m_nSayFieldId = -1;
+    QToolButton* m_pSayButton = nullptr;
+    // Draws the question text's frame once the text makes room for the button; nullptr before.
+    QFrame* m_pSayFrame = nullptr;
+    // The question text's margins without the button: its frame's.
+    QMargins m_sayFieldMargins;
     std::unique_ptr<platform::TimerHost> m_ownTimers;
     std::unique_ptr<ScheduleView> m_view;
     std::unique_ptr<ReminderGate> m_gate;

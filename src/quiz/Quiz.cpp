@@ -76,6 +76,7 @@ DrawOutcome Quiz::SelectQuestion(CDatabase* db, int threshold)
         if (i == m_nRightIndex) {
             m_strWordId = candidate.id;
             question.asked = question.reversed ? candidate.meaning : candidate.word;
+            question.word = candidate.word;
         }
     }
     m_question = std::move(question);

@@ -30,6 +30,11 @@ struct QuizQuestion {
     QStringList candidates;
     // Asked the other way round: a meaning is asked and the candidates are words.
     bool reversed = false;
+    // The question's word in the vocabulary's language (the Word column of the asked row),
+    // whichever side the question shows: the one text of a question that may be spoken (a
+    // meaning never is). Asked the other way round, it is the answer sought, which must not be
+    // said before the question has its verdict.
+    QString word;
 };
 
 // Why no question could be put up, or that one was.

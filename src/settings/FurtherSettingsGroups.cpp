@@ -3,6 +3,7 @@
 #include "AutostartGroup.h"
 #include "LearningSettingsGroup.h"
 #include "RemindersGroup.h"
+#include "speech/PronunciationGroup.h"
 
 std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
 {
@@ -11,5 +12,6 @@ std::vector<SettingsGroupBuilder> FurtherSettingsGroups()
         &MakeRemindersGroup,
         &MakeLearningGroup,
         &MakeAutostartGroup,
+        &MakePronunciationGroup,
     };
 }

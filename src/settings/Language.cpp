@@ -117,6 +117,14 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::QuitCommand, u"Выход" },
     { UiText::PausedUntil, u"Напоминания приостановлены до %1" },
     { UiText::PauseEndTomorrow, u"%1 завтра" },
+    { UiText::PronunciationGroup, u"Произношение" },
+    { UiText::SayNewWords, u"Произносить каждое новое слово" },
+    { UiText::SpeechLanguageLabel, u"Язык слов:" },
+    { UiText::SayWord, u"Произнести слово" },
+    { UiText::NoSpeechEngine,
+        u"Синтезатор речи не найден. Установите пакеты qt6-speech-speechd-plugin, speech-dispatcher и "
+        u"speech-dispatcher-espeak-ng." },
+    { UiText::NoVoiceForLanguage, u"У синтезатора речи нет голоса для этого языка." },
 };
 
 } // namespace

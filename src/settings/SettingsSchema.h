@@ -61,4 +61,10 @@ inline constexpr TextSetting kPauseUntil { { kProperties, "PauseUntil" }, u"" };
 inline constexpr TextSetting kQuietFrom { { kProperties, "QuietFrom" }, u"" };
 inline constexpr TextSetting kQuietTo { { kProperties, "QuietTo" }, u"" };
 
+// Pronunciation: whether each newly shown question's word is said aloud (0 no, 1 yes; missing:
+// no), and the vocabulary's language as a locale name such as "en_US" (missing: English), in
+// which the words are said.
+inline constexpr NumberSetting kSayNewWords { { kProperties, "SayNewWords" }, 0, 0, 1 };
+inline constexpr TextSetting kSpeechLanguage { { kProperties, "SpeechLanguage" }, u"en" };
+
 } // namespace settings

@@ -45,6 +45,7 @@ void CPlayDlg::ResetQuiz()
 bool CPlayDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
+    AddSayButton(IDC_PLAY_QUESTION);
 
     SetDlgItemText(IDCANCEL, Texts()[UiText::Close]);
     SetDlgItemText(IDC_NEXT, Texts()[UiText::Next]);

@@ -58,6 +58,9 @@ struct EndCase {
     Store store;
     int signal; // 0: the session's quit request instead of a signal; kTrayQuit: the tray's Quit
     const char* importFile = "words.csv"; // what the import states import: words.csv, words.kvtml or deck.apkg
+    // Each new word is said, and the speech service never answers: the tests' speech engine takes
+    // ten minutes to open.
+    bool speechHangs = false;
 };
 
 bool IsImport(const EndCase& c)
@@ -73,7 +76,8 @@ void PrintTo(const EndCase& c, std::ostream* os)
                    : c.signal == 0       ? " session end"
                    : c.signal == SIGTERM ? " SIGTERM"
                    : c.signal == SIGINT  ? " SIGINT"
-                                         : " SIGHUP");
+                                         : " SIGHUP")
+        << (c.speechHangs ? " speech service hanging" : "");
 }
 
 // Runs a statement on a file through a connection of the test's own; the first column of the first
@@ -131,8 +135,8 @@ protected:
         const QStringList values = QString::fromLatin1(c.settings).split(u' ');
         ASSERT_EQ(values.size(), 3);
         ASSERT_TRUE(WriteBytes(m_home.filePath(QStringLiteral("properties.ini")),
-            QStringLiteral("[Properties]\nTimerMin=%1\nTimerMax=%2\nTAutoClose=%3\nNotShow=0\n")
-                .arg(values[0], values[1], values[2])
+            QStringLiteral("[Properties]\nTimerMin=%1\nTimerMax=%2\nTAutoClose=%3\nNotShow=0\n%4")
+                .arg(values[0], values[1], values[2], c.speechHangs ? QStringLiteral("SayNewWords=1\n") : QString())
                 .toUtf8()));
         switch (c.store) {
         case Store::ThreeWords:
@@ -208,6 +212,11 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     const QString temp = m_home.filePath(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temp));
     env.insert(QStringLiteral("TMPDIR"), temp);
+    const QString speechLog = m_home.filePath(QStringLiteral("speech.log"));
+    if (c.speechHangs) {
+        env.insert(QStringLiteral("LEXIBELL_TEST_SPEECH_OPEN_MS"), QStringLiteral("600000"));
+        env.insert(QStringLiteral("LEXIBELL_TEST_SPEECH_LOG"), speechLog);
+    }
     program.setProcessEnvironment(env);
     QStringList args { QString::fromLatin1(c.state) };
     if (IsImport(c))
@@ -223,11 +232,14 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     QElapsedTimer clock;
     clock.start();
     QByteArray out;
-    while (!out.contains("ready\n") && program.state() == QProcess::Running && clock.elapsed() < kReadyMs) {
+    // With the speech service hanging: once the speech thread is held up in it, the word on the
+    // screen waiting to be said.
+    auto inState = [&] { return out.contains("ready\n") && (!c.speechHangs || ReadBytes(speechLog) == "opening\n"); };
+    while (!inState() && program.state() == QProcess::Running && clock.elapsed() < kReadyMs) {
         program.waitForReadyRead(100);
         out += program.readAllStandardOutput();
     }
-    if (!out.contains("ready\n")) {
+    if (!inState()) {
         program.kill();
         program.waitForFinished();
         FAIL() << "never reached the state; stderr:\n" << program.readAllStandardError().toStdString();
@@ -294,7 +306,8 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
 }
 
 // Every state once, the three signals spread over them, the asking window (which refuses to close)
-// with each signal, the session's end where a window is up, and the tray's Quit.
+// with each signal, the session's end where a window is up, the tray's Quit, and the asking window
+// whose word waits for a speech service that never answers.
 INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
     testing::Values(EndCase { "hidden", "30 30 30", Store::ThreeWords, SIGTERM },
         EndCase { "asking", "0 0 30", Store::ThreeWords, SIGTERM },
@@ -319,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "asking", "0 0 30", Store::ThreeWords, kTrayQuit },
         EndCase { "settings", "30 30 30", Store::ThreeWords, kTrayQuit },
         EndCase { "trainer", "30 30 30", Store::ThreeWords, kTrayQuit },
-        EndCase { "import", "30 30 30", Store::Empty, kTrayQuit }));
+        EndCase { "import", "30 30 30", Store::Empty, kTrayQuit },
+        EndCase { "asking", "0 0 30", Store::ThreeWords, SIGTERM, "words.csv", true }));
 
 } // namespace

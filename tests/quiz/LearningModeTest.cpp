@@ -142,6 +142,8 @@ TEST_P(QuizDirectionTest, AsksEachQuestionItsWay)
             }
             const ResultRow& asked = quiz.m_result[quiz.m_nRightIndex];
             EXPECT_EQ(question.asked, reversed ? asked.at(1) : asked.at(0));
+            // The word that may be spoken is the asked row's word either way, never its meaning.
+            EXPECT_EQ(question.word, asked.at(0));
             EXPECT_EQ(asked.at(2), quiz.m_strWordId);
 
             const QString before = RawScalar(m_db,

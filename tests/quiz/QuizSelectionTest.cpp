@@ -111,6 +111,9 @@ TEST_P(QuizRowsTest, RightMeaningAtTheDrawnPosition)
     ASSERT_GE(asked, 0);
     ASSERT_LT(asked, c.rows);
     EXPECT_EQ(quiz.m_strWordId, QString::number(asked + 1));
+    // The word that may be spoken is the asked row's word, shown as the question.
+    EXPECT_EQ(question.word, words[asked]);
+    EXPECT_FALSE(question.reversed);
     // The candidates are the rows' meanings in the order drawn, the asked word's at the right index.
     ASSERT_EQ(question.candidates.size(), c.rows);
     EXPECT_EQ(question.candidates[c.rightIndex], meanings[asked]);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DialogTemplate.h"
+#include "platform/Dialog.h"
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Sets an environment variable while the object lives, or removes it (a null value).
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_old(qgetenv(name))
+        , m_hadOld(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_hadOld)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_hadOld;
+};
+
+// What the tests' speech plug-in was asked to do while the object lives (LEXIBELL_TEST_SPEECH_LOG),
+// one line each: "open", "say <locale> <text>", "stop <text>", "fail <text>", "open failed".
+class SpeechLog {
+public:
+    SpeechLog()
+        : m_variable("LEXIBELL_TEST_SPEECH_LOG", m_dir.filePath(QStringLiteral("speech.log")).toUtf8())
+    {
+    }
+
+    QStringList Lines() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("speech.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    // The lines but "open", which comes once per process, in whichever test opens the engine first.
+    QStringList Speech() const
+    {
+        QStringList lines = Lines();
+        lines.removeAll(QStringLiteral("open"));
+        return lines;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedVariable m_variable;
+};
+
+// The controls of a template dialog that are not where and as large as the template has them, by
+// object name (a drop-down list is one line high, whatever its template says).
+inline QStringList MovedControls(const platform::CDialog& dialog)
+{
+    QStringList moved;
+    const DialogTemplate& t = dialog.Template();
+    for (std::size_t i = 0; i < t.controls.size(); ++i) {
+        const ControlTemplate& c = t.controls[i];
+        QWidget* control = dialog.Controls().at(i);
+        QRect expected = dialog.MapDialogRect(c.x, c.y, c.cx, c.cy);
+        if (qobject_cast<QComboBox*>(control))
+            expected.setHeight(control->height());
+        if (control->pos() != expected.topLeft() || control->height() != expected.height()
+            || control->width() < expected.width())
+            moved << control->objectName();
+    }
+    return moved;
+}
