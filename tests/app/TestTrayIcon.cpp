@@ -80,9 +80,8 @@ void TestTrayIcon::eachItemEmitsItsRequestAlone()
     QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
     QSignalSpy quit(&tray, &TrayIcon::quitRequested);
     QSignalSpy askNow(&tray, &TrayIcon::askNowRequested);
-    const QList<QSignalSpy*> spies
-        = { &trainer, &editor, &settings, &help, &about, &statistics, &askNow, &pauseHour, &pauseMorning, &resume,
-              &quit };
+    const QList<QSignalSpy*> spies = { &trainer, &editor, &settings, &help, &about, &statistics, &askNow, &pauseHour,
+        &pauseMorning, &resume, &quit };
     const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_STATISTICS, ID_ASK_NOW,
         ID_PAUSE_HOUR, ID_PAUSE_MORNING, ID_RESUME, ID_QUIT };
     const QString itemTexts[] = { "Тренажер", "Редактор слов", "Настройки", "Помощь", "О программе", "Статистика",
