@@ -24,6 +24,7 @@ inline constexpr int ID_ABOUT = 104;
 inline constexpr int ID_WORDEDITOR = 105;
 inline constexpr int ID_SETTINGS = 106;
 inline constexpr int ID_HELP = 57670;
+inline constexpr int ID_STATISTICS = 32790;
 // The tray's pause submenu and Quit.
 inline constexpr int ID_PAUSE_HOUR = 120;
 inline constexpr int ID_PAUSE_MORNING = 121;
@@ -179,6 +180,24 @@ enum : int {
     DirectionBoth = 80,
     FirstLearningText = LearningGroup,
     LastLearningText = DirectionBoth,
+    // The statistics window: its tray item and caption, the answers of 30 days, the words' progress.
+    Statistics = 85,
+    StatsAnswersTitle = 86,
+    StatsRight = 87,
+    StatsWrong = 88,
+    StatsDay = 89, // %1 the day, %2 right, %3 wrong
+    StatsPractice = 90, // %1 trainer answers in the 30 days
+    StatsBoxesTitle = 91,
+    StatsBox = 92, // %1 the box, %2 its words
+    StatsLearned = 93, // %1 words learned
+    StatsScoresTitle = 94, // %1 the threshold
+    StatsScore = 95, // %1 the score or scores, %2 their words
+    StatsNoThreshold = 96,
+    StatsWeeks = 97, // %1 the share of the last 7 days, %2 of the 7 before
+    StatsNoAnswers = 98,
+    StatsLocale = 99, // the locale whose names of months and numbers the window uses
+    FirstStatisticsText = Statistics,
+    LastStatisticsText = StatsLocale,
     // Starting at login: the further settings' group and its message.
     StartUpGroup = 113,
     StartAtLogin = 114,

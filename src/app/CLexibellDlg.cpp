@@ -19,6 +19,8 @@
 #include "settings/SettingsService.h"
 #include "speech/QtSpeechEngine.h"
 #include "speech/WordSpeech.h"
+#include "stats/StatisticsDlg.h"
+#include "store/Random.h"
 #include "store/WordBase.h"
 #include "store/WordTable.h"
 #include "trainer/CPlayDlg.h"
@@ -42,8 +44,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
@@ -147,6 +147,8 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
         m_ownTimers = std::make_unique<platform::QtTimerHost>();
         timers = m_ownTimers.get();
     }
+    m_pLog = std::make_unique<AnswerLog>([this] { return m_db; });
+    m_quiz.SetAnswerListener(m_pLog.get());
     m_view = std::make_unique<ScheduleView>(*this);
     ReminderGate::Probes probes;
     probes.fullScreen = &platform::ActiveWindowIsFullScreen;
@@ -275,6 +277,7 @@ void CLexibellDlg::AddTrayIcon()
     connect(m_pTray, &TrayIcon::settingsRequested, this, &CLexibellDlg::OpenSettings);
     connect(m_pTray, &TrayIcon::helpRequested, this, &CLexibellDlg::OpenHelp);
     connect(m_pTray, &TrayIcon::aboutRequested, this, &CLexibellDlg::OpenAbout);
+    connect(m_pTray, &TrayIcon::statisticsRequested, this, &CLexibellDlg::OpenStatistics);
     connect(m_pTray, &TrayIcon::pauseOneHourRequested, this, [this] { Pause(PauseLength::OneHour); });
     connect(m_pTray, &TrayIcon::pauseUntilMorningRequested, this, [this] { Pause(PauseLength::UntilMorning); });
     connect(m_pTray, &TrayIcon::resumeRequested, this, &CLexibellDlg::Resume);
@@ -753,4 +756,23 @@ void CLexibellDlg::OpenAbout()
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->Create();
     about->show();
+}
+
+void CLexibellDlg::OpenStatistics()
+{
+    // One window: asked for again, it shows the figures of this moment.
+    if (m_pStatistics) {
+        m_pStatistics->Refresh();
+    } else {
+        m_pStatistics = new StatisticsDlg(
+            m_texts,
+            [this] {
+                return stats::GatherStatistics(
+                    m_db, { lexrand::Now(), SettingsService().Number(settings::kLearningMode), m_nNotShow });
+            },
+            this);
+    }
+    m_pStatistics->show();
+    m_pStatistics->raise();
+    m_pStatistics->activateWindow();
 }

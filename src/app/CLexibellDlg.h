@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/Dialog.h"
+#include "quiz/AnswerLog.h"
 #include "quiz/Quiz.h"
 #include "settings/Settings.h"
+#include "stats/StatisticsDlg.h"
 
 #include <QFont>
 #include <QIcon>
+#include <QPointer>
 #include <QMargins>
 
 #include <memory>
@@ -67,6 +70,10 @@ public:
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
     QMenu* SystemMenu() const { return m_pSystemMenu; }
+    // The answer log that the reminder's quiz and every trainer's write to; nullptr in a trainer.
+    AnswerLog* Log() const { return m_pLog.get(); }
+    // The statistics window while it is open, else nullptr.
+    StatisticsDlg* Statistics() const { return m_pStatistics; }
     // The speaker button at the right end of the question text; nullptr until it first shows.
     QToolButton* SayButton() const { return m_pSayButton; }
     // What this window's word is said with.
@@ -141,6 +148,7 @@ private:
     void OpenSettings();
     void OpenHelp();
     void OpenAbout();
+    void OpenStatistics();
     void MakeSayButton();
     void ShowSayButton(bool show);
     // The tray's pause commands: PauseUntil written and followed at once; Quit ends the run as a
@@ -154,6 +162,9 @@ private:
     void SettingsReloaded();
 
     CTextTable& m_texts;
+    // The reminder window's only; the trainers, its children, go before it.
+    std::unique_ptr<AnswerLog> m_pLog;
+    QPointer<StatisticsDlg> m_pStatistics;
     std::unique_ptr<WordSpeech> m_speech;
     // The question text the speaker button goes on; -1 in a window without one.
     int m_nSayFieldId = -1;

@@ -67,6 +67,10 @@ void TrayIcon::RebuildMenu()
         action->setData(item.command);
         connect(action, &QAction::triggered, this, item.request);
     }
+    // After the five commands of old: the statistics window, then the pause and Quit.
+    QAction* statistics = m_pMenu->addAction(m_texts[UiText::Statistics]);
+    statistics->setData(ID_STATISTICS);
+    connect(statistics, &QAction::triggered, this, &TrayIcon::statisticsRequested);
     AddPauseAndQuit();
 }
 

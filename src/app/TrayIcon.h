@@ -11,12 +11,12 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
-// The tray icon with the tooltip "Lexicoach" and its menu: the five commands, then, after a
-// separator, Ask now, the pause submenu (one hour, until tomorrow morning, resume) and Quit. The
-// menu is built anew from the current UI texts each time it opens; choosing an item only emits its
-// request. While reminders are paused, the tooltip's second line and the pause submenu's first
-// (inactive) item say until when, and Resume is enabled. A click on the icon other than the right
-// one (which opens the menu) does nothing.
+// The tray icon with the tooltip "Lexicoach" and its menu: the five commands and the statistics,
+// then, after a separator, Ask now, the pause submenu (one hour, until tomorrow morning, resume) and
+// Quit. The menu is built anew from the current UI texts each time it opens; choosing an item only
+// emits its request. While reminders are paused, the tooltip's second line and the pause submenu's
+// first (inactive) item say until when, and Resume is enabled. A click on the icon other than the
+// right one (which opens the menu) does nothing.
 // Where the desktop has no tray yet, the icon is looked for again for two minutes, since at
 // login the program may start before the panel does.
 class TrayIcon : public QObject {
@@ -46,6 +46,7 @@ signals:
     void settingsRequested();
     void helpRequested();
     void aboutRequested();
+    void statisticsRequested();
     // The menu's Ask now.
     void askNowRequested();
     void pauseOneHourRequested();

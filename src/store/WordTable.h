@@ -43,6 +43,10 @@ bool DrawQuestionRows(CDatabase* db, int threshold, ResultTable& rows);
 // Number of rows in table_words, read through the window's result table; 0 when the query fails.
 int CountWords(ResultTable& result, CDatabase* db);
 
+// The number of words at each score, as the scores stand in the table (numbers as decimal text,
+// other text as it is; nothing for NULL): one call per distinct score, in the table's order of them.
+bool CountWordsByScore(CDatabase* db, const std::function<void(std::optional<QStringView> score, int words)>& onScore);
+
 // Changes the word editor makes to one stored word in place, keeping its score: the word or the
 // meaning of the row with this id.
 bool UpdateWordText(CDatabase* db, qint64 id, const QString& word);

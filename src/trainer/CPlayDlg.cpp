@@ -14,6 +14,8 @@ CPlayDlg::CPlayDlg(CLexibellDlg* pMainDlg)
     : CLexibellDlg(pMainDlg->Texts(), pMainDlg, IDD_PLAY, QuizPurpose::Practice)
     , m_pMainDlg(pMainDlg)
 {
+    // Its answers go to the log as practice.
+    m_quiz.SetAnswerListener(pMainDlg->Log());
 }
 
 CPlayDlg::~CPlayDlg() = default;

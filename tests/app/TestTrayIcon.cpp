@@ -74,32 +74,36 @@ void TestTrayIcon::eachItemEmitsItsRequestAlone()
     QSignalSpy settings(&tray, &TrayIcon::settingsRequested);
     QSignalSpy help(&tray, &TrayIcon::helpRequested);
     QSignalSpy about(&tray, &TrayIcon::aboutRequested);
+    QSignalSpy statistics(&tray, &TrayIcon::statisticsRequested);
     QSignalSpy pauseHour(&tray, &TrayIcon::pauseOneHourRequested);
     QSignalSpy pauseMorning(&tray, &TrayIcon::pauseUntilMorningRequested);
     QSignalSpy resume(&tray, &TrayIcon::resumeRequested);
     QSignalSpy quit(&tray, &TrayIcon::quitRequested);
     QSignalSpy askNow(&tray, &TrayIcon::askNowRequested);
-    const QList<QSignalSpy*> spies
-        = { &trainer, &editor, &settings, &help, &about, &askNow, &pauseHour, &pauseMorning, &resume, &quit };
-    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_ASK_NOW, ID_PAUSE_HOUR,
-        ID_PAUSE_MORNING, ID_RESUME, ID_QUIT };
+    const QList<QSignalSpy*> spies = { &trainer, &editor, &settings, &help, &about, &statistics, &askNow, &pauseHour,
+        &pauseMorning, &resume, &quit };
+    const int commands[] = { ID_TRAINER, ID_WORDEDITOR, ID_SETTINGS, ID_HELP, ID_ABOUT, ID_STATISTICS, ID_ASK_NOW,
+        ID_PAUSE_HOUR, ID_PAUSE_MORNING, ID_RESUME, ID_QUIT };
+    const QString itemTexts[] = { "Тренажер", "Редактор слов", "Настройки", "Помощь", "О программе", "Статистика",
+        "Спросить сейчас", "На 1 час", "До завтрашнего утра", "Продолжить", "Выход" };
 
-    // The five commands in their order, a separator, Ask now, the pause submenu, Quit.
+    // The five commands in their order, the statistics, a separator, Ask now, the pause submenu, Quit.
     const QList<QAction*> actions = tray.Menu()->actions();
-    QCOMPARE(actions.size(), 9);
-    QVERIFY(actions[5]->isSeparator());
-    QCOMPARE(actions[6]->text(), QStringLiteral("Спросить сейчас"));
-    QMenu* pause = actions[7]->menu();
+    QCOMPARE(actions.size(), 10);
+    QVERIFY(actions[6]->isSeparator());
+    QMenu* pause = actions[8]->menu();
     QVERIFY(pause);
     QCOMPARE(pause->title(), QStringLiteral("Пауза"));
     QCOMPARE(pause->actions().size(), 3);
-    const QList<QAction*> items = actions.mid(0, 5) + actions.mid(6, 1) + pause->actions() + actions.mid(8);
-    QCOMPARE(items.size(), 10);
-    for (int i = 0; i < 10; ++i) {
+    const QList<QAction*> items = actions.mid(0, 6) + actions.mid(7, 1) + pause->actions() + actions.mid(9);
+    QCOMPARE(items.size(), 11);
+    for (int i = 0; i < 11; ++i) {
         QCOMPARE(items[i]->data().toInt(), commands[i]);
+        QCOMPARE(items[i]->text(), itemTexts[i]);
+        QVERIFY(!items[i]->isSeparator() && !items[i]->menu());
         items[i]->setEnabled(true);
         items[i]->trigger();
-        for (int j = 0; j < 10; ++j)
+        for (int j = 0; j < 11; ++j)
             QCOMPARE(spies[j]->count(), j <= i ? 1 : 0);
     }
 }
@@ -111,12 +115,13 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     TrayIcon tray(texts, QIcon(), &window);
     texts.m_strTexts[UiText::Trainer] = QStringLiteral("Trainer");
     texts.m_strTexts[UiText::Help] = QStringLiteral("Help");
+    texts.m_strTexts[UiText::Statistics] = QStringLiteral("Statistics");
     texts.m_strTexts[UiText::PauseMenu] = QStringLiteral("Pause");
     texts.m_strTexts[UiText::QuitCommand] = QStringLiteral("Quit");
     texts.m_strTexts[UiText::AskNowCommand] = QStringLiteral("Ask now");
     emit tray.Menu()->aboutToShow();
     QCOMPARE(Items(tray.Menu()),
-        (QStringList { "Trainer", "", "", "Help", "", "-", "Ask now", "Pause", "", "", "", "Quit" }));
+        (QStringList { "Trainer", "", "", "Help", "", "Statistics", "-", "Ask now", "Pause", "", "", "", "Quit" }));
 
     // A rebuilt menu's items still ask only once each, and it has one pause submenu.
     QSignalSpy trainer(&tray, &TrayIcon::trainerRequested);
@@ -125,7 +130,10 @@ void TestTrayIcon::menuIsRebuiltFromTheCurrentTexts()
     tray.RebuildMenu();
     tray.Menu()->actions().first()->trigger();
     QCOMPARE(trainer.count(), 1);
-    QCOMPARE(tray.Menu()->actions().size(), 9);
+    QCOMPARE(tray.Menu()->actions().size(), 10);
+    QSignalSpy statistics(&tray, &TrayIcon::statisticsRequested);
+    tray.Menu()->actions().at(5)->trigger();
+    QCOMPARE(statistics.count(), 1);
     PauseMenu(tray)->actions().last()->setEnabled(true);
     PauseMenu(tray)->actions().last()->trigger();
     QCOMPARE(resume.count(), 1);
@@ -165,7 +173,7 @@ void TestTrayIcon::iconComesWhenTheTrayDoes()
     QWidget window;
     TrayIcon tray(texts, SomeIcon(), &window);
     QVERIFY(!tray.Icon());
-    QCOMPARE(tray.Menu()->actions().size(), 9);
+    QCOMPARE(tray.Menu()->actions().size(), 10);
 
     trayThere = true;
     // The program looks again every 2 s.

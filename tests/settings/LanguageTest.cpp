@@ -72,6 +72,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
             || (i >= UiText::FirstStartUpText && i <= UiText::LastStartUpText)
             || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText)
+            || (i >= UiText::FirstStatisticsText && i <= UiText::LastStatisticsText)
             || (i >= UiText::FirstGateText && i <= UiText::LastGateText)
             || (i >= UiText::FirstSpeechText && i <= UiText::LastSpeechText);
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;

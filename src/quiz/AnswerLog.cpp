@@ -1,0 +1,24 @@
+#include "AnswerLog.h"
+
+#include "store/AnswerTable.h"
+#include "store/Random.h"
+#include "store/WordTable.h"
+
+#include <optional>
+#include <utility>
+
+AnswerLog::AnswerLog(std::function<CDatabase*()> database, Quiz::Clock clock)
+    : m_database(std::move(database))
+    , m_clock(clock ? std::move(clock) : Quiz::Clock(&lexrand::Now))
+{
+}
+
+void AnswerLog::OnAnswer(const QuizAnswer& answer)
+{
+    // A candidate row without an id (a NULL another program wrote) names no word to log.
+    const std::optional<qint64> id = ParseWordId(answer.wordId);
+    CDatabase* db = m_database ? m_database() : nullptr;
+    if (!db || !id)
+        return;
+    LogAnswer(db, LoggedAnswer { m_clock(), *id, answer.right, answer.purpose == QuizPurpose::Practice });
+}
