@@ -44,7 +44,7 @@ public:
     AskNowChannel& operator=(const AskNowChannel&) = delete;
 
     // The socket of a data folder for this user: in $XDG_RUNTIME_DIR where that is an absolute
-    // folder (the user's own, by the base directory specification), otherwise in the temporary
+    // folder (one that only the user may use), otherwise in the temporary
     // folder; named lexibell-<uid>-<16 hex digits of the SHA-256 of the canonical folder path>.
     static QString SocketPath(const QString& dataFolder);
 

@@ -57,7 +57,7 @@ public:
     // LEXIBELL_CODEPAGE, so that the program started at login reads the same files the same way.
     static QString ProgramCommand();
 
-    // One argument quoted by the Exec rules of the Desktop Entry specification and escaped as a
+    // One argument quoted by the Exec key's rules of desktop entries and escaped as a
     // string value: quoted where it holds a reserved character, a "%" doubled.
     static QString QuoteExecArgument(const QString& argument);
 

@@ -307,7 +307,7 @@ void PrintTo(const FolderCase& c, std::ostream* os)
 
 class AutostartFolderNames : public testing::TestWithParam<FolderCase> { };
 
-TEST_P(AutostartFolderNames, FollowTheBaseDirectorySpecification)
+TEST_P(AutostartFolderNames, FollowTheXdgFolderVariables)
 {
     const FolderCase& c = GetParam();
     ScopedEnv env;
