@@ -19,19 +19,6 @@ namespace {
 // The name the chosen collection is written under in the temporary folder.
 constexpr char kUnpackedName[] = "collection.db";
 
-bool Raised(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
-ReadOutcome Refused(ImportProblem problem, const QString& detail = QString())
-{
-    ReadOutcome outcome;
-    outcome.problem = problem;
-    outcome.detail = detail;
-    return outcome;
-}
-
 struct SqliteClose {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
@@ -77,7 +64,7 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
     if (stop)
         sqlite3_progress_handler(
             handle, kStopCheckSteps,
-            [](void* flag) { return Raised(static_cast<const std::atomic<bool>*>(flag)) ? 1 : 0; },
+            [](void* flag) { return StopRaised(static_cast<const std::atomic<bool>*>(flag)) ? 1 : 0; },
             const_cast<std::atomic<bool>*>(stop));
 
     sqlite3_stmt* raw = nullptr;

@@ -26,19 +26,6 @@ constexpr size_t kChunk = 64 * 1024;
 // How long a name a refusal quotes.
 constexpr qsizetype kQuotedNameChars = 80;
 
-bool Raised(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
-ReadOutcome Refused(ImportProblem problem, const QString& detail = QString())
-{
-    ReadOutcome outcome;
-    outcome.problem = problem;
-    outcome.detail = detail;
-    return outcome;
-}
-
 // libzip reads the archive through the device, a piece at a time, so that a package is never all in
 // memory. The device belongs to the caller and stays open.
 class DeviceSource {
@@ -194,7 +181,7 @@ public:
         std::vector<char> chunk(kChunk);
         qint64 packedOut = 0;
         for (;;) {
-            if (Raised(m_stop))
+            if (StopRaised(m_stop))
                 return Refused(ImportProblem::ReadingStopped);
             const zip_int64_t read = zip_fread(file.get(), chunk.data(), chunk.size());
             if (read < 0)
@@ -244,7 +231,7 @@ private:
         ZSTD_inBuffer in { bytes.data(), static_cast<size_t>(bytes.size()), 0 };
         for (;;) {
             // A piece of input may unpack to a great deal.
-            if (Raised(m_stop))
+            if (StopRaised(m_stop))
                 return ImportProblem::ReadingStopped;
             ZSTD_outBuffer out { m_zstdOut.data(), m_zstdOut.size(), 0 };
             m_zstdPending = ZSTD_decompressStream(m_zstd.get(), &out, &in);

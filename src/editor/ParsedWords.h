@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -35,6 +36,21 @@ struct ReadOutcome {
     qint64 line = 0;
     QString detail;
 };
+
+// The outcome of a reader that refuses its file for problem.
+inline ReadOutcome Refused(ImportProblem problem, const QString& detail = QString())
+{
+    ReadOutcome outcome;
+    outcome.problem = problem;
+    outcome.detail = detail;
+    return outcome;
+}
+
+// Whether an import's stop (nullptr: none) has been raised.
+inline bool StopRaised(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 // Receives the pairs a reader finds, in the file's order, as it finds them; returns false to have
 // the reader stop there, its outcome then saying nothing of the rest of the file.

@@ -75,11 +75,6 @@ private:
     ReadOutcome m_outcome;
 };
 
-bool Raised(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
 // Deletes the words an import added, by their ids; false when they stay.
 bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
 {
@@ -112,9 +107,9 @@ WordFileImport ImportWhileReading(
     std::vector<qint64> ids;
     std::vector<WordPair> batch;
     bool stopped = false;
-    while (!(stopped = Raised(stop)) && handover.Take(batch)) {
+    while (!(stopped = StopRaised(stop)) && handover.Take(batch)) {
         for (const WordPair& pair : batch) {
-            if ((stopped = Raised(stop)))
+            if ((stopped = StopRaised(stop)))
                 break;
             ++tried;
             qint64 id = 0;

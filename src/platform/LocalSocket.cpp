@@ -95,26 +95,15 @@ LocalSocket LocalSocket::Connect(const QString& path, int timeoutMs)
     if (!socket.IsValid())
         return {};
     const QDeadlineTimer deadline(timeoutMs);
-    // A listener whose queue is full refuses a non-blocking connect with EAGAIN rather than
-    // completing it later: try again while there is time.
+    // A connect to a socket of the file system completes at once or fails; a listener whose queue
+    // is full refuses it with EAGAIN rather than completing it later: try again while there is time.
     while (::connect(socket.m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno == EINPROGRESS) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            if (!WaitFor(socket.m_fd, POLLOUT, deadline)
-                || ::getsockopt(socket.m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-                return {};
-            if (error != 0) {
-                errno = error;
-                return {};
-            }
-            return socket;
-        }
-        if (errno != EAGAIN || deadline.hasExpired()) {
-            if (errno == EAGAIN)
-                errno = ETIMEDOUT;
+        if (errno != EAGAIN)
+            return {};
+        if (deadline.hasExpired()) {
+            errno = ETIMEDOUT;
             return {};
         }
         ::usleep(5000);
