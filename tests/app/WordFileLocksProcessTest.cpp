@@ -1,4 +1,5 @@
 #include "support/FileBytes.h"
+#include "support/FolderWatch.h"
 #include "support/QtPrinters.h"
 #include "support/WordBaseFixture.h"
 
@@ -17,7 +18,6 @@
 #include <memory>
 #include <ostream>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,46 +70,6 @@ FileId IdOf(const QString& path)
         return {};
     return { true, st.st_dev, st.st_ino };
 }
-
-// Watches a folder for files removed or renamed away.
-class RemovalWatch {
-public:
-    explicit RemovalWatch(const QString& folder)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_DELETE | IN_MOVED_FROM);
-    }
-    ~RemovalWatch()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RemovalWatch(const RemovalWatch&) = delete;
-    RemovalWatch& operator=(const RemovalWatch&) = delete;
-
-    bool Ok() const { return m_fd >= 0; }
-
-    // The names removed since the last call.
-    QStringList Removed()
-    {
-        QStringList names;
-        alignas(inotify_event) char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0)
-                    names << QString::fromUtf8(event->name);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        return names;
-    }
-
-private:
-    int m_fd;
-};
 
 QString Peer(const QStringList& args)
 {
@@ -205,7 +165,8 @@ TEST_P(WordFileLocksProcess, AnotherProcessOnTheFileLeavesTheProgramsLogAlone)
     const LockCase& c = GetParam();
     const QString wal = WordFile() + QStringLiteral("-wal");
     const QString shm = WordFile() + QStringLiteral("-shm");
-    RemovalWatch watch(m_home.path());
+    // Files removed or renamed away.
+    FolderWatch watch(m_home.path(), IN_DELETE | IN_MOVED_FROM);
     ASSERT_TRUE(watch.Ok());
 
     QProcess program;
@@ -254,7 +215,7 @@ TEST_P(WordFileLocksProcess, AnotherProcessOnTheFileLeavesTheProgramsLogAlone)
     // Nobody removed or replaced the program's log files meanwhile.
     EXPECT_EQ(IdOf(wal), walBefore);
     EXPECT_EQ(IdOf(shm), shmBefore);
-    const QStringList removed = watch.Removed();
+    const QStringList removed = watch.Names();
     EXPECT_FALSE(removed.contains(QStringLiteral("WordsBase.dtb-wal"))) << removed.join(u' ').toStdString();
     EXPECT_FALSE(removed.contains(QStringLiteral("WordsBase.dtb-shm"))) << removed.join(u' ').toStdString();
 

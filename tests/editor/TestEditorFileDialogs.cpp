@@ -1,3 +1,4 @@
+#include "support/FolderWatch.h"
 #include "support/WordBaseFixture.h"
 
 #include "DialogTemplate.h"
@@ -18,7 +19,6 @@
 
 #include <memory>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,47 +27,6 @@
 // opens them. Opens are watched with inotify, which reports every open of a file in the folder,
 // this process's own included.
 namespace {
-
-class OpenWatch {
-public:
-    explicit OpenWatch(const QString& folder)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
-    }
-    ~OpenWatch()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-
-    bool Ok() const { return m_fd >= 0; }
-
-    // The files of the folder opened since the last call, once each, sorted.
-    QStringList Opened()
-    {
-        QStringList names;
-        alignas(inotify_event) char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0)
-                    names << QString::fromUtf8(event->name);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        names.removeDuplicates();
-        names.sort();
-        return names;
-    }
-
-private:
-    int m_fd;
-};
 
 const QStringList kWordFiles = { "WordsBase.dtb", "WordsBase.dtb-shm", "WordsBase.dtb-wal" };
 
@@ -204,7 +163,7 @@ void TestEditorFileDialogs::dialogsListTheWordFolderWithoutReadingItsFiles()
     QFETCH(int, which);
     auto editor = OpenEditor();
     Fill(editor.get());
-    OpenWatch watch(m_base->m_home.path());
+    FolderWatch watch(m_base->m_home.path(), IN_OPEN);
     QVERIFY(watch.Ok());
     if (which == 1) {
         StartExport(editor.get());
@@ -229,7 +188,9 @@ void TestEditorFileDialogs::dialogsListTheWordFolderWithoutReadingItsFiles()
     Browse(dialog);
     if (QTest::currentTestFailed())
         return;
-    const QStringList opened = watch.Opened();
+    QStringList opened = watch.Names();
+    opened.removeDuplicates();
+    opened.sort();
     if (which == 2) {
         QVERIFY2(opened.contains(QStringLiteral("mystery")), qPrintable(opened.join(u' ')));
         QVERIFY2(opened.contains(QStringLiteral("WordsBase.dtb")), qPrintable(opened.join(u' ')));
@@ -265,7 +226,7 @@ void TestEditorFileDialogs::wordFileIsRefusedBeforeItIsOpened()
     QCOMPARE(::stat(QFile::encodeName(m_base->DatabasePath()).constData(), &before), 0);
     auto editor = OpenEditor();
     Fill(editor.get());
-    OpenWatch watch(home);
+    FolderWatch watch(home, IN_OPEN);
     QVERIFY(watch.Ok());
     if (import) {
         CWorkWord::SetNextOpenFileName(path);
@@ -280,7 +241,7 @@ void TestEditorFileDialogs::wordFileIsRefusedBeforeItIsOpened()
     QCOMPARE(m_notices[0].first, platform::MessageKind::Warning);
     QCOMPARE(m_notices[0].second, m_texts[UiText::WordFileRefused].arg(QDir::toNativeSeparators(path)));
     QVERIFY(m_notices[0].second.contains(QDir::toNativeSeparators(path)));
-    QCOMPARE(watch.Opened(), QStringList());
+    QCOMPARE(watch.Names(), QStringList());
     QVERIFY(!editor->IsBusy());
     QVERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));
     QVERIFY(editor->IsDlgItemEnabled(IDC_SEARCH));

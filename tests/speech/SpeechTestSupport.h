@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogTemplate.h"
+#include "support/ScopedVariable.h"
 #include "platform/Dialog.h"
 
 #include <QByteArray>
@@ -10,35 +11,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-
-// Sets an environment variable while the object lives, or removes it (a null value).
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_hadOld(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_hadOld)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_hadOld;
-};
 
 // What the tests' speech plug-in was asked to do while the object lives (LEXIBELL_TEST_SPEECH_LOG),
 // one line each: "open", "say <locale> <text>", "stop <text>", "fail <text>", "open failed".

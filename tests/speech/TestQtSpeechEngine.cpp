@@ -1,4 +1,5 @@
 #include "speech/QtSpeechEngine.h"
+#include "support/ScopedVariable.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,35 +12,6 @@
 #include <memory>
 
 namespace {
-
-// Sets an environment variable for one test, or removes it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-        , m_hadOld(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_hadOld)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_hadOld;
-};
 
 QStringList LocaleNames(const QList<QLocale>& locales)
 {
