@@ -8,9 +8,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -21,6 +23,48 @@ constexpr int kConnectMs = 1000;
 constexpr int kReplyMs = 5000;
 // How long a starting program waits for another one starting at the same moment.
 constexpr int kLockWaitMs = 3000;
+// Connections taken in one turn of the event loop; more wait for the next turn.
+constexpr int kAcceptsPerTurn = 64;
+// How long the listening socket is left alone when a connection could not be taken.
+constexpr int kAcceptPauseMs = 200;
+
+// Whether a folder is the user's own and only the user's: a folder, not a link to one, owned
+// by the user, mode 0700.
+bool IsPrivateFolder(const QString& folder)
+{
+    struct stat info { };
+    return QDir::isAbsolutePath(folder) && ::lstat(QFile::encodeName(folder).constData(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
+}
+
+int OpenReserve()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+// Whatever stands at path, unless it is this user's socket: the name is someone else's.
+bool TakenByAnother(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+        && (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid());
+}
+
+// A connection to the program serving path, where that is this user's socket and a process of
+// this user's answers there; otherwise an invalid socket, with taken set where the name or the
+// listener is someone else's.
+platform::LocalSocket Reach(const QString& path, int connectMs, bool& taken)
+{
+    taken = TakenByAnother(path);
+    if (taken)
+        return {};
+    platform::LocalSocket socket = platform::LocalSocket::Connect(path, connectMs);
+    if (socket.IsValid() && socket.PeerUser() != ::geteuid()) {
+        taken = true;
+        socket.Close();
+    }
+    return socket;
+}
 
 } // namespace
 
@@ -29,21 +73,27 @@ class AskNowChannel::Peer : public QObject {
 public:
     Peer(platform::LocalSocket socket, AskNowChannel* channel)
         : QObject(channel)
+        , m_pChannel(channel)
         , m_socket(std::move(socket))
         , m_notifier(m_socket.Descriptor(), QSocketNotifier::Read, this)
     {
         connect(&m_notifier, &QSocketNotifier::activated, channel, [channel, this] { channel->OnReadable(this); });
         // A peer that connects and says nothing (or too little) is let go.
-        QTimer::singleShot(kPeerTimeoutMs, this, [this] { End(); });
+        QTimer::singleShot(channel->m_nPeerTimeoutMs, this, [this] { End(); });
     }
 
+    // Closes the connection at once; the object goes when the event loop next turns.
     void End()
     {
+        if (!m_socket.IsValid())
+            return;
         m_notifier.setEnabled(false);
         m_socket.Close();
+        m_pChannel->Forget(this);
         deleteLater();
     }
 
+    AskNowChannel* m_pChannel;
     platform::LocalSocket m_socket;
     QSocketNotifier m_notifier;
     QByteArray m_received;
@@ -54,14 +104,17 @@ bool AsksNow(const QStringList& arguments)
     return arguments.indexOf(QStringLiteral("--ask-now"), 1) > 0;
 }
 
-AskNowChannel::AskNowChannel(QString path, QObject* parent)
+AskNowChannel::AskNowChannel(QString path, QObject* parent, int peerTimeoutMs)
     : QObject(parent)
     , m_path(std::move(path))
+    , m_nPeerTimeoutMs(peerTimeoutMs)
 {
 }
 
 AskNowChannel::~AskNowChannel()
 {
+    if (m_nReserve >= 0)
+        ::close(m_nReserve);
     if (!m_listening.IsValid())
         return;
     delete m_pNotifier;
@@ -74,11 +127,26 @@ AskNowChannel::~AskNowChannel()
         ::unlink(name.constData());
 }
 
+QString AskNowChannel::PrivateFolder()
+{
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString folder = QDir::cleanPath(cache) + QStringLiteral("/lexibell-runtime");
+    // A folder that is there already is checked as a new one is: whoever made it, only one of
+    // the user's own, that only the user may enter, is used.
+    QDir().mkpath(cache);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return IsPrivateFolder(folder) ? folder : QString();
+}
+
 QString AskNowChannel::SocketPath(const QString& dataFolder)
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+    if (!IsPrivateFolder(folder))
+        folder = PrivateFolder();
+    if (folder.isEmpty())
+        return {};
     QString canonical = QFileInfo(dataFolder).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
@@ -99,18 +167,26 @@ bool SendRequest(const platform::LocalSocket& socket, int replyMs)
 
 bool AskNowChannel::Request(const QString& path, int connectMs, int replyMs)
 {
-    const platform::LocalSocket socket = platform::LocalSocket::Connect(path, connectMs);
+    bool taken = false;
+    const platform::LocalSocket socket = Reach(path, connectMs, taken);
     return socket.IsValid() && SendRequest(socket, replyMs);
 }
 
 AskNowChannel::Role AskNowChannel::Open(bool askNow)
 {
+    m_role = Role::Alone;
+    if (m_path.isEmpty())
+        return m_role;
     // Without the lock (held by a program that hangs) the look and the listen still work; only
     // two programs starting in the same moment might then both listen, the later one reached.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.tryLock(kLockWaitMs);
 
-    const platform::LocalSocket running = platform::LocalSocket::Connect(m_path, kConnectMs);
+    // A name that someone else holds is left to them, and this program runs without a socket.
+    bool taken = false;
+    const platform::LocalSocket running = Reach(m_path, kConnectMs, taken);
+    if (taken)
+        return m_role;
     if (running.IsValid()) {
         m_role = askNow && SendRequest(running, kReplyMs) ? Role::Handed : Role::Another;
         return m_role;
@@ -120,7 +196,7 @@ AskNowChannel::Role AskNowChannel::Open(bool askNow)
     // not a socket stays where it is, and the program runs without one.
     struct stat info { };
     const bool stale = errno == ECONNREFUSED && ::lstat(QFile::encodeName(m_path).constData(), &info) == 0
-        && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid();
+        && S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
     m_role = Listen(stale) ? Role::Serving : Role::Alone;
     return m_role;
 }
@@ -135,6 +211,7 @@ bool AskNowChannel::Listen(bool replace)
     }
     m_device = info.st_dev;
     m_inode = info.st_ino;
+    m_nReserve = OpenReserve();
     m_pNotifier = new QSocketNotifier(m_listening.Descriptor(), QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this, &AskNowChannel::OnConnection);
     return true;
@@ -142,8 +219,54 @@ bool AskNowChannel::Listen(bool replace)
 
 void AskNowChannel::OnConnection()
 {
-    for (platform::LocalSocket socket = m_listening.Accept(); socket.IsValid(); socket = m_listening.Accept())
-        new Peer(std::move(socket), this);
+    for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
+        platform::LocalSocket socket = m_listening.Accept();
+        if (!socket.IsValid()) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // A connection given up by its peer while it waited: the next one may still be there.
+            if (errno == ECONNABORTED || errno == EPROTO)
+                continue;
+            // No descriptor (or memory) left to take it: it is let go through the reserve, or
+            // the socket is left alone for a while. Either way the loop does not spin on it.
+            if (!RefuseOne()) {
+                PauseAccepting();
+                return;
+            }
+            continue;
+        }
+        // Only this user's processes may connect to the socket file; root may all the same.
+        if (socket.PeerUser() != ::geteuid())
+            continue;
+        m_peers.push_back(new Peer(std::move(socket), this));
+        if (m_peers.size() > static_cast<size_t>(kMaxPeers))
+            m_peers.front()->End();
+    }
+}
+
+bool AskNowChannel::RefuseOne()
+{
+    if (m_nReserve < 0)
+        return false;
+    ::close(m_nReserve);
+    const bool taken = m_listening.Accept().IsValid();
+    m_nReserve = OpenReserve();
+    return taken;
+}
+
+void AskNowChannel::PauseAccepting()
+{
+    m_pNotifier->setEnabled(false);
+    QTimer::singleShot(kAcceptPauseMs, this, [this] {
+        if (m_nReserve < 0)
+            m_nReserve = OpenReserve();
+        m_pNotifier->setEnabled(true);
+    });
+}
+
+void AskNowChannel::Forget(Peer* peer)
+{
+    m_peers.erase(std::remove(m_peers.begin(), m_peers.end(), peer), m_peers.end());
 }
 
 void AskNowChannel::OnReadable(Peer* peer)
@@ -162,6 +285,6 @@ void AskNowChannel::OnReadable(Peer* peer)
     // would have been read with it. One request per connection: whatever follows is not read.
     peer->m_notifier.setEnabled(false);
     emit askNowRequested();
-    peer->m_socket.WriteAll(kReply, kPeerTimeoutMs);
+    peer->m_socket.WriteAll(kReply, m_nPeerTimeoutMs);
     peer->End();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+
 #include <sys/types.h>
 
 class QSocketNotifier;
@@ -16,18 +18,22 @@ class QSocketNotifier;
 bool AsksNow(const QStringList& arguments);
 
 // How `lexibell --ask-now` reaches the program already running for the same data folder: a local
-// socket that only this user may connect to, named after the user and the data folder. The
-// protocol is fixed and tiny: the caller writes kRequest, the program answers kReply once it has
-// taken it and closes the connection. Anything else (other bytes, more bytes, a line not finished
-// within kPeerTimeoutMs) closes the connection and does nothing; no byte of a peer goes anywhere
-// but into that comparison.
+// socket that only this user may connect to, named after the user and the data folder, in a
+// folder of the user's own. Both ends make sure the other one is this user's (the socket file's
+// owner and the peer's credentials): a name taken by anyone else is never trusted. The protocol
+// is fixed and tiny: the caller writes kRequest, the program answers kReply once it has taken it
+// and closes the connection. Anything else (other bytes, more bytes, a line not finished within
+// the peer timeout) closes the connection and does nothing; no byte of a peer goes anywhere but
+// into that comparison. At most kMaxPeers connections are open at a time, the oldest let go
+// first, so that clients which say nothing cannot use up the program's descriptors.
 class AskNowChannel : public QObject {
     Q_OBJECT
 
 public:
     static constexpr QByteArrayView kRequest = "ask-now\n";
     static constexpr QByteArrayView kReply = "ok\n";
-    static constexpr int kPeerTimeoutMs = 2000;
+    static constexpr int kPeerTimeoutMs = 500;
+    static constexpr int kMaxPeers = 4;
 
     // What Open found and did.
     enum class Role {
@@ -37,16 +43,21 @@ public:
         Alone, // no socket could be made (no such folder, a name too long): runs without one
     };
 
-    // path: the socket, as SocketPath() names it.
-    explicit AskNowChannel(QString path, QObject* parent = nullptr);
+    // path: the socket, as SocketPath() names it (none: Open finds Alone). peerTimeoutMs: how long
+    // a peer has for its line.
+    explicit AskNowChannel(QString path, QObject* parent = nullptr, int peerTimeoutMs = kPeerTimeoutMs);
     ~AskNowChannel() override;
     AskNowChannel(const AskNowChannel&) = delete;
     AskNowChannel& operator=(const AskNowChannel&) = delete;
 
-    // The socket of a data folder for this user: in $XDG_RUNTIME_DIR where that is an absolute
-    // folder (one that only the user may use), otherwise in the temporary
-    // folder; named lexibell-<uid>-<16 hex digits of the SHA-256 of the canonical folder path>.
+    // The socket of a data folder for this user, named lexibell-<uid>-<16 hex digits of the SHA-256
+    // of the canonical folder path>: in $XDG_RUNTIME_DIR where that is an absolute folder that is
+    // the user's and only the user's (mode 0700), otherwise in PrivateFolder(). Nothing where
+    // neither is to be had.
     static QString SocketPath(const QString& dataFolder);
+    // $XDG_CACHE_HOME/lexibell-runtime (~/.cache where that is unset or not absolute), made where
+    // it is missing; nothing unless it is a folder, not a link, of the user's with mode 0700.
+    static QString PrivateFolder();
 
     // Finds out whether a running program serves the socket, with a lock beside the socket so
     // that programs starting together ask one after the other:
@@ -70,11 +81,21 @@ private:
 
     bool Listen(bool replace);
     void OnConnection();
+    bool RefuseOne();
+    void PauseAccepting();
     void OnReadable(Peer* peer);
+    void Forget(Peer* peer);
 
     QString m_path;
+    int m_nPeerTimeoutMs;
     platform::LocalSocket m_listening;
     QSocketNotifier* m_pNotifier = nullptr;
+    // The open connections, oldest first.
+    std::deque<Peer*> m_peers;
+    // A descriptor kept in hand (of /dev/null) for the moment the process has no other: given up,
+    // it lets a connection be taken and closed, which otherwise would wait and wake the loop again
+    // and again.
+    int m_nReserve = -1;
     // The socket file as it was made, so that only that file is removed at the end.
     dev_t m_device = 0;
     ino_t m_inode = 0;

@@ -164,6 +164,15 @@ LocalSocket LocalSocket::Accept() const
     return LocalSocket(fd);
 }
 
+std::optional<uid_t> LocalSocket::PeerUser() const
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+        return std::nullopt;
+    return peer.uid;
+}
+
 bool LocalSocket::WriteAll(QByteArrayView bytes, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);

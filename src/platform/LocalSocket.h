@@ -4,6 +4,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
+#include <sys/types.h>
+
 namespace platform {
 
 // A stream socket of the file system (AF_UNIX), the little that a running program and a second
@@ -36,8 +40,13 @@ public:
     // serves, which Connect has found); otherwise an invalid socket and errno EADDRINUSE.
     static LocalSocket Listen(const QString& path, bool replace);
 
-    // A connection waiting on a listening socket, or an invalid socket when there is none.
+    // A connection waiting on a listening socket, or an invalid socket when there is none (errno
+    // EAGAIN) or it could not be taken (EMFILE: no descriptor left, and others).
     LocalSocket Accept() const;
+
+    // The user (effective user id) of the process at the other end, as the kernel recorded it when
+    // the connection was made; nothing where it cannot be told.
+    std::optional<uid_t> PeerUser() const;
 
     // Writes all of bytes within timeoutMs.
     bool WriteAll(QByteArrayView bytes, int timeoutMs) const;

@@ -3,6 +3,7 @@
 #include "support/WordBaseFixture.h"
 
 #include "app/AskNowChannel.h"
+#include "platform/LocalSocket.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -80,11 +83,21 @@ protected:
         }
     }
 
-    // Starts the probe in a state and waits until it says it is there.
-    QProcess* StartProbe(const QStringList& args)
+    // Starts the probe in a state and waits until it says it is there; with openFiles, its soft
+    // limit of open descriptors is that.
+    QProcess* StartProbe(const QStringList& args, rlim_t openFiles = 0)
     {
         auto probe = std::make_unique<QProcess>();
         probe->setProcessEnvironment(m_env);
+        if (openFiles > 0) {
+            probe->setChildProcessModifier([openFiles] {
+                rlimit limit {};
+                if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+                    limit.rlim_cur = openFiles;
+                    ::setrlimit(RLIMIT_NOFILE, &limit);
+                }
+            });
+        }
         probe->start(QStringLiteral(LEXIBELL_PROBE), args);
         EXPECT_TRUE(probe->waitForStarted());
         m_probes.push_back(std::move(probe));
@@ -95,13 +108,16 @@ protected:
         return ready ? started : nullptr;
     }
 
-    // Reads the probe's lines until one is the line; true once it came.
-    bool WaitForLine(QProcess& probe, const QByteArray& line, int ms)
+    // Reads the probe's lines until one is the line, doing between() at least every 100 ms
+    // meanwhile; true once it came.
+    bool WaitForLine(QProcess& probe, const QByteArray& line, int ms, const std::function<void()>& between = {})
     {
         QByteArray& out = m_out[&probe];
         QElapsedTimer clock;
         clock.start();
         while (!out.split('\n').contains(line) && probe.state() == QProcess::Running && clock.elapsed() < ms) {
+            if (between)
+                between();
             probe.waitForReadyRead(100);
             out += probe.readAllStandardOutput();
         }
@@ -245,4 +261,43 @@ TEST_F(AskNowProcess, PlainSecondCopyRunsBesideTheFirstWithoutTheSocket)
     EXPECT_EQ(AskNow().first, 0);
     End(*first);
     EXPECT_FALSE(QFileInfo::exists(m_socket));
+}
+
+// Clients that connect and say nothing, hundreds of them, kept up all the time: the program goes
+// on opening what it needs (the editor's file dialog and its import here) and serving requests.
+// Its limit of open descriptors is lowered so that a few dozen held connections would reach it.
+TEST_F(AskNowProcess, SilentClientsStarveTheProgramOfNothing)
+{
+    constexpr rlim_t kOpenFiles = 64;
+    constexpr size_t kSilent = 200;
+    const QString csv = m_home.filePath(QStringLiteral("more.csv"));
+    ASSERT_TRUE(WriteBytes(csv, "apple,fruit\npear,fruit\n"));
+    QProcess* probe = StartProbe({ QStringLiteral("editor") }, kOpenFiles);
+    ASSERT_TRUE(probe);
+
+    std::vector<platform::LocalSocket> silent;
+    const auto keepUp = [&] {
+        std::erase_if(silent, [](const platform::LocalSocket& client) {
+            bool closed = false;
+            client.ReadAvailable(1, closed);
+            return closed;
+        });
+        while (silent.size() < kSilent) {
+            platform::LocalSocket client = platform::LocalSocket::Connect(m_socket, 100);
+            if (!client.IsValid())
+                break;
+            silent.push_back(std::move(client));
+        }
+    };
+    keepUp();
+    probe->write(QFile::encodeName(QStringLiteral("import ") + csv) + '\n');
+    EXPECT_TRUE(WaitForLine(*probe, "imported 5", kReadyMs, keepUp)) << "stderr:\n"
+                                                                     << probe->readAllStandardError().toStdString();
+    ASSERT_EQ(probe->state(), QProcess::Running);
+
+    keepUp();
+    EXPECT_TRUE(AskNowChannel::Request(m_socket, 1000, 5000));
+    keepUp();
+    EXPECT_EQ(AskNow().first, 0);
+    End(*probe);
 }

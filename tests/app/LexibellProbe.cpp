@@ -29,6 +29,9 @@
 //   add <word> <meaning>   types them into the editor and presses Add; answers "added"
 //   answer                 brings the reminder up now, answers it rightly and leaves it counting
 //                          down; answers "answered <id of the word asked>"
+//   import <file>          presses the editor's Import, picks the file in the file dialog and
+//                          waits for the import's end; answers "imported <words in the word file>"
+// The editor state takes the same commands once it is ready.
 
 #include "app/CAboutDlg.h"
 #include "app/CLexibellApp.h"
@@ -53,6 +56,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -351,9 +355,39 @@ private:
                 }
             });
             wait->start(5);
+        } else if (words.value(0) == QLatin1String("import") && words.size() == 2) {
+            Import(words[1]);
         } else {
             Answer("unknown command");
         }
+    }
+
+    // As a user imports: the Import button, the file chosen in its dialog, the end awaited.
+    void Import(const QString& file)
+    {
+        m_pEditor->Item<QAbstractButton>(IDC_IMPORT)->click();
+        auto* wait = new QTimer(this);
+        connect(wait, &QTimer::timeout, this, [this, file, wait, chosen = false]() mutable {
+            if (!chosen) {
+                auto* dialog = VisibleChild<QFileDialog>(m_pEditor);
+                if (!dialog)
+                    return;
+                // Typed into the file name box, as a user may.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    return;
+                name->setText(file);
+                chosen = true;
+                static_cast<QDialog*>(dialog)->accept();
+                return;
+            }
+            if (m_pEditor->IsBusy())
+                return;
+            wait->deleteLater();
+            wait->stop();
+            Answer("imported " + QByteArray::number(CountWords()));
+        });
+        wait->start(5);
     }
 
     static void Answer(const QByteArray& text)
@@ -372,6 +406,10 @@ private:
         std::fflush(stdout);
         if (m_state == QLatin1String("held"))
             WatchForShowing(dlg);
+        if (m_state == QLatin1String("editor")) {
+            m_pEditor = VisibleChild<CWorkWord>(dlg);
+            ListenToCommands();
+        }
         if (m_bTrayQuit)
             QTimer::singleShot(0, dlg, [dlg] { Command(dlg, ID_QUIT); });
         if (m_bReportShown)

@@ -1,14 +1,23 @@
+#include "support/ForeignListener.h"
+#include "support/ScopedVariable.h"
+#include "support/SecondUser.h"
+
 #include "app/AskNowChannel.h"
+#include "platform/LocalSocket.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSemaphore>
+#include <QSocketNotifier>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,9 +26,12 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
-// The channel by which `lexibell --ask-now` reaches a running program: its name, who may connect,
-// what it takes and what it ignores, and a socket left behind by a program that was killed.
+// The channel by which `lexibell --ask-now` reaches a running program: its name and folder, who may
+// connect and whom it trusts, what it takes and what it ignores, how many connections it holds, and
+// a socket left behind by a program that was killed.
 class TestAskNowChannel : public QObject {
     Q_OBJECT
 
@@ -30,6 +42,10 @@ private slots:
     void commandLine_data();
     void commandLine();
     void socketPath();
+    void runtimeFolderOnlyWhenPrivate_data();
+    void runtimeFolderOnlyWhenPrivate();
+    void privateFolderOnlyWhenOurs_data();
+    void privateFolderOnlyWhenOurs();
     void requestReachesTheServingProgram();
     void onlyThisUserMayConnect();
     void junkIsIgnored_data();
@@ -38,13 +54,22 @@ private slots:
     void staleSocketIsReplaced();
     void onlyItsOwnSocketIsRemoved();
     void noFolderNoSocket();
+    void oldestSilentPeersGoFirst();
+    void outOfDescriptorsTheWaitingPeerIsLetGo();
+    void nameTakenByAnotherIsNotTrusted_data();
+    void nameTakenByAnotherIsNotTrusted();
+    void peerOfAnotherUserIsNotServed();
 
 private:
-    QString Path() const { return AskNowChannel::SocketPath(m_data.path()); }
+    QString Path() const { return AskNowChannel::SocketPath(m_data->path()); }
+    QString PrivateFolder() const { return m_cache->filePath(QStringLiteral("lexibell-runtime")); }
 
-    QTemporaryDir m_runtime;
-    QTemporaryDir m_data;
-    QByteArray m_oldRuntime;
+    // Made anew for each test.
+    std::optional<QTemporaryDir> m_runtime;
+    std::optional<QTemporaryDir> m_data;
+    std::optional<QTemporaryDir> m_cache;
+    std::optional<ScopedVariable> m_runtimeVariable;
+    std::optional<ScopedVariable> m_cacheVariable;
 };
 
 namespace {
@@ -53,8 +78,9 @@ namespace {
 // thread are answered.
 class ServingThread : public QThread {
 public:
-    explicit ServingThread(QString path)
+    explicit ServingThread(QString path, int peerTimeoutMs = AskNowChannel::kPeerTimeoutMs)
         : m_path(std::move(path))
+        , m_nPeerTimeoutMs(peerTimeoutMs)
     {
     }
     ~ServingThread() override
@@ -74,7 +100,7 @@ public:
 protected:
     void run() override
     {
-        AskNowChannel channel(m_path);
+        AskNowChannel channel(m_path, nullptr, m_nPeerTimeoutMs);
         connect(&channel, &AskNowChannel::askNowRequested, [this] { ++m_asks; });
         m_role = channel.Open(false);
         m_ready.release();
@@ -83,6 +109,7 @@ protected:
 
 private:
     QString m_path;
+    int m_nPeerTimeoutMs;
     QSemaphore m_ready;
     std::atomic<AskNowChannel::Role> m_role { AskNowChannel::Role::Alone };
     std::atomic<int> m_asks { 0 };
@@ -108,21 +135,33 @@ struct stat StatOf(const QString& path)
     return info;
 }
 
+// Whether a connection is closed at the other end; one that is open has nothing to read.
+bool IsClosed(const platform::LocalSocket& socket)
+{
+    bool closed = false;
+    socket.ReadAvailable(1, closed);
+    return closed;
+}
+
 } // namespace
 
 void TestAskNowChannel::init()
 {
-    QVERIFY(m_runtime.isValid() && m_data.isValid());
-    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    m_runtime.emplace();
+    m_data.emplace();
+    m_cache.emplace();
+    QVERIFY(m_runtime->isValid() && m_data->isValid() && m_cache->isValid());
+    m_runtimeVariable.emplace("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    m_cacheVariable.emplace("XDG_CACHE_HOME", QFile::encodeName(m_cache->path()));
 }
 
 void TestAskNowChannel::cleanup()
 {
-    if (m_oldRuntime.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    m_runtimeVariable.reset();
+    m_cacheVariable.reset();
+    m_runtime.reset();
+    m_data.reset();
+    m_cache.reset();
 }
 
 void TestAskNowChannel::commandLine_data()
@@ -148,25 +187,115 @@ void TestAskNowChannel::commandLine()
 void TestAskNowChannel::socketPath()
 {
     const QString path = Path();
-    QCOMPARE(QFileInfo(path).path(), m_runtime.path());
+    QCOMPARE(QFileInfo(path).path(), m_runtime->path());
     QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("lexibell-%1-").arg(::getuid())));
     // Within the 107 bytes a socket's name may have even in a deep runtime folder.
     QCOMPARE(QFileInfo(path).fileName().size(), QStringLiteral("lexibell-%1-").arg(::getuid()).size() + 16);
 
     // One folder, however it is named, gives one socket; another folder another.
-    QCOMPARE(AskNowChannel::SocketPath(m_data.path() + QStringLiteral("/")), path);
-    QCOMPARE(AskNowChannel::SocketPath(m_data.path() + QStringLiteral("/sub/..")), path);
-    const QString link = m_runtime.filePath(QStringLiteral("link"));
-    QVERIFY(QFile::link(m_data.path(), link));
+    QCOMPARE(AskNowChannel::SocketPath(m_data->path() + QStringLiteral("/")), path);
+    QCOMPARE(AskNowChannel::SocketPath(m_data->path() + QStringLiteral("/sub/..")), path);
+    const QString link = m_runtime->filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(m_data->path(), link));
     QCOMPARE(AskNowChannel::SocketPath(link), path);
-    QVERIFY(AskNowChannel::SocketPath(m_runtime.path()) != path);
+    QVERIFY(AskNowChannel::SocketPath(m_runtime->path()) != path);
 
-    // Without a runtime folder (or with one that is not an absolute folder): the temporary folder.
+    // Without a runtime folder (or with one that is not an absolute folder): a private folder of
+    // the user's own, made for it.
     for (const QByteArray& runtime : { QByteArray(), QByteArray("relative"), QByteArray("/no/such/folder") }) {
         qputenv("XDG_RUNTIME_DIR", runtime);
-        QCOMPARE(QFileInfo(Path()).path(), QDir::cleanPath(QDir::tempPath()));
+        QCOMPARE(QFileInfo(Path()).path(), PrivateFolder());
         QCOMPARE(QFileInfo(Path()).fileName(), QFileInfo(path).fileName());
+        const struct stat info = StatOf(PrivateFolder());
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 07777, static_cast<mode_t>(0700));
+        QCOMPARE(info.st_uid, ::geteuid());
     }
+}
+
+namespace {
+
+// How a folder is spoilt for a test: left as it is, opened to others, replaced by a link to a
+// private folder, or given to another user.
+enum class Spoilt { No, OpenToOthers, Link, AnotherUser };
+
+// Spoils folder (made where missing); an empty text, or why it could not be done.
+QString Spoil(const QString& folder, Spoilt how, const QString& linkTarget, SecondUser& user)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (how == Spoilt::Link) {
+        QDir(folder).removeRecursively();
+        return ::symlink(QFile::encodeName(linkTarget).constData(), name.constData()) == 0 ? QString()
+                                                                                           : QStringLiteral("symlink");
+    }
+    ::mkdir(name.constData(), 0700);
+    if (how == Spoilt::OpenToOthers)
+        return ::chmod(name.constData(), 0755) == 0 ? QString() : QStringLiteral("chmod");
+    if (how == Spoilt::AnotherUser) {
+        if (!user.IsValid())
+            return user.Why();
+        return ::chown(name.constData(), user.Uid(), user.Gid()) == 0 ? QString() : QStringLiteral("chown");
+    }
+    return {};
+}
+
+} // namespace
+
+void TestAskNowChannel::runtimeFolderOnlyWhenPrivate_data()
+{
+    QTest::addColumn<Spoilt>("how");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("the user's, 0700") << Spoilt::No << true;
+    QTest::newRow("open to others") << Spoilt::OpenToOthers << false;
+    QTest::newRow("a link to a private folder") << Spoilt::Link << false;
+    QTest::newRow("another user's") << Spoilt::AnotherUser << false;
+}
+
+// The runtime folder is trusted only as the rule for it says: the user's, mode 0700. Otherwise the
+// socket goes to the private folder.
+void TestAskNowChannel::runtimeFolderOnlyWhenPrivate()
+{
+    QFETCH(Spoilt, how);
+    QFETCH(bool, used);
+    SecondUser user;
+    const QString runtime = m_runtime->filePath(QStringLiteral("run"));
+    const QString target = m_runtime->filePath(QStringLiteral("target"));
+    QVERIFY(QDir().mkdir(target)
+        && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString why = Spoil(runtime, how, target, user);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QCOMPARE(QFileInfo(Path()).path(), used ? runtime : PrivateFolder());
+    AskNowChannel channel(Path());
+    QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
+}
+
+void TestAskNowChannel::privateFolderOnlyWhenOurs_data()
+{
+    QTest::addColumn<Spoilt>("how");
+    QTest::newRow("open to others") << Spoilt::OpenToOthers;
+    QTest::newRow("a link to a private folder") << Spoilt::Link;
+    QTest::newRow("another user's") << Spoilt::AnotherUser;
+}
+
+// A private folder that is not the user's alone is never used, whoever made it so: there is then no
+// socket, and the program runs without one.
+void TestAskNowChannel::privateFolderOnlyWhenOurs()
+{
+    QFETCH(Spoilt, how);
+    SecondUser user;
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString why = Spoil(PrivateFolder(), how, m_runtime->path(), user);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    QCOMPARE(AskNowChannel::PrivateFolder(), QString());
+    QCOMPARE(Path(), QString());
+    AskNowChannel channel(Path());
+    QCOMPARE(channel.Open(true), AskNowChannel::Role::Alone);
+    // Nothing was made in the folder behind the link.
+    QCOMPARE(QDir(m_runtime->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {});
 }
 
 void TestAskNowChannel::requestReachesTheServingProgram()
@@ -287,7 +416,7 @@ void TestAskNowChannel::staleSocketIsReplaced()
     QCOMPARE(asking.Open(true), AskNowChannel::Role::Handed);
     QTRY_COMPARE(serving.Asks(), 1);
     // No lock file is left beside it.
-    QCOMPARE(QDir(m_runtime.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+    QCOMPARE(QDir(m_runtime->path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
         QStringList { QFileInfo(Path()).fileName() });
 }
 
@@ -323,9 +452,154 @@ void TestAskNowChannel::onlyItsOwnSocketIsRemoved()
 
 void TestAskNowChannel::noFolderNoSocket()
 {
-    AskNowChannel channel(m_runtime.filePath(QStringLiteral("missing/lexibell-socket")));
+    AskNowChannel channel(m_runtime->filePath(QStringLiteral("missing/lexibell-socket")));
     QCOMPARE(channel.Open(true), AskNowChannel::Role::Alone);
     QCOMPARE(channel.GetRole(), AskNowChannel::Role::Alone);
+}
+
+// However many clients connect and say nothing, the program holds only the newest few: the oldest
+// are let go first, and a request still gets through.
+void TestAskNowChannel::oldestSilentPeersGoFirst()
+{
+    // Silent peers are not let go for lack of time during the test.
+    ServingThread serving(Path(), 600000);
+    QCOMPARE(serving.Start(), AskNowChannel::Role::Serving);
+    std::vector<platform::LocalSocket> silent;
+    for (int i = 0; i < 6; ++i) {
+        silent.push_back(platform::LocalSocket::Connect(Path(), 1000));
+        QVERIFY(silent.back().IsValid());
+    }
+    // The request is the seventh connection: once it is answered, all are taken and four held.
+    QVERIFY(AskNowChannel::Request(Path(), 1000, 5000));
+    QCOMPARE(serving.Asks(), 1);
+    QList<bool> closed;
+    for (const platform::LocalSocket& peer : silent)
+        closed << IsClosed(peer);
+    QCOMPARE(closed, (QList<bool> { true, true, true, false, false, false }));
+}
+
+// With no descriptor left in the process, a connection cannot be taken: it is let go, not left
+// waiting (which would wake the program again and again), and the channel serves again once
+// descriptors are back.
+void TestAskNowChannel::outOfDescriptorsTheWaitingPeerIsLetGo()
+{
+    ServingThread serving(Path());
+    QCOMPARE(serving.Start(), AskNowChannel::Role::Serving);
+
+    rlimit old {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    int highest = 0;
+    for (const QString& fd :
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        highest = qMax(highest, fd.toInt());
+    rlimit lowered = old;
+    lowered.rlim_cur = static_cast<rlim_t>(highest) + 32;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
+    QCOMPARE(errno, EMFILE);
+    // One descriptor left, for the client.
+    ::close(filler.back());
+    filler.pop_back();
+    const platform::LocalSocket client = platform::LocalSocket::Connect(Path(), 1000);
+    const bool connected = client.IsValid();
+    bool letGo = false;
+    if (connected) {
+        pollfd entry { client.Descriptor(), POLLIN, 0 };
+        letGo = ::poll(&entry, 1, 10000) == 1 && IsClosed(client);
+    }
+    for (const int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    QVERIFY(connected);
+    QVERIFY(letGo);
+    QCOMPARE(serving.Asks(), 0);
+    QVERIFY(AskNowChannel::Request(Path(), 1000, 5000));
+    QCOMPARE(serving.Asks(), 1);
+}
+
+namespace {
+
+enum class Taken { Listener, ListenerBehindOurFile, DeadSocket };
+
+} // namespace
+
+void TestAskNowChannel::nameTakenByAnotherIsNotTrusted_data()
+{
+    QTest::addColumn<Taken>("how");
+    QTest::newRow("another user's listener") << Taken::Listener;
+    QTest::newRow("another user's listener, the file ours") << Taken::ListenerBehindOurFile;
+    QTest::newRow("another user's dead socket") << Taken::DeadSocket;
+}
+
+// Where the name is someone else's (a socket of another user, or a listener of another user behind
+// a file of ours), nothing is said to it and it is not replaced: the program runs without a
+// socket, and --ask-now asks itself.
+void TestAskNowChannel::nameTakenByAnotherIsNotTrusted()
+{
+    QFETCH(Taken, how);
+    SecondUser user;
+    if (!user.IsValid())
+        QSKIP(qPrintable(user.Why()));
+    // Another user cannot write in the user's runtime folder; root puts the socket there for it.
+    QTemporaryDir theirs;
+    QVERIFY(::chown(QFile::encodeName(theirs.path()).constData(), user.Uid(), user.Gid()) == 0);
+    const QByteArray bound = QFile::encodeName(theirs.filePath(QStringLiteral("s")));
+    std::optional<ForeignListener> listener;
+    if (how == Taken::DeadSocket) {
+        QCOMPARE(user.Run([&bound] { return LeaveStaleSocket(QFile::decodeName(bound)) ? 0 : 1; }), 0);
+    } else {
+        listener.emplace(user, bound);
+        QVERIFY(listener->IsListening());
+    }
+    QCOMPARE(::rename(bound.constData(), QFile::encodeName(Path()).constData()), 0);
+    if (how == Taken::ListenerBehindOurFile)
+        QCOMPARE(::chown(QFile::encodeName(Path()).constData(), ::geteuid(), ::getegid()), 0);
+    const ino_t inode = StatOf(Path()).st_ino;
+
+    AskNowChannel channel(Path());
+    QCOMPARE(channel.Open(true), AskNowChannel::Role::Alone);
+    QVERIFY(!AskNowChannel::Request(Path(), 1000, 1000));
+    QCOMPARE(StatOf(Path()).st_ino, inode);
+    if (listener)
+        QCOMPARE(listener->Received(), QByteArray());
+}
+
+// A process of another user that reaches the socket (root may give it the way) is not served.
+void TestAskNowChannel::peerOfAnotherUserIsNotServed()
+{
+    SecondUser user;
+    if (!user.IsValid())
+        QSKIP(qPrintable(user.Why()));
+    const QString path = Path();
+    AskNowChannel channel(path);
+    QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
+    QSignalSpy asks(&channel, &AskNowChannel::askNowRequested);
+    QVERIFY(::chmod(QFile::encodeName(m_runtime->path()).constData(), 0711) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0777) == 0);
+
+    // The other user's request: connected and written, then the answer read to the end.
+    int answer[2];
+    QVERIFY(::pipe(answer) == 0);
+    const pid_t peer = user.Start([&path, &answer] {
+        const platform::LocalSocket socket = platform::LocalSocket::Connect(path, 1000);
+        if (!socket.IsValid() || !socket.WriteAll(AskNowChannel::kRequest, 1000))
+            return 1;
+        const QByteArray reply = socket.ReadExactly(3, 10000);
+        return ::write(answer[1], reply.constData(), static_cast<size_t>(reply.size())) == reply.size() ? 0 : 1;
+    });
+    QVERIFY(peer > 0);
+    ::close(answer[1]);
+    // The program's loop runs here while the peer waits for its answer.
+    QSocketNotifier done(answer[0], QSocketNotifier::Read);
+    QSignalSpy readable(&done, &QSocketNotifier::activated);
+    QTRY_VERIFY_WITH_TIMEOUT(readable.count() > 0, 15000);
+    char reply[8];
+    const ssize_t got = ::read(answer[0], reply, sizeof reply);
+    ::close(answer[0]);
+    QCOMPARE(got, 0);
+    QCOMPARE(asks.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAskNowChannel)
