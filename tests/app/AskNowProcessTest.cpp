@@ -1,4 +1,5 @@
 #include "support/FileBytes.h"
+#include "support/ForeignListener.h"
 #include "support/QtPrinters.h"
 #include "support/WordBaseFixture.h"
 
@@ -8,6 +9,7 @@
 #include "store/WordBase.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -300,4 +302,41 @@ TEST_F(AskNowProcess, SilentClientsStarveTheProgramOfNothing)
     keepUp();
     EXPECT_EQ(AskNow().first, 0);
     End(*probe);
+}
+
+// Without a runtime folder the socket once lay in the shared temporary folder, where another user
+// could take its name first and answer every --ask-now without a question ever showing. Such a
+// socket now captures nothing: the program serves from a folder of the user's own.
+TEST_F(AskNowProcess, AnotherUsersSocketInTheTemporaryFolderCapturesNothing)
+{
+    SecondUser user;
+    if (!user.IsValid())
+        GTEST_SKIP() << user.Why().toStdString();
+    QTemporaryDir shared;
+    QTemporaryDir cache;
+    ASSERT_TRUE(shared.isValid() && cache.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    m_env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    m_env.insert(QStringLiteral("TMPDIR"), shared.path());
+    m_env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    // The name the program gave its socket there: lexibell-<uid>-<16 hex digits of the SHA-256 of
+    // the data folder's path>.
+    const QByteArray digits = QCryptographicHash::hash(
+        QFile::encodeName(QFileInfo(m_home.path()).canonicalFilePath()), QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(16);
+    const QByteArray taken
+        = QFile::encodeName(shared.path()) + "/lexibell-" + QByteArray::number(::getuid()) + '-' + digits;
+    ForeignListener listener(user, taken);
+    ASSERT_TRUE(listener.IsListening());
+
+    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    ASSERT_TRUE(running);
+    EXPECT_EQ(AskNow().first, 0);
+    EXPECT_TRUE(WaitForLine(*running, "shown", 10000));
+    EXPECT_EQ(listener.Received(), QByteArray());
+    End(*running);
+    // Its own socket, in the folder of its own, went with it.
+    EXPECT_EQ(
+        QDir(cache.filePath(QStringLiteral("lexibell-runtime"))).entryList(QDir::System | QDir::Files), QStringList {});
 }
