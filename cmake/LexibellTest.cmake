@@ -13,8 +13,10 @@ set(LEXIBELL_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/tests/plugins)
 # A plug-in folder with nothing in it, for the tests of a system without a speech engine.
 set(LEXIBELL_NO_PLUGIN_DIR ${CMAKE_BINARY_DIR}/tests/no-plugins)
 file(MAKE_DIRECTORY ${LEXIBELL_NO_PLUGIN_DIR})
+# XDG_CACHE_HOME: the ask-now socket's private folder, where a test gives no runtime folder, lies in
+# the build tree rather than in the home folder.
 set(LEXIBELL_TEST_ENVIRONMENT
-    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/cache
     QT_PLUGIN_PATH=${LEXIBELL_TEST_PLUGIN_DIR} LEXIBELL_SPEECH_ENGINE=lexibelltest)
 
 function(lexibell_add_test name)

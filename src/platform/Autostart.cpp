@@ -1,14 +1,18 @@
 #include "Autostart.h"
 
 #include "ProgramFolder.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <optional>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -165,15 +169,56 @@ bool IsOwnEntry(const QByteArray& text)
     return lines(text) == lines(EntryTemplate());
 }
 
-// The file at a path: its bytes, or nothing where no file stands there (a dangling link counts as
-// none). Entries are a few hundred bytes; a larger file is read in part only.
-std::optional<QByteArray> ReadEntry(const QString& path)
+// Entries are a few hundred bytes; a larger file is not taken for one.
+constexpr qint64 kMaxEntryBytes = 1 << 20;
+
+// What stands at an entry's path.
+struct Entry {
+    enum Kind {
+        None, // nothing, or a link to nothing or to what is no file
+        Blank, // a file of blanks only: no entry, and nothing to lose
+        Readable, // an entry with a [Desktop Entry] group, as text
+        Unreadable, // not an entry the program can read: left as it is
+    };
+    Kind kind = None;
+    QByteArray text; // Readable: the file's bytes
+    QString why; // Unreadable: what the program found
+};
+
+Entry ReadEntry(const QString& path)
 {
-    constexpr qint64 kMaxEntryBytes = 1 << 20;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(kMaxEntryBytes);
+    Entry entry;
+    QByteArray bytes;
+    switch (ReadRegularFile(path, kMaxEntryBytes, &bytes)) {
+    case FileRead::Read:
+        break;
+    case FileRead::Missing:
+        return entry;
+    case FileRead::NotRegular: {
+        // A link is replaced, whatever it leads to; a FIFO or a folder of that name is the user's.
+        struct stat info { };
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+            return entry;
+        return { Entry::Unreadable, {}, QStringLiteral("it is not a file") };
+    }
+    case FileRead::TooLarge:
+        return { Entry::Unreadable, {}, QStringLiteral("it is larger than 1 MiB") };
+    case FileRead::Failed:
+        return { Entry::Unreadable, {}, QStringLiteral("it cannot be read: %1").arg(qt_error_string(errno)) };
+    }
+    if (bytes.trimmed().isEmpty())
+        return { Entry::Blank, {}, {} };
+    // UTF-16, a byte-order mark before the group, or text without the group: whatever the user
+    // meant by it, the program does not know how to change it without losing some of it.
+    if (!EntryGroup(Lines(bytes)))
+        return { Entry::Unreadable, {}, QStringLiteral("it has no [Desktop Entry] group in UTF-8") };
+    return { Entry::Readable, bytes, {} };
+}
+
+// A user's entry the program cannot read is never replaced or removed: the reason, for the user.
+QString LeftAsItIs(const Entry& entry)
+{
+    return QStringLiteral("The program cannot read this entry (%1); it is left as it is.").arg(entry.why);
 }
 
 void SetError(QString* error, const QString& text)
@@ -184,6 +229,11 @@ void SetError(QString* error, const QString& text)
 
 bool WriteEntry(const QString& folder, const QString& path, const QByteArray& text, QString* error)
 {
+    // An entry written must read back.
+    if (text.size() > kMaxEntryBytes) {
+        SetError(error, QStringLiteral("The entry would be larger than 1 MiB; it is left as it is."));
+        return false;
+    }
     if (!QDir().mkpath(folder)) {
         SetError(error, QStringLiteral("cannot create the folder %1").arg(folder));
         return false;
@@ -238,11 +288,13 @@ QString Autostart::EntryPath() const
 
 bool Autostart::IsEnabled() const
 {
-    if (const std::optional<QByteArray> user = ReadEntry(EntryPath()))
-        return Starts(*user);
+    // Where the user's file stands, it decides, whatever it holds; one the program cannot read
+    // is taken to start nothing.
+    if (const Entry user = ReadEntry(EntryPath()); user.kind != Entry::None)
+        return user.kind == Entry::Readable && Starts(user.text);
     for (const QString& folder : m_systemFolders) {
-        if (const std::optional<QByteArray> system = ReadEntry(folder + u'/' + QLatin1String(kEntryName)))
-            return Starts(*system);
+        if (const Entry system = ReadEntry(folder + u'/' + QLatin1String(kEntryName)); system.kind != Entry::None)
+            return system.kind == Entry::Readable && Starts(system.text);
     }
     return false;
 }
@@ -252,23 +304,27 @@ bool Autostart::SetEnabled(bool enabled, QString* error) const
     if (IsEnabled() == enabled)
         return true;
     const QString path = EntryPath();
-    const std::optional<QByteArray> user = ReadEntry(path);
-    const bool handMade = user && !IsOwnEntry(*user) && EntryGroup(Lines(*user)).has_value();
+    const Entry entry = ReadEntry(path);
+    if (entry.kind == Entry::Unreadable) {
+        SetError(error, LeftAsItIs(entry));
+        return false;
+    }
+    const bool handMade = entry.kind == Entry::Readable && !IsOwnEntry(entry.text);
     if (enabled) {
         if (!handMade)
             return WriteEntry(m_userFolder, path, EntryText(m_command), error);
-        QList<QByteArray> lines = Lines(*user);
+        QList<QByteArray> lines = Lines(entry.text);
         SetEntryValue(lines, "Hidden", std::nullopt);
         if (IsFalse(EntryValue(lines, "X-GNOME-Autostart-enabled")))
             SetEntryValue(lines, "X-GNOME-Autostart-enabled", QByteArrayLiteral("true"));
         return WriteEntry(m_userFolder, path, Joined(lines), error);
     }
     if (handMade) {
-        QList<QByteArray> lines = Lines(*user);
+        QList<QByteArray> lines = Lines(entry.text);
         SetEntryValue(lines, "Hidden", QByteArrayLiteral("true"));
         return WriteEntry(m_userFolder, path, Joined(lines), error);
     }
-    if (user && !RemoveEntry(path, error))
+    if ((entry.kind == Entry::Readable || entry.kind == Entry::Blank) && !RemoveEntry(path, error))
         return false;
     // An entry of the system's still starts the program: the user's own, hidden, hides it.
     if (IsEnabled())

@@ -26,7 +26,7 @@ public:
 
     // Whether the session starts the program at login: the user's entry decides where it exists,
     // otherwise the first system entry; an entry that says Hidden=true (or, as GNOME reads it,
-    // X-GNOME-Autostart-enabled=false) starts nothing.
+    // X-GNOME-Autostart-enabled=false) starts nothing, and so does one the program cannot read.
     bool IsEnabled() const;
 
     // Makes IsEnabled() say enabled, touching no more of the user's entry than it must:
@@ -36,8 +36,10 @@ public:
     //   (Hidden=true), and where a system entry would still start the program, the user's entry
     //   hides it.
     // Files are replaced whole (written aside and renamed over), never left half written; a link
-    // in the entry's place is replaced, not followed. false, with the reason in error, when a
-    // file could not be written or removed.
+    // in the entry's place is replaced, not followed. A user's entry the program cannot read (not
+    // a file, over 1 MiB, or without a [Desktop Entry] group in UTF-8: UTF-16, a byte-order mark
+    // before the group, no group at all) is left as it is. false, with the reason in error, when
+    // an entry was left so or a file could not be written or removed.
     bool SetEnabled(bool enabled, QString* error = nullptr) const;
 
     // The entry the program writes for a command.

@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include "CodePage.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,11 +165,7 @@ Place Find(const Document& doc, const QString& section, const QString& key)
 
 bool ReadFile(const QString& file, QByteArray* bytes)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return ReadRegularFile(file, kMaxProfileBytes, bytes) == FileRead::Read;
 }
 
 QString CutToBuffer(QString text, int bufferChars)

@@ -16,7 +16,11 @@ namespace platform {
 //  - a file that begins with the UTF-16LE byte-order mark is read and written as UTF-16LE (a stray
 //    last byte, half a character, is ignored and not written back),
 //    any other file in the 8-bit code page (CodePage.h); a new file is 8-bit.
-// The file is opened, read or rewritten, and closed on every call.
+// The file is opened, read or rewritten, and closed on every call. Only a regular file of at most
+// kMaxProfileBytes is read (RegularFile.h); anything else reads as a missing file and is never
+// written.
+
+inline constexpr qint64 kMaxProfileBytes = 1 << 20;
 
 QString GetPrivateProfileString(
     const QString& section, const QString& key, const QString& defaultValue, int bufferChars, const QString& file);

@@ -18,6 +18,8 @@
 #include <optional>
 #include <ostream>
 
+#include <sys/stat.h>
+
 using platform::Autostart;
 
 namespace {
@@ -247,9 +249,87 @@ TEST_F(AutostartFolders, OwnEntryTurnedOnAgainNamesTheProgramOfNow)
     EXPECT_EQ(ReadBytes(UserEntry()), kOwn);
 }
 
-TEST_F(AutostartFolders, GarbageInTheEntrysPlaceIsReplacedWhenTurnedOn)
+// ---- entries the program cannot read ----
+
+QByteArray Utf16(const char* text)
 {
-    Put(UserEntry(), "not an entry at all\n");
+    const QString wide = QString::fromUtf8(text);
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+}
+
+struct UnreadableCase {
+    const char* name;
+    std::optional<QByteArray> text; // the file's bytes; none: a FIFO
+    const char* reason; // in the error
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AutostartUnreadable : public AutostartFolders, public testing::WithParamInterface<UnreadableCase> { };
+
+// Whatever the user meant by such a file, the program cannot change it without losing some of it:
+// turned on or off, it stays byte for byte, and turning on says why nothing was done. A system
+// entry beside it does not count: the user's file decides.
+TEST_P(AutostartUnreadable, IsLeftAsItIsAndSaysSo)
+{
+    const UnreadableCase& c = GetParam();
+    Put(SystemEntry(), kOwn);
+    if (c.text) {
+        Put(UserEntry(), *c.text);
+    } else {
+        ASSERT_TRUE(QDir().mkpath(Make().UserFolder()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(UserEntry()).constData(), 0600), 0);
+    }
+    const Autostart autostart = Make();
+    EXPECT_FALSE(autostart.IsEnabled());
+    QString error;
+    EXPECT_FALSE(autostart.SetEnabled(true, &error));
+    EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("left as it is"))) << error.toStdString();
+    EXPECT_TRUE(autostart.SetEnabled(false));
+    if (c.text)
+        EXPECT_EQ(ReadBytes(UserEntry()), *c.text);
+    else
+        EXPECT_TRUE(QFileInfo(UserEntry()).exists() && !QFileInfo(UserEntry()).isFile());
+    EXPECT_EQ(
+        QDir(autostart.UserFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "lexibell.desktop" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, AutostartUnreadable,
+    testing::Values(UnreadableCase { "noGroup", QByteArray("not an entry at all\n"), "no [Desktop Entry] group" },
+        UnreadableCase { "utf16", Utf16("[Desktop Entry]\nExec=lexibell\n"), "no [Desktop Entry] group" },
+        UnreadableCase {
+            "byteOrderMark", QByteArray("\xEF\xBB\xBF[Desktop Entry]\nExec=lexibell\n"), "no [Desktop Entry] group" },
+        // Its last line once fell past what was read, and Hidden=true after it.
+        UnreadableCase { "overOneMiB",
+            "[Desktop Entry]\nExec=lexibell\n# " + QByteArray(1 << 20, 'x') + "\nComment=the last line\n",
+            "larger than 1 MiB" },
+        UnreadableCase { "fifo", std::nullopt, "not a file" }),
+    [](const testing::TestParamInfo<UnreadableCase>& row) { return std::string(row.param.name); });
+
+// A hand-made entry so near the limit that hiding it would carry it over: left as it is too.
+TEST_F(AutostartFolders, EntryThatWouldGrowOverTheLimitIsLeftAsItIs)
+{
+    QByteArray text = "[Desktop Entry]\nExec=lexibell\n# ";
+    text += QByteArray((1 << 20) - text.size() - 1, 'x') + '\n';
+    ASSERT_EQ(text.size(), 1 << 20);
+    Put(UserEntry(), text);
+    ASSERT_TRUE(Make().IsEnabled());
+    QString error;
+    EXPECT_FALSE(Make().SetEnabled(false, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("larger than 1 MiB"))) << error.toStdString();
+    EXPECT_EQ(ReadBytes(UserEntry()), text);
+}
+
+// A file of blanks holds nothing to lose: turned on, the program's entry takes its place.
+TEST_F(AutostartFolders, BlankFileIsReplacedWhenTurnedOn)
+{
+    Put(UserEntry(), " \n\n");
+    EXPECT_FALSE(Make().IsEnabled());
     ASSERT_TRUE(Make().SetEnabled(true));
     EXPECT_EQ(ReadBytes(UserEntry()), kOwn);
 }

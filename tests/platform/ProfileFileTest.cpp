@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 using platform::GetPrivateProfileString;
 using platform::WritePrivateProfileString;
 
@@ -100,6 +104,59 @@ TEST(ProfileFile, MissingFileGivesDefault)
     TempHome home;
     EXPECT_EQ(Read(home.file(QStringLiteral("none.ini")), QStringLiteral("A"), QStringLiteral("b")), kDefault);
     EXPECT_EQ(Read(home.path(), QStringLiteral("A"), QStringLiteral("b")), kDefault); // a folder is no file
+}
+
+struct OddFileCase {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+};
+
+void PrintTo(const OddFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProfileOddFile : public testing::TestWithParam<OddFileCase> { };
+
+// What is not a regular file of at most kMaxProfileBytes reads as missing, at once (a FIFO would
+// hold the reader in open(), /dev/zero would be read until memory runs out), and is never written.
+TEST_P(ProfileOddFile, ReadsAsMissingAndIsNotWritten)
+{
+    TempHome home;
+    const QString file = home.file(QStringLiteral("odd.ini"));
+    ASSERT_TRUE(GetParam().make(file));
+    struct stat before { };
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+    EXPECT_EQ(Read(file, QStringLiteral("A"), QStringLiteral("k")), kDefault);
+    EXPECT_EQ(platform::ProfileSection(QStringLiteral("A"), file).Value(QStringLiteral("k"), kDefault, 260), kDefault);
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v"), file));
+    struct stat after { };
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileOddFile,
+    testing::Values(OddFileCase { "FIFO",
+                        [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; } },
+        OddFileCase {
+            "link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); } },
+        // The key is there, at the start, but the file is one byte over the limit.
+        OddFileCase { "over the limit", [](const QString& path) {
+                         return WriteBytes(path, "[A]\nk=v\n" + QByteArray(platform::kMaxProfileBytes - 7, ';'));
+                     } }));
+
+// A file at the limit still reads, and a link to a regular file reads as that file.
+TEST(ProfileFile, ReadsUpToTheLimitAndThroughLinks)
+{
+    TempHome home;
+    const QString file = home.file(QStringLiteral("full.ini"));
+    ASSERT_TRUE(WriteBytes(file, "[A]\nk=v\n" + QByteArray(platform::kMaxProfileBytes - 8, ';')));
+    EXPECT_EQ(Read(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("v"));
+    const QString link = home.file(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_EQ(Read(link, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("v"));
 }
 
 TEST(ProfileFile, BufferCutsValueAndDefault)

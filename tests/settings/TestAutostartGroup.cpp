@@ -33,6 +33,7 @@ private slots:
     void applyTurnsTheEntryOnAndOff();
     void untouchedOrCancelledChangesNothing();
     void failureIsShown();
+    void unreadableEntryIsLeftAndSaidSo();
     void textsFit_data();
     void textsFit();
 
@@ -189,6 +190,26 @@ void TestAutostartGroup::failureIsShown()
     QVERIFY2(m_messages[0].second.startsWith(QStringLiteral("Не удалось изменить файл автозапуска ") + UserEntry()),
         qPrintable(m_messages[0].second));
     QVERIFY(m_messages[0].second.contains(m_config.filePath(QStringLiteral("autostart"))));
+}
+
+// An entry the program cannot read (here one saved as UTF-16) is the user's text all the same: ticked
+// on, it stays as it is, and the warning says so, as for one that cannot be written.
+void TestAutostartGroup::unreadableEntryIsLeftAndSaidSo()
+{
+    const QString text = QStringLiteral("[Desktop Entry]\nExec=lexibell\n");
+    const QByteArray utf16
+        = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    Put(UserEntry(), utf16);
+    const auto dlg = Open();
+    QVERIFY(!Box(*dlg)->isChecked());
+    QTest::mouseClick(Box(*dlg), Qt::LeftButton);
+    QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].first, platform::MessageKind::Warning);
+    QVERIFY2(m_messages[0].second.startsWith(QStringLiteral("Не удалось изменить файл автозапуска ") + UserEntry()),
+        qPrintable(m_messages[0].second));
+    QVERIFY2(m_messages[0].second.contains(QLatin1String("left as it is")), qPrintable(m_messages[0].second));
+    QCOMPARE(ReadBytes(UserEntry()), utf16);
 }
 
 void TestAutostartGroup::textsFit_data()
