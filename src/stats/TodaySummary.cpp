@@ -1,6 +1,5 @@
 #include "TodaySummary.h"
 
-#include "quiz/Boxes.h"
 #include "store/AnswerTable.h"
 #include "store/ProgressTable.h"
 #include "store/WordTable.h"
@@ -49,6 +48,19 @@ bool AskedBelow(std::optional<QStringView> score, int notShow)
     return ok && std::isfinite(real) && real < notShow;
 }
 
+// The words past the last box. One count where the statistics' BoxCounts groups every row by box:
+// the glance needs only this one.
+int CountLearnedWords(CDatabase* db)
+{
+    ResultTable rows;
+    const QString statement
+        = QStringLiteral("SELECT count(*) FROM table_progress p JOIN table_words w ON w.id = p.WordId WHERE p.Box > %1")
+              .arg(kLastProgressBox);
+    if (!QuerySql(db, statement, 1, rows) || rows.first().isEmpty())
+        return 0;
+    return AsInt(rows.first().first().toLongLong());
+}
+
 } // namespace
 
 TodaySummary GatherToday(CDatabase* db, const Request& request)
@@ -64,7 +76,7 @@ TodaySummary GatherToday(CDatabase* db, const Request& request)
 
     if (request.learningMode == 1) {
         summary.dueNow = CountDueBoxedWords(db, request.now);
-        summary.learned = AsInt(BoxCounts(db).learned);
+        summary.learned = CountLearnedWords(db);
         return summary;
     }
     // By score: with a threshold the words below it are asked and the others learned;
