@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <utility>
@@ -32,7 +33,10 @@ NotificationQuestion::NotificationQuestion(QObject* parent)
 NotificationQuestion::NotificationQuestion(const QDBusConnection& bus, QObject* parent)
     : QObject(parent)
     , m_bus(bus)
+    , m_pDeadline(new QTimer(this))
 {
+    m_pDeadline->setSingleShot(true);
+    connect(m_pDeadline, &QTimer::timeout, this, &NotificationQuestion::OnDeadline);
 }
 
 NotificationQuestion::~NotificationQuestion()
@@ -88,10 +92,11 @@ void NotificationQuestion::QueryCapabilities(int question)
         }
         if (question == 0 || question != m_nQuestion || m_bQuestionDone)
             return;
+        // This reply decides for its own question, whatever another round still out may say.
         if (reply.isError() || !reply.value().contains(QLatin1String("actions")))
             Fail(question);
         else
-            Notify(question);
+            Notify(question, reply.value().contains(QLatin1String("body-markup")));
     });
 }
 
@@ -111,12 +116,12 @@ void NotificationQuestion::Ask(const QString& summary, const QString& body, cons
     QueryCapabilities(question);
 }
 
-void NotificationQuestion::Notify(int question)
+void NotificationQuestion::Notify(int question, bool markup)
 {
     QStringList actions;
     for (qsizetype i = 0; i < m_meanings.size(); ++i)
         actions << QString::number(i) << m_meanings.at(i);
-    CallNotify(m_strSummary, BodyText(m_strBody, m_bBodyMarkup), actions, 0, m_nExpireMs,
+    CallNotify(m_strSummary, BodyText(m_strBody, markup), actions, 0, m_nExpireMs,
         [this, question](bool ok, uint id, const QString& server) {
             if (question != m_nQuestion || m_bQuestionDone) {
                 // Replaced or taken back while the call was out.
@@ -129,7 +134,19 @@ void NotificationQuestion::Notify(int question)
                 return;
             }
             m_question = { id, server };
+            if (m_nExpireMs > 0)
+                m_pDeadline->start(m_nExpireMs + kExpiryGraceMs);
         });
+}
+
+void NotificationQuestion::OnDeadline()
+{
+    if (m_bQuestionDone || m_question.id == 0)
+        return;
+    m_bQuestionDone = true;
+    CloseNotification(m_question);
+    m_question = {};
+    emit closed(Closed::Expired);
 }
 
 void NotificationQuestion::ShowVerdict(const QString& summary, const QString& body, int expireMs)
@@ -183,6 +200,7 @@ void NotificationQuestion::CloseNotification(const Shown& shown)
 void NotificationQuestion::CloseAll()
 {
     m_bQuestionDone = true;
+    m_pDeadline->stop();
     CloseNotification(m_question);
     m_question = {};
     // A verdict whose reply is still out closes itself when it comes.
@@ -209,6 +227,7 @@ void NotificationQuestion::OnActionInvoked(uint id, const QString& key, const QD
     if (!ok || key != QString::number(index) || index < 0 || index >= m_meanings.size())
         return;
     m_bQuestionDone = true;
+    m_pDeadline->stop();
     // Servers close a notification whose action was invoked, unless it is meant to stay; then
     // the question is closed here, as the window's buttons go once answered.
     CloseNotification(m_question);
@@ -225,6 +244,7 @@ void NotificationQuestion::OnNotificationClosed(uint id, uint reason, const QDBu
     if (m_bQuestionDone || m_question.id == 0 || id != m_question.id || message.service() != m_question.server)
         return;
     m_bQuestionDone = true;
+    m_pDeadline->stop();
     m_question = {};
     const Closed why = reason >= 1 && reason <= 3 ? static_cast<Closed>(reason) : Closed::Undefined;
     emit closed(why);

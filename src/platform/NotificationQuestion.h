@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDBusMessage;
+class QTimer;
 
 namespace platform {
 
@@ -19,7 +20,8 @@ namespace platform {
 //    reports failed(); with it, it shows the question. A click on a meaning reports answered(i);
 //    the notification closed otherwise (dismissed, expired, closed by the server) reports
 //    closed(reason). One of answered, closed and failed comes for each question, unless the
-//    question is replaced by the next Ask() or taken back by CloseAll() first.
+//    question is replaced by the next Ask() or taken back by CloseAll() first. A question given a
+//    time of its own is closed here once the server has let it pass.
 //  - Only signals for the question's own notification id, sent by the very connection that
 //    answered its Notify call (the bus name that owned org.freedesktop.Notifications then), count;
 //    anything else on the bus is ignored.
@@ -30,6 +32,7 @@ class NotificationQuestion : public QObject {
 
 public:
     static constexpr int kCallTimeoutMs = 3000;
+    static constexpr int kExpiryGraceMs = 1000;
 
     // What the server said it can do.
     enum class Support {
@@ -60,7 +63,10 @@ public:
 
     // Shows a question: summary (the word) and body as text, one action per meaning (at most
     // three). Replaces a question still open, which is then closed without a report.
-    // expireMs: -1 leaves the time to the server, 0 keeps it until it is answered or dismissed.
+    // expireMs: -1 leaves the time to the server, 0 keeps it until it is answered or dismissed. A
+    // time above 0 also holds where the server keeps notifications longer than asked (some keep
+    // them in a list until the user clears it) or goes away: kExpiryGraceMs after it, the
+    // question is closed here and reports Expired.
     void Ask(const QString& summary, const QString& body, const QStringList& meanings, int expireMs = -1);
     // Shows the verdict in a notification of its own, without actions, replacing a verdict shown
     // before. It reports nothing.
@@ -98,7 +104,8 @@ private:
 
     void Subscribe();
     void QueryCapabilities(int question);
-    void Notify(int question);
+    void Notify(int question, bool markup);
+    void OnDeadline();
     void CallNotify(const QString& summary, const QString& body, const QStringList& actions, uint replaces,
         int expireMs, std::function<void(bool ok, uint id, const QString& server)> done);
     void CloseNotification(const Shown& shown);
@@ -118,6 +125,7 @@ private:
     QStringList m_meanings;
     int m_nExpireMs = -1;
     Shown m_question;
+    QTimer* m_pDeadline;
 
     int m_nVerdict = 0;
     Shown m_verdict;

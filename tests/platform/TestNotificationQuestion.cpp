@@ -119,6 +119,8 @@ private slots:
     void onlyTheServersSignalsForTheQuestionCount();
     void wordsAreShownAsText_data();
     void wordsAreShownAsText();
+    void capabilitiesAskedMeanwhileLeaveTheQuestionsTextAlone();
+    void questionWithATimeEndsWhenTheServerKeepsIt();
     void replacedOrTakenBackQuestionsReportNothing();
     void verdictReplacesTheLastOneAndIsClosedWithTheRest();
     void failedOrUnansweredNotifyFails();
@@ -444,6 +446,46 @@ void TestNotificationQuestion::wordsAreShownAsText()
     QCOMPARE(m_server->notified.first().summary, typed);
     QCOMPARE(m_server->notified.first().actions, (QStringList { "0", typed, "1", "<i>", "2", "&" }));
     QCOMPARE(NotificationQuestion::BodyText(typed, markup), body);
+}
+
+// The settings may ask what the server can do while a question's own answer is out: the question
+// goes by the answer it asked for.
+void TestNotificationQuestion::capabilitiesAskedMeanwhileLeaveTheQuestionsTextAlone()
+{
+    Serve();
+    m_server->capabilities = { QStringLiteral("actions"), QStringLiteral("body-markup") };
+    NotificationQuestion question(*m_client, nullptr);
+    QSignalSpy known(&question, &NotificationQuestion::capabilitiesKnown);
+    question.Ask(QStringLiteral("word"), QStringLiteral("<i>"), { QStringLiteral("a"), QStringLiteral("b") });
+    question.AskCapabilities();
+    QTRY_COMPARE(m_server->notified.size(), 1);
+    QCOMPARE(m_server->notified.first().body, QStringLiteral("&lt;i&gt;"));
+    QTRY_COMPARE(known.count(), 1);
+    QVERIFY(question.HasBodyMarkup());
+}
+
+// A server that keeps the notification past the time it was given (GNOME lists it until the user
+// clears the list) or never says anything more: the question is closed, as expired, a moment
+// after its time; a click that comes later is no answer.
+void TestNotificationQuestion::questionWithATimeEndsWhenTheServerKeepsIt()
+{
+    Serve();
+    NotificationQuestion question(*m_client, nullptr);
+    QSignalSpy answered(&question, &NotificationQuestion::answered);
+    QSignalSpy closed(&question, &NotificationQuestion::closed);
+    question.Ask(QStringLiteral("word"), QString(), { QStringLiteral("a"), QStringLiteral("b") }, 200);
+    QTRY_COMPARE(m_server->notified.size(), 1);
+    QCOMPARE(m_server->notified.first().expire, 200);
+    const uint id = m_server->lastId;
+    QVERIFY(closed.wait(200 + NotificationQuestion::kExpiryGraceMs * 5));
+    QCOMPARE(closed.first().first().value<Closed>(), Closed::Expired);
+    QVERIFY(!question.IsAsking());
+    QTRY_COMPARE(m_server->closeCalls, QList<uint> { id });
+    emit m_server->ActionInvoked(id, QStringLiteral("0"));
+    emit m_server->NotificationClosed(id, 3);
+    Flush(*m_services);
+    QCOMPARE(answered.count(), 0);
+    QCOMPARE(closed.count(), 1);
 }
 
 // A new question replaces one still open, which is closed and reports nothing; a question taken
