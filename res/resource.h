@@ -150,6 +150,13 @@ enum : int {
     // The word editor's import again: what a finished import did not take as it stood.
     ImportNotStored = 54, // %1 lines of a CSV file the word file did not take
     ImportShortened = 55, // %1 words added with a word or meaning cut to %2 characters
+    // The home window's glance at today.
+    HomeToday = 56,
+    HomeAnswers = 57, // %1 reminder answers today, %2 of them right, %3 their share
+    HomeNoAnswers = 58,
+    HomeDueNow = 59, // %1 words due now
+    FirstHomeText = HomeToday,
+    LastHomeText = HomeDueNow,
     // The word editor's list: its context menu, export and the messages of both.
     EditWordCommand = 60,
     EditMeaningCommand = 61,
@@ -180,6 +187,14 @@ enum : int {
     DirectionBoth = 80,
     FirstLearningText = LearningGroup,
     LastLearningText = DirectionBoth,
+    // The question in a desktop notification: the verdict's line, the further settings' choice and
+    // why it may not be had.
+    NotifyRightMeaning = 81, // %1 the right meaning
+    NotifyInsteadOfWindow = 82,
+    NotifyNoActions = 83,
+    NotifyWaylandOnly = 84,
+    FirstNotificationText = NotifyRightMeaning,
+    LastNotificationText = NotifyWaylandOnly,
     // The statistics window: its tray item and caption, the answers of 30 days, the words' progress.
     Statistics = 85,
     StatsAnswersTitle = 86,
@@ -231,6 +246,8 @@ enum : int {
     PauseEndTomorrow = 110, // %1 the time
     FirstGateText = RemindersGroup,
     LastGateText = PauseEndTomorrow,
+    // The tray's tooltip: its line about today.
+    TrayToday = 111, // %1 words due now, %2 answers today
     // Pronunciation: the further settings' group and the quiz windows' button.
     PronunciationGroup = 130,
     SayNewWords = 131,

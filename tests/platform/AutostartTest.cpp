@@ -370,6 +370,22 @@ TEST_F(AutostartFolders, LinkedEntryIsReplacedNotFollowed)
     EXPECT_EQ(ValidationErrors(UserEntry()), QString());
 }
 
+// ---- the menu's entry ----
+
+// The applications menu's entry with its actions (the windows it opens from the launcher) is one the
+// desktops take; an action named without its group would not be.
+TEST_F(AutostartFolders, PackagedMenuEntryIsValid)
+{
+    const QString packaged = QStringLiteral(LEXIBELL_SOURCE_DIR "/packaging/lexibell.desktop");
+    EXPECT_EQ(ValidationErrors(packaged), QString());
+    QByteArray broken = ReadBytes(packaged);
+    ASSERT_TRUE(broken.contains("\nActions="));
+    broken.replace("\nActions=", "\nActions=gone;");
+    const QString copy = m_user.filePath(QStringLiteral("lexibell.desktop"));
+    Put(copy, broken);
+    EXPECT_NE(ValidationErrors(copy), QString());
+}
+
 // ---- where the folders are ----
 
 struct FolderCase {

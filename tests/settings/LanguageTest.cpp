@@ -67,6 +67,8 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
     for (int i = UiText::FirstExtra; i < CTextTable::kSize; ++i) {
         const bool builtIn = (i >= UiText::ImportSummary && i <= UiText::ImportAllFiles) || i == UiText::WordFileRefused
             || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
+            || (i >= UiText::FirstHomeText && i <= UiText::LastHomeText)
+            || (i >= UiText::FirstNotificationText && i <= UiText::LastNotificationText) || i == UiText::TrayToday
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
             || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
