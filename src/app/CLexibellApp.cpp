@@ -3,10 +3,15 @@
 #include "AppIcon.h"
 #include "AskNowChannel.h"
 #include "CLexibellDlg.h"
+#include "DesktopProbes.h"
+#include "Reminder.h"
 #include "Version.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Termination.h"
+#include "platform/TimerHost.h"
+#include "settings/SettingsStore.h"
 
+#include <QDateTime>
 #include <QEvent>
 
 CLexibellApp::CLexibellApp(int& argc, char** argv)
@@ -45,7 +50,13 @@ bool CLexibellApp::InitInstance()
     if (channel.Open(askNow) == AskNowChannel::Role::Handed)
         return false;
 
-    CLexibellDlg dlg(m_strTexts);
+    // The long-lived objects of the run: the settings in memory, the reminder's timers and running,
+    // and the window that shows it.
+    SettingsStore settings;
+    platform::QtTimerHost timers;
+    Reminder reminder(settings, timers, [] { return QDateTime::currentDateTime(); });
+    reminder.SetProbes(DesktopProbes(reminder));
+    CLexibellDlg dlg(m_strTexts, reminder);
     connect(&channel, &AskNowChannel::askNowRequested, &dlg, &CLexibellDlg::AskNow);
     // The reminder window hides and shows all the time, and hiding a dialog ends its own modal
     // loop; so the window is created and the application's event loop is its run.
