@@ -3,15 +3,11 @@
 #include "AppIcon.h"
 #include "AskNowChannel.h"
 #include "CLexibellDlg.h"
-#include "DesktopProbes.h"
-#include "Reminder.h"
+#include "ProgramReminder.h"
 #include "Version.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Termination.h"
-#include "platform/TimerHost.h"
-#include "settings/SettingsStore.h"
 
-#include <QDateTime>
 #include <QEvent>
 
 CLexibellApp::CLexibellApp(int& argc, char** argv)
@@ -50,13 +46,10 @@ bool CLexibellApp::InitInstance()
     if (channel.Open(askNow) == AskNowChannel::Role::Handed)
         return false;
 
-    // The long-lived objects of the run: the settings in memory, the reminder's timers and running,
-    // and the window that shows it.
-    SettingsStore settings;
-    platform::QtTimerHost timers;
-    Reminder reminder(settings, timers, [] { return QDateTime::currentDateTime(); });
-    reminder.SetProbes(DesktopProbes(reminder));
-    CLexibellDlg dlg(m_strTexts, reminder);
+    // The long-lived objects of the run: the settings in memory and the reminder's running, and the
+    // window that shows it, which goes first.
+    ProgramReminder program;
+    CLexibellDlg dlg(m_strTexts, program.m_reminder);
     connect(&channel, &AskNowChannel::askNowRequested, &dlg, &CLexibellDlg::AskNow);
     // The reminder window hides and shows all the time, and hiding a dialog ends its own modal
     // loop; so the window is created and the application's event loop is its run.

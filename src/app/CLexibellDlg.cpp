@@ -2,10 +2,9 @@
 
 #include "AppIcon.h"
 #include "CAboutDlg.h"
-#include "DesktopProbes.h"
 #include "FramePlacement.h"
+#include "ProgramReminder.h"
 #include "QuizFace.h"
-#include "Reminder.h"
 #include "TrayIcon.h"
 #include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
@@ -30,33 +29,18 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
 } // namespace
 
-// The reminder of a window made without one, and what it runs on.
-struct CLexibellDlg::OwnReminder {
-    explicit OwnReminder(platform::TimerHost* timers)
-        : ownTimers(timers ? nullptr : std::make_unique<platform::QtTimerHost>())
-        , reminder(settings, timers ? *timers : *ownTimers, [] { return QDateTime::currentDateTime(); })
-    {
-        reminder.SetProbes(DesktopProbes(reminder));
-    }
-
-    SettingsStore settings;
-    std::unique_ptr<platform::TimerHost> ownTimers;
-    Reminder reminder;
-};
-
 CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
-    : CLexibellDlg(texts, std::make_unique<OwnReminder>(timers))
+    : CLexibellDlg(texts, std::make_unique<ProgramReminder>(timers))
 {
 }
 
-CLexibellDlg::CLexibellDlg(CTextTable& texts, std::unique_ptr<OwnReminder> own)
-    : CLexibellDlg(texts, own->reminder)
+CLexibellDlg::CLexibellDlg(CTextTable& texts, std::unique_ptr<ProgramReminder> own)
+    : CLexibellDlg(texts, own->m_reminder)
 {
     m_pOwn = std::move(own);
 }
@@ -82,10 +66,10 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, Reminder& reminder)
     connect(&reminder, &Reminder::countdownShown, this, &CLexibellDlg::ShowCountdown);
     connect(&reminder, &Reminder::countdownChanged, this, [this](int value) { SetDlgItemInt(IDC_COUNTDOWN, value); });
     connect(&reminder, &Reminder::quizEnded, this, &CLexibellDlg::EndQuiz);
-    connect(&reminder, &Reminder::pauseChanged, this, &CLexibellDlg::UpdatePauseDisplay);
-    m_pPauseTimer = new QTimer(this);
-    m_pPauseTimer->setSingleShot(true);
-    connect(m_pPauseTimer, &QTimer::timeout, this, &CLexibellDlg::UpdatePauseDisplay);
+    connect(&reminder, &Reminder::pauseChanged, this, [this] {
+        if (m_pTray)
+            m_pTray->UpdatePause();
+    });
 }
 
 CLexibellDlg::CLexibellDlg(CLexibellDlg& mainDlg, int templateId)
@@ -127,41 +111,6 @@ Reminder& CLexibellDlg::Running() const
     if (m_pReminder)
         return *m_pReminder;
     return static_cast<CLexibellDlg*>(parentWidget())->Running();
-}
-
-ReminderSchedule* CLexibellDlg::Schedule() const
-{
-    return m_pReminder ? &m_pReminder->Schedule() : nullptr;
-}
-
-SettingsStore& CLexibellDlg::Settings() const
-{
-    return Running().Settings();
-}
-
-CSettingsRecord& CLexibellDlg::Record() const
-{
-    return Running().m_record;
-}
-
-AnswerLog* CLexibellDlg::Log() const
-{
-    return m_pReminder ? &m_pReminder->Log() : nullptr;
-}
-
-bool CLexibellDlg::IsAskedByUser() const
-{
-    return m_pReminder && m_pReminder->IsAskedByUser();
-}
-
-QToolButton* CLexibellDlg::SayButton() const
-{
-    return m_pFace ? m_pFace->SayButton() : nullptr;
-}
-
-WordSpeech& CLexibellDlg::Speech() const
-{
-    return m_pFace->Speech();
 }
 
 int CLexibellDlg::GetAnswerButtonId(int index) const
@@ -239,7 +188,7 @@ void CLexibellDlg::AddTrayIcon()
     connect(m_pTray, &TrayIcon::wordEditorRequested, this, &CLexibellDlg::OpenWordEditor);
     connect(m_pTray, &TrayIcon::settingsRequested, this, &CLexibellDlg::OpenSettings);
     connect(m_pTray, &TrayIcon::helpRequested, this, &CLexibellDlg::OpenHelp);
-    connect(m_pTray, &TrayIcon::aboutRequested, this, &CLexibellDlg::OpenAbout);
+    connect(m_pTray, &TrayIcon::aboutRequested, this, [this] { OpenAbout(false); });
     connect(m_pTray, &TrayIcon::statisticsRequested, this, &CLexibellDlg::OpenStatistics);
     connect(m_pTray, &TrayIcon::pauseOneHourRequested, this, [this] { m_pReminder->Pause(PauseLength::OneHour); });
     connect(m_pTray, &TrayIcon::pauseUntilMorningRequested, this,
@@ -247,6 +196,8 @@ void CLexibellDlg::AddTrayIcon()
     connect(m_pTray, &TrayIcon::resumeRequested, m_pReminder, &Reminder::Resume);
     connect(m_pTray, &TrayIcon::quitRequested, this, &CLexibellDlg::Quit);
     connect(m_pTray, &TrayIcon::askNowRequested, this, &CLexibellDlg::AskNow);
+    m_pTray->FollowPause(
+        [this] { return m_pReminder->Gate().Now(); }, [this] { return m_pReminder->Gate().PausedUntil(); });
 }
 
 void CLexibellDlg::FinishStartUp(bool connected)
@@ -269,9 +220,10 @@ void CLexibellDlg::ApplyWindowTexts()
     SetDlgItemText(IDC_HIDE, m_texts[UiText::Hide]);
     SetWindowText(m_texts[UiText::ProgramName]);
     // Menus that are exported to the desktop may show without asking first.
-    if (m_pTray)
+    if (m_pTray) {
         m_pTray->RebuildMenu();
-    UpdatePauseDisplay();
+        m_pTray->UpdatePause();
+    }
 }
 
 void CLexibellDlg::OnCommand(int id)
@@ -291,14 +243,8 @@ void CLexibellDlg::OnCommand(int id)
 
 void CLexibellDlg::OnSysCommand(int id)
 {
-    if ((id & ~0xF) != IDM_ABOUTBOX)
-        return;
-    auto* about = new CAboutDlg(m_texts, this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->Create();
-    // Modal to the reminder window without a nested event loop.
-    about->setWindowModality(Qt::WindowModal);
-    about->show();
+    if ((id & ~0xF) == IDM_ABOUTBOX)
+        OpenAbout(true);
 }
 
 void CLexibellDlg::contextMenuEvent(QContextMenuEvent* event)
@@ -319,10 +265,17 @@ void CLexibellDlg::OnAnswer(int index)
 void CLexibellDlg::ShowReminder(bool askedByUser)
 {
     m_bHidden = false;
+    // Even where a window manager hands the new window the keyboard, a key typed for another
+    // program lands on the question text, not on an answer. Asked for, the window takes the
+    // keyboard, and Space and Enter still answer nothing until the user picks a button; the digits
+    // do.
+    if (QWidget* question = GetDlgItem(IDC_QUESTION); question && !isVisible())
+        question->setFocus(Qt::OtherFocusReason);
+    setAttribute(Qt::WA_ShowWithoutActivating, !askedByUser);
+    show();
+    raise();
     if (askedByUser)
-        ShowAskedFor();
-    else
-        ShowUnfocused();
+        activateWindow();
 }
 
 void CLexibellDlg::ShowDrawn(DrawOutcome outcome)
@@ -360,52 +313,6 @@ void CLexibellDlg::EndQuiz()
     update();
 }
 
-void CLexibellDlg::StartReminderTimer()
-{
-    if (m_pReminder)
-        m_pReminder->StartReminderTimer();
-}
-
-void CLexibellDlg::StopReminderTimer()
-{
-    if (m_pReminder)
-        m_pReminder->StopReminderTimer();
-}
-
-void CLexibellDlg::StartCountdown()
-{
-    if (m_pReminder)
-        m_pReminder->StartCountdown();
-}
-
-void CLexibellDlg::ResetQuiz()
-{
-    if (m_pReminder)
-        m_pReminder->ResetQuiz();
-}
-
-void CLexibellDlg::LoadSettings()
-{
-    Running().LoadSettings();
-}
-
-void CLexibellDlg::AskNow()
-{
-    if (m_pReminder)
-        m_pReminder->AskNow();
-}
-
-void CLexibellDlg::ShowAskedFor()
-{
-    // Space and Enter still answer nothing until the user picks a button; the digits do.
-    if (QWidget* question = GetDlgItem(IDC_QUESTION); question && !isVisible())
-        question->setFocus(Qt::OtherFocusReason);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
-    show();
-    raise();
-    activateWindow();
-}
-
 void CLexibellDlg::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -425,17 +332,6 @@ void CLexibellDlg::keyPressEvent(QKeyEvent* event)
         }
     }
     platform::CDialog::keyPressEvent(event);
-}
-
-void CLexibellDlg::ShowUnfocused()
-{
-    // Even where a window manager hands the new window the keyboard, a key typed for another
-    // program lands on the question text, not on an answer.
-    if (QWidget* question = GetDlgItem(IDC_QUESTION); question && !isVisible())
-        question->setFocus(Qt::OtherFocusReason);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    show();
-    raise();
 }
 
 void CLexibellDlg::paintEvent(QPaintEvent* event)
@@ -471,23 +367,6 @@ void CLexibellDlg::Quit()
 {
     // Not quit(): that asks every window to close first, and the reminder window refuses.
     QCoreApplication::exit(0);
-}
-
-void CLexibellDlg::UpdatePauseDisplay()
-{
-    if (!m_pReminder || !m_pTray)
-        return;
-    const QDateTime now = m_pReminder->Gate().Now();
-    const QDateTime end = m_pReminder->Gate().PausedUntil();
-    if (!end.isValid()) {
-        m_pPauseTimer->stop();
-        m_pTray->SetPauseText(QString());
-        return;
-    }
-    m_pTray->SetPauseText(PausedUntilText(end, now, m_texts[UiText::PausedUntil], m_texts[UiText::PauseEndTomorrow]));
-    // Once a minute at most, so that "tomorrow" turns into today at midnight and a computer that
-    // slept finds the pause over when it wakes.
-    m_pPauseTimer->start(static_cast<int>(std::clamp<qint64>(now.msecsTo(end) + 1, 1, ReminderGate::kLongestWaitMs)));
 }
 
 void CLexibellDlg::OpenTrainer()
@@ -526,11 +405,14 @@ void CLexibellDlg::OpenHelp()
     platform::ShellOpen(QFileInfo::exists(chm) ? chm : platform::ProgramFilePath(QStringLiteral("help.html")));
 }
 
-void CLexibellDlg::OpenAbout()
+void CLexibellDlg::OpenAbout(bool modal)
 {
     auto* about = new CAboutDlg(m_texts, this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->Create();
+    // Modal to the reminder window without a nested event loop.
+    if (modal)
+        about->setWindowModality(Qt::WindowModal);
     about->show();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuizFace.h"
+#include "Reminder.h"
 #include "platform/Dialog.h"
 #include "quiz/Quiz.h"
 #include "stats/StatisticsDlg.h"
@@ -9,20 +11,13 @@
 
 #include <memory>
 
-class AnswerLog;
-class CSettingsRecord;
 class CTextTable;
 class FramePlacement;
 class QMenu;
-class QTimer;
 class QToolButton;
-class QuizFace;
-class Reminder;
-class ReminderSchedule;
-class SettingsStore;
 class TrayIcon;
 class WordSpeech;
-enum class PauseLength;
+struct ProgramReminder;
 namespace platform {
 class TimerHost;
 } // namespace platform
@@ -34,9 +29,8 @@ class TimerHost;
 // own menu.
 class CLexibellDlg : public platform::CDialog {
 private:
-    struct OwnReminder;
-    // Declared first: the references below are bound to what these hold.
-    std::unique_ptr<OwnReminder> m_pOwn;
+    // A reminder of the window's own; destroyed last, after the windows opened from here.
+    std::unique_ptr<ProgramReminder> m_pOwn;
     // nullptr in a trainer.
     Reminder* const m_pReminder;
     // A trainer's own quiz.
@@ -54,13 +48,31 @@ public:
 
     // Control id of the answer button at position 0, 1 or 2; any other value is returned unchanged.
     virtual int GetAnswerButtonId(int index) const;
-    virtual void ResetQuiz();
+    // The reminder's end of the quiz: the window hides and the reminder timer runs.
+    virtual void ResetQuiz()
+    {
+        if (m_pReminder)
+            m_pReminder->ResetQuiz();
+    }
 
-    void StartReminderTimer();
-    void StopReminderTimer();
-    void StartCountdown();
+    // The schedule's, through the reminder; nothing in a trainer.
+    void StartReminderTimer()
+    {
+        if (m_pReminder)
+            m_pReminder->StartReminderTimer();
+    }
+    void StopReminderTimer()
+    {
+        if (m_pReminder)
+            m_pReminder->StopReminderTimer();
+    }
+    void StartCountdown()
+    {
+        if (m_pReminder)
+            m_pReminder->StartCountdown();
+    }
     // The settings record from the settings in memory (which follow the file whenever it is read).
-    void LoadSettings();
+    void LoadSettings() { Running().LoadSettings(); }
     // Settings confirmed in the settings dialog: timer restarted, settings and texts reloaded.
     void ApplySettings();
     // The user asks for a question now (a left click on the tray icon, `lexibell --ask-now`): it
@@ -68,33 +80,37 @@ public:
     // already on screen stays as it is. Either way the window may take the keyboard, since the user
     // asked for it: keys 1, 2 and 3 answer, Esc hides it. Before start-up has finished, the
     // question comes as soon as it has.
-    void AskNow();
+    void AskNow()
+    {
+        if (m_pReminder)
+            m_pReminder->AskNow();
+    }
     // Whether the reminder on screen was asked for by the user (and so answers keys).
-    bool IsAskedByUser() const;
+    bool IsAskedByUser() const { return m_pReminder && m_pReminder->IsAskedByUser(); }
 
     CTextTable& Texts() const { return m_texts; }
     // nullptr in a trainer.
-    ReminderSchedule* Schedule() const;
+    ReminderSchedule* Schedule() const { return m_pReminder ? &m_pReminder->Schedule() : nullptr; }
     // The reminder's running; the trainer's is its reminder window's.
     Reminder& Running() const;
-    SettingsStore& Settings() const;
-    // The settings record, whose spec members this window names below.
-    CSettingsRecord& Record() const;
+    SettingsStore& Settings() const { return Running().Settings(); }
+    // The settings record, whose members the window also names below.
+    CSettingsRecord& Record() const { return Running().m_record; }
     // nullptr before start-up.
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
     QMenu* SystemMenu() const { return m_pSystemMenu; }
-    // The answer log that the reminder's quiz and every trainer's write to.
-    AnswerLog* Log() const;
+    // The answer log that the reminder's quiz and every trainer's write to; nullptr in a trainer.
+    AnswerLog* Log() const { return m_pReminder ? &m_pReminder->Log() : nullptr; }
     // The statistics window while it is open, else nullptr.
     StatisticsDlg* Statistics() const { return m_pStatistics; }
     // The question, its speaker button, the answers, the fonts and the verdict; nullptr before
     // the window is created.
     QuizFace* Face() const { return m_pFace; }
     // The speaker button at the right end of the question text; nullptr until it first shows.
-    QToolButton* SayButton() const;
+    QToolButton* SayButton() const { return m_pFace ? m_pFace->SayButton() : nullptr; }
     // What this window's word is said with.
-    WordSpeech& Speech() const;
+    WordSpeech& Speech() const { return m_pFace->Speech(); }
 
     QIcon m_hIcon;
     bool m_bHidden = false;
@@ -135,9 +151,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    CLexibellDlg(CTextTable& texts, std::unique_ptr<OwnReminder> own);
+    CLexibellDlg(CTextTable& texts, std::unique_ptr<ProgramReminder> own);
 
     void AddTrayIcon();
+    // Shows the window; asked for by the user, it takes the keyboard.
     void ShowReminder(bool askedByUser);
     void ShowDrawn(DrawOutcome outcome);
     void ShowNoQuestion();
@@ -145,25 +162,20 @@ private:
     void EndQuiz();
     // The start-up steps after the word store is open: schedule, question members, texts.
     void FinishStartUp(bool connected);
-    void ShowUnfocused();
-    // Shows the window and hands it the keyboard, for a reminder the user asked for.
-    void ShowAskedFor();
     void ApplyWindowTexts();
     void HideNow();
     void OpenTrainer();
     void OpenWordEditor();
     void OpenSettings();
     void OpenHelp();
-    void OpenAbout();
+    // modal: to the reminder window (its own menu's About); otherwise one more modeless box.
+    void OpenAbout(bool modal);
     void OpenStatistics();
     void Quit();
-    // The tray's tooltip and pause item follow the pause in force; looked at again when it ends.
-    void UpdatePauseDisplay();
 
     CTextTable& m_texts;
     QuizFace* m_pFace = nullptr;
     QPointer<StatisticsDlg> m_pStatistics;
-    QTimer* m_pPauseTimer = nullptr;
     std::unique_ptr<FramePlacement> m_placement;
     TrayIcon* m_pTray = nullptr;
     QMenu* m_pSystemMenu = nullptr;

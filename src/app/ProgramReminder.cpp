@@ -1,12 +1,15 @@
-#include "DesktopProbes.h"
+#include "ProgramReminder.h"
 
-#include "Reminder.h"
 #include "platform/DoNotDisturb.h"
 #include "platform/FullScreen.h"
+#include "platform/TimerHost.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <memory>
+
+namespace {
 
 ReminderGate::Probes DesktopProbes(Reminder& reminder)
 {
@@ -35,3 +38,14 @@ ReminderGate::Probes DesktopProbes(Reminder& reminder)
     };
     return probes;
 }
+
+} // namespace
+
+ProgramReminder::ProgramReminder(platform::TimerHost* timers)
+    : m_ownTimers(timers ? nullptr : std::make_unique<platform::QtTimerHost>())
+    , m_reminder(m_settings, timers ? *timers : *m_ownTimers, [] { return QDateTime::currentDateTime(); })
+{
+    m_reminder.SetProbes(DesktopProbes(m_reminder));
+}
+
+ProgramReminder::~ProgramReminder() = default;
