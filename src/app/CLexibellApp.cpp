@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "AskNowChannel.h"
 #include "CLexibellDlg.h"
+#include "ProgramReminder.h"
 #include "Version.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Termination.h"
@@ -45,7 +46,10 @@ bool CLexibellApp::InitInstance()
     if (channel.Open(askNow) == AskNowChannel::Role::Handed)
         return false;
 
-    CLexibellDlg dlg(m_strTexts);
+    // The long-lived objects of the run: the settings in memory and the reminder's running, and the
+    // window that shows it, which goes first.
+    ProgramReminder program;
+    CLexibellDlg dlg(m_strTexts, program.m_reminder);
     connect(&channel, &AskNowChannel::askNowRequested, &dlg, &CLexibellDlg::AskNow);
     // The reminder window hides and shows all the time, and hiding a dialog ends its own modal
     // loop; so the window is created and the application's event loop is its run.

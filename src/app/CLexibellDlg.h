@@ -1,44 +1,46 @@
 #pragma once
 
+#include "QuizFace.h"
+#include "Reminder.h"
 #include "platform/Dialog.h"
-#include "quiz/AnswerLog.h"
 #include "quiz/Quiz.h"
-#include "settings/Settings.h"
 #include "stats/StatisticsDlg.h"
 
-#include <QFont>
 #include <QIcon>
 #include <QPointer>
-#include <QMargins>
 
 #include <memory>
 
 class CTextTable;
 class FramePlacement;
-class QFrame;
 class QMenu;
-class QTimer;
 class QToolButton;
-class ReminderGate;
-class ReminderSchedule;
 class TrayIcon;
 class WordSpeech;
-enum class PauseLength;
+struct ProgramReminder;
 namespace platform {
-class DoNotDisturb;
 class TimerHost;
 } // namespace platform
 
-// The reminder window: the program's hub. It holds the word store connection, the settings
-// record and its quiz, shows what its ReminderSchedule decides and what its quiz says, and owns
-// the tray icon, whose requests open every other window.
-// The trainer derives from it for the quiz's display (question, verdict, fonts) and the two
-// virtual operations; a trainer has a practice quiz of its own and no schedule, tray, placement
-// or own menu.
-class CLexibellDlg : public platform::CDialog, public CSettingsRecord {
+// The reminder window: shows what the reminder's running (Reminder) says and passes on what the
+// user does, and owns the tray icon, whose requests open every other window.
+// The trainer derives from it for the quiz's face (QuizFace), the answer dispatch and the two
+// virtual operations; a trainer has a practice quiz of its own and no reminder, tray, placement or
+// own menu.
+class CLexibellDlg : public platform::CDialog {
+private:
+    // A reminder of the window's own; destroyed last, after the windows opened from here.
+    std::unique_ptr<ProgramReminder> m_pOwn;
+    // nullptr in a trainer.
+    Reminder* const m_pReminder;
+    // A trainer's own quiz.
+    std::unique_ptr<Quiz> m_pPracticeQuiz;
+
 public:
-    // timers: the host the schedule's timers run on; the schedule takes its handler, so a host
-    // serves one window. nullptr gives the window a Qt timer host of its own.
+    // The window of the reminder that the application object made.
+    CLexibellDlg(CTextTable& texts, Reminder& reminder);
+    // A window with a reminder of its own, on the settings file and the desktop as the program has
+    // them. timers: the host the schedule's timers run on; nullptr gives it Qt timers.
     explicit CLexibellDlg(CTextTable& texts, platform::TimerHost* timers = nullptr);
     ~CLexibellDlg() override;
     CLexibellDlg(const CLexibellDlg&) = delete;
@@ -46,11 +48,31 @@ public:
 
     // Control id of the answer button at position 0, 1 or 2; any other value is returned unchanged.
     virtual int GetAnswerButtonId(int index) const;
-    virtual void ResetQuiz();
+    // The reminder's end of the quiz: the window hides and the reminder timer runs.
+    virtual void ResetQuiz()
+    {
+        if (m_pReminder)
+            m_pReminder->ResetQuiz();
+    }
 
-    void StartReminderTimer();
-    void StopReminderTimer();
-    void StartCountdown();
+    // The schedule's, through the reminder; nothing in a trainer.
+    void StartReminderTimer()
+    {
+        if (m_pReminder)
+            m_pReminder->StartReminderTimer();
+    }
+    void StopReminderTimer()
+    {
+        if (m_pReminder)
+            m_pReminder->StopReminderTimer();
+    }
+    void StartCountdown()
+    {
+        if (m_pReminder)
+            m_pReminder->StartCountdown();
+    }
+    // The settings record from the settings in memory (which follow the file whenever it is read).
+    void LoadSettings() { Running().LoadSettings(); }
     // Settings confirmed in the settings dialog: timer restarted, settings and texts reloaded.
     void ApplySettings();
     // The user asks for a question now (a left click on the tray icon, `lexibell --ask-now`): it
@@ -58,42 +80,56 @@ public:
     // already on screen stays as it is. Either way the window may take the keyboard, since the user
     // asked for it: keys 1, 2 and 3 answer, Esc hides it. Before start-up has finished, the
     // question comes as soon as it has.
-    void AskNow();
+    void AskNow()
+    {
+        if (m_pReminder)
+            m_pReminder->AskNow();
+    }
     // Whether the reminder on screen was asked for by the user (and so answers keys).
-    bool IsAskedByUser() const { return m_bAskedByUser; }
+    bool IsAskedByUser() const { return m_pReminder && m_pReminder->IsAskedByUser(); }
 
     CTextTable& Texts() const { return m_texts; }
-    ReminderSchedule* Schedule() const { return m_schedule.get(); }
-    // Whether a due reminder shows now: pause, quiet hours, full screen, do not disturb.
-    ReminderGate* Gate() const { return m_gate.get(); }
+    // nullptr in a trainer.
+    ReminderSchedule* Schedule() const { return m_pReminder ? &m_pReminder->Schedule() : nullptr; }
+    // The reminder's running; the trainer's is its reminder window's.
+    Reminder& Running() const;
+    SettingsStore& Settings() const { return Running().Settings(); }
+    // The settings record, whose members the window also names below.
+    CSettingsRecord& Record() const { return Running().m_record; }
     // nullptr before start-up.
     TrayIcon* Tray() const { return m_pTray; }
     // The one-item menu a right click on the window opens (its "system menu" item).
     QMenu* SystemMenu() const { return m_pSystemMenu; }
     // The answer log that the reminder's quiz and every trainer's write to; nullptr in a trainer.
-    AnswerLog* Log() const { return m_pLog.get(); }
+    AnswerLog* Log() const { return m_pReminder ? &m_pReminder->Log() : nullptr; }
     // The statistics window while it is open, else nullptr.
     StatisticsDlg* Statistics() const { return m_pStatistics; }
+    // The question, its speaker button, the answers, the fonts and the verdict; nullptr before
+    // the window is created.
+    QuizFace* Face() const { return m_pFace; }
     // The speaker button at the right end of the question text; nullptr until it first shows.
-    QToolButton* SayButton() const { return m_pSayButton; }
+    QToolButton* SayButton() const { return m_pFace ? m_pFace->SayButton() : nullptr; }
     // What this window's word is said with.
-    WordSpeech& Speech() const { return *m_speech; }
+    WordSpeech& Speech() const { return m_pFace->Speech(); }
 
     QIcon m_hIcon;
     bool m_bHidden = false;
-    bool m_bAnswered = false;
-    QFont m_fontQuestion;
-    QFont m_fontAnswer;
-    QFont m_fontEmphasis;
-    bool m_bReminderFonts = false;
-    CDatabase* m_db = nullptr;
+    // The word store connection, the reminder's (a trainer's is its reminder window's).
+    CDatabase*& m_db;
     // The question asked here, its answer and its verdict (m_result, m_nRightIndex, m_strWordId,
-    // m_bAnswered).
-    Quiz m_quiz;
+    // m_bAnswered): the reminder's quiz, or a trainer's own.
+    Quiz& m_quiz;
+    // The settings record, a view of the reminder's (a trainer's is its reminder window's).
+    QString& m_strLang;
+    int& m_nTimerMin;
+    int& m_nTimerMax;
+    int& m_nTAutoClose;
+    int& m_nNotShow;
 
 protected:
-    // A window that asks questions of its own accord: no schedule, no timer host, no tray.
-    CLexibellDlg(CTextTable& texts, QWidget* parent, int templateId, QuizPurpose purpose);
+    // A window that asks questions of its own accord, on mainDlg's reminder: no schedule of its own,
+    // no tray.
+    CLexibellDlg(CLexibellDlg& mainDlg, int templateId);
 
     bool OnInitDialog() override;
     // Answer buttons by GetAnswerButtonId, Hide, then the plain dialog's handling.
@@ -105,26 +141,8 @@ protected:
     virtual void OnAnswer(int index);
     // A command of the window's own menu (IDM_ABOUTBOX: the About box, modal).
     void OnSysCommand(int id);
-
-    // Draws a question with the threshold and shows it: the asked text in questionTextId, the
-    // candidates on the answer buttons from position 0 (the others keep their captions). When
-    // there is none, shows UI text 40 or 41 in questionTextId and returns false.
-    bool AskQuestion(CDatabase* db, int questionTextId, int threshold);
-    // Shows a verdict in the text control questionTextId: after a right answer the three buttons
-    // are disabled; after a wrong one only the right button stays enabled, in m_fontEmphasis.
-    void ShowVerdict(Verdict verdict, int questionTextId);
-    // The speaker button goes at the right end of the question text questionTextId, over it, so
-    // that no control of the template moves; it shows while the question's word can be said.
-    void AddSayButton(int questionTextId);
-    // The reminder's quiz fonts, made once, before its first question: finding their sizes loads
-    // fonts of several sizes, which start-up need not wait for while the controls are empty.
-    void MakeReminderFonts();
-    // Creates m_fontAnswer anew and sets it on the three answer buttons.
-    void ResetAnswerFont();
-    void EnableAnswerButtons(bool enable);
-    // The quiz fonts: the application's default face with a line height (ascent plus descent)
-    // of height pixels at 96 dpi.
-    static QFont MakeQuizFont(int height, bool bold);
+    // The face on the question field questionTextId and the buttons of GetAnswerButtonId.
+    void MakeFace(int questionTextId);
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -133,59 +151,33 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    class ScheduleView;
+    CLexibellDlg(CTextTable& texts, std::unique_ptr<ProgramReminder> own);
 
     void AddTrayIcon();
-    // The start-up steps after the word store is open: schedule, question members, fonts, texts.
+    // Shows the window; asked for by the user, it takes the keyboard.
+    void ShowReminder(bool askedByUser);
+    void ShowDrawn(DrawOutcome outcome);
+    void ShowNoQuestion();
+    void ShowCountdown(int value);
+    void EndQuiz();
+    // The start-up steps after the word store is open: schedule, question members, texts.
     void FinishStartUp(bool connected);
-    void ShowUnfocused();
-    // Shows the window and hands it the keyboard, for a reminder the user asked for.
-    void ShowAskedFor();
     void ApplyWindowTexts();
     void HideNow();
     void OpenTrainer();
     void OpenWordEditor();
     void OpenSettings();
     void OpenHelp();
-    void OpenAbout();
+    // modal: to the reminder window (its own menu's About); otherwise one more modeless box.
+    void OpenAbout(bool modal);
     void OpenStatistics();
-    void MakeSayButton();
-    void ShowSayButton(bool show);
-    // The tray's pause commands: PauseUntil written and followed at once; Quit ends the run as a
-    // termination signal does.
-    void Pause(PauseLength length);
-    void Resume();
     void Quit();
-    // The tray's tooltip and pause item follow the pause in force; looked at again when it ends.
-    void UpdatePauseDisplay();
-    // The settings record was read again: the gate may decide otherwise now.
-    void SettingsReloaded();
 
     CTextTable& m_texts;
-    // The reminder window's only; the trainers, its children, go before it.
-    std::unique_ptr<AnswerLog> m_pLog;
+    QuizFace* m_pFace = nullptr;
     QPointer<StatisticsDlg> m_pStatistics;
-    std::unique_ptr<WordSpeech> m_speech;
-    // The question text the speaker button goes on; -1 in a window without one.
-    int m_nSayFieldId = -1;
-    QToolButton* m_pSayButton = nullptr;
-    // Draws the question text's frame once the text makes room for the button; nullptr before.
-    QFrame* m_pSayFrame = nullptr;
-    // The question text's margins without the button: its frame's.
-    QMargins m_sayFieldMargins;
-    std::unique_ptr<platform::TimerHost> m_ownTimers;
-    std::unique_ptr<ScheduleView> m_view;
-    std::unique_ptr<ReminderGate> m_gate;
-    std::unique_ptr<ReminderSchedule> m_schedule;
-    // Asked only while HoldWhenBusy is on; made at the first question.
-    platform::DoNotDisturb* m_pDoNotDisturb = nullptr;
-    QTimer* m_pPauseTimer = nullptr;
     std::unique_ptr<FramePlacement> m_placement;
     TrayIcon* m_pTray = nullptr;
     QMenu* m_pSystemMenu = nullptr;
-    bool m_bOwnsDb = false;
     bool m_bHidePending = false;
-    bool m_bStarted = false;
-    bool m_bAskWhenStarted = false;
-    bool m_bAskedByUser = false;
 };

@@ -2,7 +2,6 @@
 
 #include "settings/Settings.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -53,8 +52,7 @@ ReminderGate::Decision ReminderGate::Decide() const
     const QDateTime now = m_clock();
     if (const QDateTime end = PausedUntil(); end.isValid())
         return { Reason::Paused, WaitUntil(now, end), end };
-    const QDateTime quietEnd
-        = QuietHoursEnd(now, ParseQuietTime(m_settings.m_strQuietFrom), ParseQuietTime(m_settings.m_strQuietTo));
+    const QDateTime quietEnd = QuietHoursEnd(now, m_settings.m_quietFrom, m_settings.m_quietTo);
     if (quietEnd.isValid())
         return { Reason::QuietHours, WaitUntil(now, quietEnd), quietEnd };
     if (!m_settings.m_bHoldWhenBusy)
@@ -72,16 +70,6 @@ ReminderGate::Decision ReminderGate::Decide() const
         }
     }
     return {};
-}
-
-QTime ParseQuietTime(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\s*([0-9]{1,2}):([0-9]{2})\\s*$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return {};
-    // QTime(h, m) is invalid for hours past 23 or minutes past 59.
-    return QTime(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
 QDateTime QuietHoursEnd(const QDateTime& now, QTime from, QTime to)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "settings/SettingsSchema.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTime>
 
 #include <functional>
+#include <utility>
 
 class CSettingsRecord;
 
@@ -59,6 +62,8 @@ public:
     // settings: read at every decision, so a change applies to the next one.
     ReminderGate(const CSettingsRecord& settings, Clock clock, Probes probes);
 
+    void SetProbes(Probes probes) { m_probes = std::move(probes); }
+
     Decision Decide() const;
     // The end of the pause in force now; invalid when there is none.
     QDateTime PausedUntil() const;
@@ -69,10 +74,6 @@ private:
     Clock m_clock;
     Probes m_probes;
 };
-
-// A time of day as QuietFrom and QuietTo hold it: "H:MM" or "HH:MM", blanks around it allowed;
-// invalid for anything else.
-QTime ParseQuietTime(const QString& text);
 
 // The end of the quiet hours from..to (from included, to excluded, across midnight when from is later
 // than to) that now lies in; invalid when now lies outside them, when either time is invalid, or when

@@ -1,5 +1,6 @@
 #include "TrayIcon.h"
 
+#include "ReminderGate.h"
 #include "resource.h"
 #include "settings/Language.h"
 
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -104,6 +106,33 @@ void TrayIcon::AddPauseAndQuit()
     QAction* quit = m_pMenu->addAction(m_texts[UiText::QuitCommand]);
     quit->setData(ID_QUIT);
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+}
+
+void TrayIcon::FollowPause(std::function<QDateTime()> now, std::function<QDateTime()> end)
+{
+    m_pauseNow = std::move(now);
+    m_pauseEnd = std::move(end);
+    if (!m_pPauseTimer) {
+        m_pPauseTimer = new QTimer(this);
+        m_pPauseTimer->setSingleShot(true);
+        connect(m_pPauseTimer, &QTimer::timeout, this, &TrayIcon::UpdatePause);
+    }
+    UpdatePause();
+}
+
+void TrayIcon::UpdatePause()
+{
+    if (!m_pauseEnd)
+        return;
+    const QDateTime now = m_pauseNow();
+    const QDateTime end = m_pauseEnd();
+    if (!end.isValid()) {
+        m_pPauseTimer->stop();
+        SetPauseText(QString());
+        return;
+    }
+    SetPauseText(PausedUntilText(end, now, m_texts[UiText::PausedUntil], m_texts[UiText::PauseEndTomorrow]));
+    m_pPauseTimer->start(static_cast<int>(std::clamp<qint64>(now.msecsTo(end) + 1, 1, ReminderGate::kLongestWaitMs)));
 }
 
 void TrayIcon::SetPauseText(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 class CTextTable;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class QWidget;
 
 // The tray icon with the tooltip "Lexicoach" and its menu: the five commands and the statistics,
@@ -37,6 +39,11 @@ public:
     // reminders are not paused.
     void SetPauseText(const QString& text);
     QString PauseText() const { return m_strPause; }
+    // The pause line follows the pause in force: end gives its end (invalid: none) and now the time
+    // it is measured from. Looked at by UpdatePause, at the pause's end and at least once a minute,
+    // so that "tomorrow" turns into today at midnight and a computer that slept finds it over.
+    void FollowPause(std::function<QDateTime()> now, std::function<QDateTime()> end);
+    void UpdatePause();
     // The tooltip: "Lexicoach", and the pause's line below it while paused.
     QString ToolTip() const;
 
@@ -64,5 +71,8 @@ private:
     QSystemTrayIcon* m_pIcon = nullptr;
     int m_nLooks = 0;
     QString m_strPause;
+    std::function<QDateTime()> m_pauseNow;
+    std::function<QDateTime()> m_pauseEnd;
+    QTimer* m_pPauseTimer = nullptr;
     QPointer<QMenu> m_pPauseMenu;
 };

@@ -29,8 +29,11 @@ QString GetPrivateProfileString(
 // GetPrivateProfileString gives for a key, without reading the file again for each key.
 class ProfileSection {
 public:
+    // No entries, as for a file without the section.
+    ProfileSection() = default;
     ProfileSection(const QString& section, const QString& file);
     QString Value(const QString& key, const QString& defaultValue, int bufferChars) const;
+    bool operator==(const ProfileSection& other) const { return m_values == other.m_values; }
 
 private:
     QHash<QString, QString> m_values; // by case-folded key; the first entry of a key counts

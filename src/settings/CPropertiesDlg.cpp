@@ -3,7 +3,7 @@
 #include "DialogTemplate.h"
 #include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
-#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -24,10 +24,6 @@ constexpr std::array<std::pair<int, int>, 9> kControlTexts { {
     { IDCANCEL, UiText::Cancel },
     { IDC_MORE_SETTINGS, UiText::MoreSettings },
 } };
-
-constexpr std::array<const char*, 12> kMinuteItems { "5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55",
-    "60" };
-constexpr std::array<const char*, 5> kSecondItems { "10", "15", "30", "45", "60" };
 
 // A sorted list's place for a new item: after every item that does not sort after it, by the
 // user's locale and without regard to case.
@@ -64,9 +60,10 @@ QString SelectedText(const QComboBox* combo)
 
 } // namespace
 
-CPropertiesDlg::CPropertiesDlg(const CTextTable& texts, QWidget* parent)
+CPropertiesDlg::CPropertiesDlg(const CTextTable& texts, SettingsStore& settings, QWidget* parent)
     : platform::CDialog(IDD_PROPERTIES, parent)
     , m_texts(texts)
+    , m_settings(settings)
     , m_furtherGroups(FurtherSettingsGroups())
 {
 }
@@ -94,13 +91,15 @@ bool CPropertiesDlg::OnInitDialog()
     AddSortedItem(m_comboLang, m_texts[UiText::FirstLanguage]);
     AddSortedItem(m_comboLang, m_texts[UiText::SecondLanguage]);
     for (QComboBox* combo : { m_comboTimerMin, m_comboTimerMax })
-        for (const char* item : kMinuteItems)
+        for (const char* item : settings::kTimerChoices)
             combo->addItem(QString::fromLatin1(item));
-    for (const char* item : kSecondItems)
+    for (const char* item : settings::kTAutoCloseChoices)
         m_comboAutoClose->addItem(QString::fromLatin1(item));
 
-    // The stored texts as they stand: a missing key selects nothing and leaves the field empty.
-    const SettingsService service;
+    // The stored texts as the file holds them now, read in one pass: a missing key selects nothing and
+    // leaves the field empty. The running program goes on with what it read until the user confirms.
+    SettingsStore stored;
+    stored.Load();
     const std::array<std::pair<const SettingKey*, QComboBox*>, 4> lookups { {
         { &settings::kLang, m_comboLang },
         { &settings::kTimerMin, m_comboTimerMin },
@@ -108,8 +107,8 @@ bool CPropertiesDlg::OnInitDialog()
         { &settings::kTAutoClose, m_comboAutoClose },
     } };
     for (const auto& [key, combo] : lookups)
-        SelectByPrefix(combo, service.Stored(*key));
-    SetDlgItemText(IDC_NOTSHOW, service.Stored(settings::kNotShow));
+        SelectByPrefix(combo, stored.Stored(*key));
+    SetDlgItemText(IDC_NOTSHOW, stored.Stored(settings::kNotShow));
     return true;
 }
 
@@ -131,8 +130,11 @@ void CPropertiesDlg::OpenFurtherSettings()
     FurtherSettingsDlg* further = m_pFurther;
     connect(further, &QDialog::finished, this, [this, further](int result) {
         m_pFurther = nullptr;
-        if (result == IDOK && further->Wrote())
+        if (result == IDOK && further->Wrote()) {
+            // What they wrote holds at once, for every reader of the settings.
+            m_settings.Load();
             emit furtherSettingsWritten();
+        }
     });
     m_pFurther->setWindowModality(Qt::WindowModal);
     m_pFurther->show();
@@ -140,16 +142,17 @@ void CPropertiesDlg::OpenFurtherSettings()
 
 void CPropertiesDlg::OnOK()
 {
-    const SettingsService service;
     QString lang = SelectedText(m_comboLang);
     // A translation that names the built-in language in English still means the built-in one.
     if (lang == QLatin1String("Russian"))
         lang = QStringLiteral("Русский");
     // All five, in this order, as the controls hold them: nothing is checked.
-    service.Store(settings::kLang, lang);
-    service.Store(settings::kTimerMin, SelectedText(m_comboTimerMin));
-    service.Store(settings::kTimerMax, SelectedText(m_comboTimerMax));
-    service.Store(settings::kTAutoClose, SelectedText(m_comboAutoClose));
-    service.Store(settings::kNotShow, GetDlgItemText(IDC_NOTSHOW));
+    m_settings.Store({
+        { settings::kLang, lang },
+        { settings::kTimerMin, SelectedText(m_comboTimerMin) },
+        { settings::kTimerMax, SelectedText(m_comboTimerMax) },
+        { settings::kTAutoClose, SelectedText(m_comboAutoClose) },
+        { settings::kNotShow, GetDlgItemText(IDC_NOTSHOW) },
+    });
     platform::CDialog::OnOK();
 }

@@ -9,16 +9,18 @@
 class CTextTable;
 class FurtherSettingsDlg;
 class QComboBox;
+class SettingsStore;
 
-// The settings dialog: shows the five values stored in properties.ini and writes all five
-// back when the user confirms. It keeps no settings of its own; the caller rereads them.
+// The settings dialog: shows the five values stored in properties.ini and writes all five back when
+// the user confirms, through the settings in memory, which then read the file again. It keeps no
+// settings of its own.
 // Its "More..." button opens the further settings (FurtherSettingsDlg), modal to it, which write
 // their own keys when confirmed there, whatever becomes of this dialog.
 class CPropertiesDlg : public platform::CDialog {
     Q_OBJECT
 
 public:
-    explicit CPropertiesDlg(const CTextTable& texts, QWidget* parent = nullptr);
+    CPropertiesDlg(const CTextTable& texts, SettingsStore& settings, QWidget* parent = nullptr);
     ~CPropertiesDlg() override;
 
     // The groups the further settings show; FurtherSettingsGroups() unless a test says otherwise.
@@ -40,6 +42,7 @@ private:
     void OpenFurtherSettings();
 
     const CTextTable& m_texts;
+    SettingsStore& m_settings;
     std::vector<SettingsGroupBuilder> m_furtherGroups;
     FurtherSettingsDlg* m_pFurther = nullptr;
     QComboBox* m_comboLang = nullptr;

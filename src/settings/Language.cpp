@@ -1,6 +1,6 @@
 #include "Language.h"
 
-#include "SettingsService.h"
+#include "SettingsStore.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
 #include "resource.h"
@@ -190,9 +190,16 @@ QString LanguageFilePath(const QString& folder, const QString& language)
 
 void CTextTable::LoadLanguage()
 {
+    SettingsStore settings;
+    settings.Load();
+    LoadLanguage(settings);
+}
+
+void CTextTable::LoadLanguage(const SettingsStore& settings)
+{
     const QString folder = platform::ProgramFolder();
     // A key present with an empty value names the language "" (the file Lang/.lng), not the default.
-    const QString language = SettingsService().Text(settings::kLang);
+    const QString language = settings.Text(settings::kLang);
     const platform::ProfileSection translations(QStringLiteral("Translations"), LanguageFilePath(folder, language));
     for (int i = 0; i < kSize; ++i) {
         const QString text = translations.Value(QString::number(i), BuiltInText(i), kTextChars);

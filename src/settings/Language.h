@@ -9,11 +9,16 @@
 // The UI text table: 150 entries; 0 to 45 and the entries beyond them that UiText names have built-in
 // (mostly Russian) texts, the rest are empty.
 // A language file Lang/<name>.lng (section "Translations", keys "0" to "149") replaces entries.
+class SettingsStore;
+
 class CTextTable {
 public:
     static constexpr int kSize = UiText::Count;
 
     // Fills every entry from the built-in table and the language file that the setting "Lang" names.
+    void LoadLanguage(const SettingsStore& settings);
+    // The same for a table without a running program around it (tests, tools): the settings file
+    // is read here, once.
     void LoadLanguage();
 
     const QString& operator[](int index) const { return m_strTexts.at(static_cast<size_t>(index)); }

@@ -2,7 +2,6 @@
 
 #include "SettingsGroupBox.h"
 #include "SettingsService.h"
-#include "app/ReminderGate.h"
 #include "settings/Language.h"
 
 #include <QCheckBox>
@@ -24,8 +23,8 @@ SettingsGroupBox* MakeRemindersGroup(const CTextTable& texts, QWidget* parent)
     group->AddFlag(settings::kHoldWhenBusy, texts[UiText::HoldWhenBusy])->setObjectName(QStringLiteral("hold"));
 
     const SettingsService service;
-    const QTime storedFrom = ParseQuietTime(service.Text(settings::kQuietFrom));
-    const QTime storedTo = ParseQuietTime(service.Text(settings::kQuietTo));
+    const QTime storedFrom = settings::kQuietFrom.Parse(service.Text(settings::kQuietFrom));
+    const QTime storedTo = settings::kQuietTo.Parse(service.Text(settings::kQuietTo));
     const bool on = storedFrom.isValid() && storedTo.isValid() && storedFrom != storedTo;
 
     auto* row = new QWidget(group);

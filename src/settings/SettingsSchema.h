@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+#include <QTime>
+
+#include <array>
 #include <limits>
 
 // Every key of properties.ini, declared once: its section and name, what a missing key means
@@ -9,7 +13,8 @@
 //  - a key that is not in the file means what the program did before the key existed;
 //  - the program never writes a key of its own accord: only a settings dialog that the user
 //    confirms does, and the tray's pause commands, which write PauseUntil;
-//  - numbers are read by the wcstol rule (ParseSettingNumber), then held within the key's range.
+//  - numbers are read by the wcstol rule (ParseSettingNumber), then held within the key's range;
+//  - each kind of key reads its text here (Parse) and nowhere else: readers ask for the value.
 
 struct SettingKey {
     const char* section;
@@ -27,7 +32,31 @@ struct NumberSetting : SettingKey {
     int whenMissing = 0;
     int min = std::numeric_limits<int>::min();
     int max = std::numeric_limits<int>::max();
+
+    // The text's number by the wcstol rule, held within the range.
+    int Parse(const QString& text) const;
 };
+
+// A key whose text holds a time of day: "H:MM" or "HH:MM", blanks around it allowed; anything
+// else reads as no time (an invalid QTime).
+struct TimeSetting : TextSetting {
+    QTime Parse(const QString& text) const;
+};
+
+// A key whose text holds an instant in Unix seconds: 1 to 12 digits, blanks around them allowed;
+// anything else reads as 0.
+struct InstantSetting : TextSetting {
+    qint64 Parse(const QString& text) const;
+};
+
+// A number read from settings text by the wcstol rule with base 10: leading white space
+// skipped, an optional sign, then digits up to the first other character; no digits gives 0;
+// a value outside the 32-bit range gives the nearest limit.
+int ParseSettingNumber(const QString& text);
+// A time of day as a TimeSetting holds it.
+QTime ParseQuietTime(const QString& text);
+// An instant as an InstantSetting holds it.
+qint64 ParsePauseUntil(const QString& text);
 
 namespace settings {
 
@@ -39,8 +68,13 @@ inline constexpr TextSetting kLang { { kProperties, "Lang" }, u"Русский" 
 // Shortest and longest time from one reminder to the next, in minutes.
 inline constexpr NumberSetting kTimerMin { { kProperties, "TimerMin" }, 0 };
 inline constexpr NumberSetting kTimerMax { { kProperties, "TimerMax" }, 0 };
+// The values the settings dialog offers for TimerMin and TimerMax, in list order.
+inline constexpr std::array<const char*, 12> kTimerChoices { "5", "10", "15", "20", "25", "30", "35", "40", "45", "50",
+    "55", "60" };
 // Time after which an answered reminder window closes, in seconds.
 inline constexpr NumberSetting kTAutoClose { { kProperties, "TAutoClose" }, 0 };
+// The values the settings dialog offers for TAutoClose, in list order.
+inline constexpr std::array<const char*, 5> kTAutoCloseChoices { "10", "15", "30", "45", "60" };
 // Score threshold of the reminder's questions: below 1 every word is asked.
 inline constexpr NumberSetting kNotShow { { kProperties, "NotShow" }, 0 };
 // How the reminder chooses its words: 0 at random below the score threshold, 1 by spaced
@@ -55,11 +89,11 @@ inline constexpr NumberSetting kDirection { { kProperties, "Direction" }, 0, 0, 
 inline constexpr NumberSetting kHoldWhenBusy { { kProperties, "HoldWhenBusy" }, 0, 0, 1 };
 // The end of a pause chosen in the tray menu, in Unix seconds (UTC). Missing, not a number or past:
 // not paused.
-inline constexpr TextSetting kPauseUntil { { kProperties, "PauseUntil" }, u"" };
+inline constexpr InstantSetting kPauseUntil { { { kProperties, "PauseUntil" }, u"" } };
 // Quiet hours, "HH:MM" local time each, from included, to excluded; they may span midnight.
 // Missing, empty, not a time, or both the same: no quiet hours.
-inline constexpr TextSetting kQuietFrom { { kProperties, "QuietFrom" }, u"" };
-inline constexpr TextSetting kQuietTo { { kProperties, "QuietTo" }, u"" };
+inline constexpr TimeSetting kQuietFrom { { { kProperties, "QuietFrom" }, u"" } };
+inline constexpr TimeSetting kQuietTo { { { kProperties, "QuietTo" }, u"" } };
 
 // Pronunciation: whether each newly shown question's word is said aloud (0 no, 1 yes; missing:
 // no), and the vocabulary's language as a locale name such as "en_US" (missing: English), in

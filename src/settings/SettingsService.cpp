@@ -1,9 +1,6 @@
 #include "SettingsService.h"
 
 #include "IniFile.h"
-#include "Settings.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -30,7 +27,7 @@ int SettingsService::Number(const NumberSetting& setting) const
     // A missing key reads as its value written out, which the number rule reads back as it is.
     const QString text
         = CIniFile().ReadString(Latin1(setting.section), Latin1(setting.name), QString::number(setting.whenMissing));
-    return std::clamp(ParseSettingNumber(text), setting.min, setting.max);
+    return setting.Parse(text);
 }
 
 void SettingsService::Store(const SettingKey& key, const QString& text) const

@@ -2,20 +2,19 @@
 
 #include "SpeechChoice.h"
 #include "quiz/Quiz.h"
-#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
 
 #include <utility>
 
-SpeechSettings ReadSpeechSettings()
+SpeechSettings ReadSpeechSettings(const SettingsStore& settings)
 {
-    const SettingsService service;
-    return { service.Number(settings::kSayNewWords) != 0, service.Text(settings::kSpeechLanguage) };
+    return { settings.Number(settings::kSayNewWords) != 0, settings.Text(settings::kSpeechLanguage) };
 }
 
 WordSpeech::WordSpeech(SpeechEngine* engine, SettingsSource settings, QObject* parent)
     : QObject(parent)
     , m_pEngine(engine)
-    , m_settingsSource(settings ? std::move(settings) : SettingsSource(&ReadSpeechSettings))
+    , m_settingsSource(std::move(settings))
 {
     if (m_pEngine)
         connect(m_pEngine, &SpeechEngine::statusChanged, this, &WordSpeech::OnEngineStatus);

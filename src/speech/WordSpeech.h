@@ -8,16 +8,17 @@
 
 #include <functional>
 
+class SettingsStore;
 struct QuizQuestion;
 
-// The pronunciation settings, as properties.ini holds them.
+// The pronunciation settings.
 struct SpeechSettings {
     // SayNewWords: each newly shown question's word is said at once.
     bool sayNewWords = false;
     // SpeechLanguage: the vocabulary's language, a locale name.
     QString language;
 };
-SpeechSettings ReadSpeechSettings();
+SpeechSettings ReadSpeechSettings(const SettingsStore& settings);
 
 // The speech of one quiz window: what may be said (the question's word, never a meaning), when
 // (on request; of its own accord for each new question when SayNewWords is on), and in which
@@ -35,8 +36,8 @@ class WordSpeech : public QObject {
 public:
     using SettingsSource = std::function<SpeechSettings()>;
 
-    // settings: empty for ReadSpeechSettings; read at each new question and each request.
-    explicit WordSpeech(SpeechEngine* engine, SettingsSource settings = {}, QObject* parent = nullptr);
+    // settings: asked at each new question and each request.
+    WordSpeech(SpeechEngine* engine, SettingsSource settings, QObject* parent = nullptr);
     // Stops the word this object said.
     ~WordSpeech() override;
 

@@ -1,6 +1,8 @@
 #include "CPlayDlg.h"
 
+#include "app/QuizFace.h"
 #include "resource.h"
+#include "settings/Settings.h"
 #include "settings/Language.h"
 
 namespace {
@@ -11,11 +13,9 @@ constexpr int kNoThreshold = -1;
 } // namespace
 
 CPlayDlg::CPlayDlg(CLexibellDlg* pMainDlg)
-    : CLexibellDlg(pMainDlg->Texts(), pMainDlg, IDD_PLAY, QuizPurpose::Practice)
+    : CLexibellDlg(*pMainDlg, IDD_PLAY)
     , m_pMainDlg(pMainDlg)
 {
-    // Its answers go to the log as practice.
-    m_quiz.SetAnswerListener(pMainDlg->Log());
 }
 
 CPlayDlg::~CPlayDlg() = default;
@@ -38,22 +38,20 @@ void CPlayDlg::ResetQuiz()
 {
     m_quiz.ResetQuiz();
     EnableDlgItem(IDC_NEXT, false);
-    EnableAnswerButtons(true);
-    ResetAnswerFont();
+    Face()->EnableAnswerButtons(true);
+    Face()->ResetAnswerFont();
 }
 
 bool CPlayDlg::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
-    AddSayButton(IDC_PLAY_QUESTION);
+    MakeFace(IDC_PLAY_QUESTION);
 
     SetDlgItemText(IDCANCEL, Texts()[UiText::Close]);
     SetDlgItemText(IDC_NEXT, Texts()[UiText::Next]);
     SetWindowText(Texts()[UiText::Trainer]);
 
-    m_fontQuestion = MakeQuizFont(20, true);
-    GetDlgItem(IDC_PLAY_QUESTION)->setFont(m_fontQuestion);
-    ResetAnswerFont();
+    Face()->MakeFonts();
 
     m_quiz.m_bAnswered = false;
     ResetQuiz();
@@ -74,9 +72,9 @@ void CPlayDlg::OnAnswer(int index)
     // Next comes alive with any click, also one that is ignored below.
     EnableDlgItem(IDC_NEXT, true);
     // A practice quiz scores nothing; the connection is the reminder window's all the same.
-    const Verdict verdict = m_quiz.Answer(m_pMainDlg->m_db, index);
+    const Verdict verdict = m_quiz.Answer(m_db, index);
     if (verdict != Verdict::Ignored)
-        ShowVerdict(verdict, IDC_PLAY_QUESTION);
+        Face()->ShowVerdict(verdict, m_quiz.m_nRightIndex);
 }
 
 void CPlayDlg::OnNext()
@@ -88,9 +86,9 @@ void CPlayDlg::OnNext()
 void CPlayDlg::PutUpQuestion()
 {
     // Practice asks the way the reminder does; which words it asks stays its own.
-    m_quiz.SetDirection(static_cast<QuizDirection>(m_pMainDlg->m_nDirection));
-    if (!AskQuestion(m_pMainDlg->m_db, IDC_PLAY_QUESTION, kNoThreshold))
-        EnableAnswerButtons(false);
+    m_quiz.SetDirection(static_cast<QuizDirection>(Record().m_nDirection));
+    if (!Face()->ShowDraw(m_quiz.SelectQuestion(m_db, kNoThreshold), m_quiz.Question()))
+        Face()->EnableAnswerButtons(false);
 }
 
 // Enter closes a trainer as Close does: either way the user has left the trainer, and a

@@ -220,8 +220,8 @@ TEST_P(GateDecision, ShowsNowOrSaysWhenToLookAgain)
     CSettingsRecord settings;
     if (c.pauseSecondsAhead)
         settings.m_nPauseUntil = now.toSecsSinceEpoch() + *c.pauseSecondsAhead;
-    settings.m_strQuietFrom = QString::fromLatin1(c.quietFrom);
-    settings.m_strQuietTo = QString::fromLatin1(c.quietTo);
+    settings.m_quietFrom = ParseQuietTime(QString::fromLatin1(c.quietFrom));
+    settings.m_quietTo = ParseQuietTime(QString::fromLatin1(c.quietTo));
     settings.m_bHoldWhenBusy = c.hold;
     FakeDesktop desktop;
     desktop.fullScreen = c.fullScreen;
@@ -243,8 +243,7 @@ TEST_P(GateDecision, ShowsNowOrSaysWhenToLookAgain)
         EXPECT_FALSE(gate.PausedUntil().isValid());
     }
     if (c.reason == Reason::QuietHours) {
-        EXPECT_EQ(decision.until,
-            QuietHoursEnd(now, ParseQuietTime(settings.m_strQuietFrom), ParseQuietTime(settings.m_strQuietTo)));
+        EXPECT_EQ(decision.until, QuietHoursEnd(now, settings.m_quietFrom, settings.m_quietTo));
     } else if (c.reason != Reason::Paused) {
         EXPECT_FALSE(decision.until.isValid());
     }
@@ -301,10 +300,10 @@ TEST(GateSettings, EachDecisionReadsTheRecordOfThatMoment)
     now = now.addSecs(90);
     EXPECT_TRUE(gate.Decide().ShowNow());
 
-    settings.m_strQuietFrom = QStringLiteral("12:00");
-    settings.m_strQuietTo = QStringLiteral("13:00");
+    settings.m_quietFrom = QTime(12, 0);
+    settings.m_quietTo = QTime(13, 0);
     EXPECT_EQ(gate.Decide().reason, Reason::QuietHours);
-    settings.m_strQuietTo.clear();
+    settings.m_quietTo = QTime();
     EXPECT_TRUE(gate.Decide().ShowNow());
 }
 
@@ -440,8 +439,8 @@ TEST_F(HeldReminder, AskNowShowsAtOnceWhateverHoldsTheReminder)
     for (const Reason reason : { Reason::Paused, Reason::QuietHours, Reason::FullScreen, Reason::DoNotDisturb }) {
         SCOPED_TRACE(static_cast<int>(reason));
         m_settings.m_nPauseUntil = reason == Reason::Paused ? m_now.addSecs(3600).toSecsSinceEpoch() : 0;
-        m_settings.m_strQuietFrom = reason == Reason::QuietHours ? QStringLiteral("11:00") : QString();
-        m_settings.m_strQuietTo = reason == Reason::QuietHours ? QStringLiteral("13:00") : QString();
+        m_settings.m_quietFrom = reason == Reason::QuietHours ? QTime(11, 0) : QTime();
+        m_settings.m_quietTo = reason == Reason::QuietHours ? QTime(13, 0) : QTime();
         m_desktop.fullScreen = reason == Reason::FullScreen;
         m_desktop.doNotDisturb = reason == Reason::DoNotDisturb ? DesktopAnswer::Yes : DesktopAnswer::No;
         m_schedule.StartReminderTimer();

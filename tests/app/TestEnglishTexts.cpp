@@ -14,6 +14,7 @@
 #include "settings/CPropertiesDlg.h"
 #include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
+#include "settings/SettingsStore.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
@@ -408,7 +409,9 @@ void TestEnglishTexts::wordEditorFits()
 
 void TestEnglishTexts::settingsDialogFits()
 {
-    CPropertiesDlg dlg(m_texts);
+    SettingsStore settings;
+    settings.Load();
+    CPropertiesDlg dlg(m_texts, settings);
     dlg.Create();
     dlg.show();
     QCOMPARE(dlg.windowTitle(), m_texts[UiText::Settings]);
@@ -429,8 +432,10 @@ void TestEnglishTexts::furtherSettingsFit()
         group->AddFlag(kFlag, QStringLiteral("A setting that is on or off"));
         return group;
     };
+    SettingsStore settings;
+    settings.Load();
     for (const bool withGroup : { false, true }) {
-        CPropertiesDlg dlg(m_texts);
+        CPropertiesDlg dlg(m_texts, settings);
         if (withGroup)
             dlg.SetFurtherSettingsGroups({ testGroup });
         else
@@ -457,7 +462,9 @@ void TestEnglishTexts::furtherSettingsFit()
 // The program's own further settings, the learning group among them.
 void TestEnglishTexts::learningGroupFits()
 {
-    CPropertiesDlg dlg(m_texts);
+    SettingsStore settings;
+    settings.Load();
+    CPropertiesDlg dlg(m_texts, settings);
     dlg.Create();
     dlg.show();
     QTest::mouseClick(dlg.GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);

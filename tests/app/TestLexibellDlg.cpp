@@ -7,6 +7,7 @@
 #include "DialogTemplate.h"
 #include "app/CAboutDlg.h"
 #include "app/CLexibellDlg.h"
+#include "app/QuizFace.h"
 #include "app/ReminderSchedule.h"
 #include "app/TrayIcon.h"
 #include "platform/MessageBox.h"
@@ -16,6 +17,7 @@
 #include "settings/CPropertiesDlg.h"
 #include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
+#include "settings/Settings.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 #include "editor/CWorkWord.h"
@@ -602,12 +604,6 @@ void TestLexibellDlg::startUpGoesOnAfterTheMessageIsAnswered()
     QCOMPARE(m_dlg->Schedule()->GetState(), ReminderSchedule::Waiting);
 }
 
-// Only to reach the quiz fonts' maker.
-class QuizFonts : public CLexibellDlg {
-public:
-    using CLexibellDlg::MakeQuizFont;
-};
-
 void TestLexibellDlg::quizFontIsTheLargestSizeWhoseLineFits_data()
 {
     QTest::addColumn<int>("height");
@@ -624,7 +620,7 @@ void TestLexibellDlg::quizFontIsTheLargestSizeWhoseLineFits()
 {
     QFETCH(int, height);
     QFETCH(bool, bold);
-    const QFont font = QuizFonts::MakeQuizFont(height, bold);
+    const QFont font = MakeQuizFont(height, bold);
     QCOMPARE(font.bold(), bold);
     // Every quarter pixel up to four times the line, looked at one by one.
     const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
@@ -1170,8 +1166,8 @@ void TestLexibellDlg::learningSettingsApplyFromTheNextQuestion()
     mode->setCurrentIndex(1);
     QTest::mouseClick(further->OkButton(), Qt::LeftButton);
     QTRY_VERIFY(!settings->FurtherSettings());
-    QCOMPARE(m_dlg->m_nDirection, 1);
-    QCOMPARE(m_dlg->m_nLearningMode, 1);
+    QCOMPARE(m_dlg->Record().m_nDirection, 1);
+    QCOMPARE(m_dlg->Record().m_nLearningMode, 1);
     QTest::mouseClick(settings->GetDlgItem(IDCANCEL), Qt::LeftButton);
     QTRY_VERIFY(!ChildOf<CPropertiesDlg>(m_dlg.get()));
 

@@ -2,6 +2,7 @@
 #include "support/WordBaseFixture.h"
 
 #include "app/CLexibellDlg.h"
+#include "app/Reminder.h"
 #include "app/ReminderGate.h"
 #include "app/ReminderSchedule.h"
 #include "app/TrayIcon.h"
@@ -11,6 +12,7 @@
 #include "settings/FurtherSettingsDlg.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
+#include "settings/SettingsStore.h"
 #include "store/WordBase.h"
 
 #include <QAction>
@@ -53,7 +55,9 @@ private slots:
     void quietHoursSwitchedOffLetTheHeldReminderGo();
 
 private:
-    void Start(const QByteArray& moreSettings = {});
+    // The reminder as the application object makes it, on the test's timers, with the clock given
+    // (empty: the real one) and without desktop probes.
+    void Start(const QByteArray& moreSettings = {}, ReminderGate::Clock clock = {});
     // Triggers the tray menu's item, in a submenu or not.
     void Command(int id);
     // With LEXIBELL_TRAY_SHOTS (a folder), a picture of the tray menu with its pause submenu open.
@@ -62,6 +66,8 @@ private:
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<CTextTable> m_texts;
     std::unique_ptr<platform::ManualTimerHost> m_timers;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<Reminder> m_reminder;
     std::unique_ptr<CLexibellDlg> m_dlg;
 };
 
@@ -81,19 +87,28 @@ void TestReminderPause::init()
 void TestReminderPause::cleanup()
 {
     m_dlg.reset();
+    m_reminder.reset();
+    m_settings.reset();
     TrayIcon::SetTrayAvailableForTesting({});
     m_timers.reset();
     m_texts.reset();
     m_home.reset();
 }
 
-void TestReminderPause::Start(const QByteArray& moreSettings)
+void TestReminderPause::Start(const QByteArray& moreSettings, ReminderGate::Clock clock)
 {
+    // One reminder at a time on the timers: the one before lets go of them first.
+    m_dlg.reset();
+    m_reminder.reset();
+    m_settings.reset();
     QFile ini(m_home->file(QStringLiteral("properties.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[Properties]\nTimerMin=5\nTimerMax=5\nTAutoClose=10\nNotShow=0\n" + moreSettings);
     ini.close();
-    m_dlg = std::make_unique<CLexibellDlg>(*m_texts, m_timers.get());
+    m_settings = std::make_unique<SettingsStore>();
+    m_reminder = std::make_unique<Reminder>(
+        *m_settings, *m_timers, clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); });
+    m_dlg = std::make_unique<CLexibellDlg>(*m_texts, *m_reminder);
     m_dlg->Create();
     if (!m_dlg->isVisible())
         m_dlg->show();
@@ -148,8 +163,15 @@ void TestReminderPause::pauseFromTheTray_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("length");
-    QTest::newRow("for 1 hour") << ID_PAUSE_HOUR << static_cast<int>(PauseLength::OneHour);
-    QTest::newRow("until tomorrow morning") << ID_PAUSE_MORNING << static_cast<int>(PauseLength::UntilMorning);
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("line");
+    // Chosen on 10 May 2024 at 14:20 local time.
+    QTest::newRow("for 1 hour") << ID_PAUSE_HOUR << static_cast<int>(PauseLength::OneHour)
+                                << QDateTime(QDate(2024, 5, 10), QTime(15, 20))
+                                << QStringLiteral("Напоминания приостановлены до 15:20");
+    QTest::newRow("until tomorrow morning")
+        << ID_PAUSE_MORNING << static_cast<int>(PauseLength::UntilMorning) << QDateTime(QDate(2024, 5, 11), QTime(8, 0))
+        << QStringLiteral("Напоминания приостановлены до 08:00 завтра");
 }
 
 // A pause writes its end to PauseUntil and shows in the tray; a reminder that falls due meanwhile
@@ -158,21 +180,16 @@ void TestReminderPause::pauseFromTheTray()
 {
     QFETCH(int, command);
     QFETCH(int, length);
-    Start();
+    QFETCH(QDateTime, end);
+    QFETCH(QString, line);
+    Start({}, [] { return QDateTime(QDate(2024, 5, 10), QTime(14, 20)); });
     QSystemTrayIcon* icon = m_dlg->Tray()->Icon();
     QVERIFY(icon);
     QCOMPARE(icon->toolTip(), QStringLiteral("Lexicoach"));
 
-    const QDateTime before = QDateTime::currentDateTime();
     Command(command);
-    const QDateTime after = QDateTime::currentDateTime();
-    const qint64 end = Stored("PauseUntil").toLongLong();
-    QVERIFY(end >= PauseEnd(before, static_cast<PauseLength>(length)).toSecsSinceEpoch());
-    QVERIFY(end <= PauseEnd(after, static_cast<PauseLength>(length)).toSecsSinceEpoch());
-    QCOMPARE(m_dlg->m_nPauseUntil, end);
-    const QString line = PausedUntilText(QDateTime::fromSecsSinceEpoch(end), QDateTime::currentDateTime(),
-        m_texts->operator[](UiText::PausedUntil), m_texts->operator[](UiText::PauseEndTomorrow));
-    QVERIFY(line.startsWith(QStringLiteral("Напоминания приостановлены до ")));
+    QCOMPARE(Stored("PauseUntil"), QString::number(end.toSecsSinceEpoch()));
+    QCOMPARE(m_dlg->Record().m_nPauseUntil, end.toSecsSinceEpoch());
     QCOMPARE(icon->toolTip(), QStringLiteral("Lexicoach\n") + line);
     QCOMPARE(m_dlg->Tray()->PauseText(), line);
     Shot(QStringLiteral("tray-paused-%1.png").arg(length));

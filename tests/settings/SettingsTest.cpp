@@ -4,6 +4,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,14 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingNumber,
         // Only the ASCII digits are digits.
         NumberCase { QStringLiteral("１２"), 0 }, NumberCase { QStringLiteral("٣"), 0 }));
 
+// The record as the running program fills it: from the settings file, read into memory.
+void Load(CSettingsRecord& record)
+{
+    SettingsStore settings;
+    settings.Load();
+    record.LoadSettings(settings);
+}
+
 class SettingsFile : public testing::Test {
 protected:
     QString IniPath() const { return m_home.file(QStringLiteral("properties.ini")); }
@@ -75,7 +84,7 @@ protected:
 TEST_F(SettingsFile, MissingFileGivesZerosAndEmptyLanguage)
 {
     CSettingsRecord record = Stale();
-    record.LoadSettings();
+    Load(record);
     ExpectMembers(record, QString(), 0, 0, 0, 0);
     EXPECT_FALSE(QFileInfo::exists(IniPath())); // reading writes no defaults
 }
@@ -91,7 +100,7 @@ TEST_F(SettingsFile, EachKeyFillsItsMember)
         "TAutoClose=' -5'\r\n"
         "NotShow=99999999999\r\n"));
     CSettingsRecord record = Stale();
-    record.LoadSettings();
+    Load(record);
     // TimerMin larger than TimerMax: passed on as read.
     ExpectMembers(record, QStringLiteral("English"), 40, 20, -5, 2147483647);
 }
@@ -100,7 +109,7 @@ TEST_F(SettingsFile, EmptyAndLetterValuesReadAsZero)
 {
     ASSERT_TRUE(WriteBytes(IniPath(), "[Properties]\nLang=\nTimerMin=abc\nTimerMax=\nTAutoClose=\"\"\nNotShow=\n"));
     CSettingsRecord record = Stale();
-    record.LoadSettings();
+    Load(record);
     ExpectMembers(record, QString(), 0, 0, 0, 0);
 }
 
@@ -111,7 +120,7 @@ TEST_F(SettingsFile, ReadsUtf16File)
         Utf16File(QStringLiteral("[Properties]\r\nLang=Ελληνικά\r\nTimerMin=10\r\n"
                                  "TimerMax=30\r\nTAutoClose=15\r\nNotShow=3\r\n"))));
     CSettingsRecord record;
-    record.LoadSettings();
+    Load(record);
     ExpectMembers(record, QStringLiteral("Ελληνικά"), 10, 30, 15, 3);
 }
 
@@ -121,7 +130,7 @@ TEST_F(SettingsFile, ValuesAreCutTo259Characters)
     ASSERT_TRUE(WriteBytes(
         IniPath(), "[Properties]\nLang=" + QByteArray(300, 'L') + "\nTimerMin=" + QByteArray(258, '0') + "12\n"));
     CSettingsRecord record;
-    record.LoadSettings();
+    Load(record);
     EXPECT_EQ(record.m_strLang, QString(259, u'L'));
     EXPECT_EQ(record.m_nTimerMin, 1);
 }
@@ -135,7 +144,7 @@ TEST_F(SettingsFile, IniFileWritesAndReadsInProgramFolder)
     ini.WriteString(QStringLiteral("Properties"), QStringLiteral("TimerMax"), QStringLiteral("30"));
     EXPECT_EQ(ReadBytes(IniPath()), QByteArray("[Properties]\r\nTimerMin=10\r\nTimerMax=30\r\n"));
     CSettingsRecord record;
-    record.LoadSettings();
+    Load(record);
     EXPECT_EQ(record.m_nTimerMin, 10);
     EXPECT_EQ(record.m_nTimerMax, 30);
 
@@ -170,7 +179,7 @@ TEST_P(LearningSettings, AreReadIntoTheRecord)
         WriteBytes(m_home.file(QStringLiteral("properties.ini")), "[Properties]\nNotShow=3\n" + GetParam().lines));
     CSettingsRecord record;
     record.m_nLearningMode = record.m_nDirection = 12345;
-    record.LoadSettings();
+    Load(record);
     EXPECT_EQ(record.m_nLearningMode, GetParam().mode);
     EXPECT_EQ(record.m_nDirection, GetParam().direction);
     EXPECT_EQ(record.m_nNotShow, 3);
@@ -191,7 +200,7 @@ TEST(PackagedSettings, ChooseSpacedRepetition)
     ASSERT_TRUE(QFile::copy(
         QStringLiteral(LEXIBELL_SOURCE_DIR "/packaging/properties.ini"), home.file(QStringLiteral("properties.ini"))));
     CSettingsRecord record;
-    record.LoadSettings();
+    Load(record);
     EXPECT_EQ(record.m_nLearningMode, 1);
     EXPECT_EQ(record.m_nDirection, 0);
     EXPECT_EQ(record.m_nTimerMin, 10);

@@ -6,6 +6,7 @@
 #include "settings/Language.h"
 #include "settings/LearningSettingsGroup.h"
 #include "settings/SettingsGroupBox.h"
+#include "settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -61,6 +62,7 @@ private:
 
     std::unique_ptr<TempHome> m_home;
     CTextTable m_texts;
+    std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<CPropertiesDlg> m_dlg;
     FurtherSettingsDlg* m_pFurther = nullptr;
 };
@@ -82,7 +84,9 @@ void TestLearningGroup::cleanup()
 // The settings dialog as the program opens it, with the program's own groups.
 FurtherSettingsDlg* TestLearningGroup::OpenFurther()
 {
-    m_dlg = std::make_unique<CPropertiesDlg>(m_texts);
+    m_settings = std::make_unique<SettingsStore>();
+    m_settings->Load();
+    m_dlg = std::make_unique<CPropertiesDlg>(m_texts, *m_settings);
     m_dlg->Create();
     m_dlg->show();
     QTest::mouseClick(m_dlg->GetDlgItem(IDC_MORE_SETTINGS), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "settings/SettingsGroupBox.h"
+#include "settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +101,7 @@ private:
 
     std::unique_ptr<TempHome> m_home;
     CTextTable m_texts;
+    std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<CPropertiesDlg> m_dlg;
 };
 
@@ -113,12 +115,16 @@ void TestPropertiesDlg::init()
 void TestPropertiesDlg::cleanup()
 {
     m_dlg.reset();
+    m_settings.reset();
     m_home.reset();
 }
 
 std::unique_ptr<CPropertiesDlg> TestPropertiesDlg::Open(std::vector<SettingsGroupBuilder> groups)
 {
-    auto dlg = std::make_unique<CPropertiesDlg>(m_texts);
+    // The settings as the program has them when the dialog opens: the file read into memory.
+    m_settings = std::make_unique<SettingsStore>();
+    m_settings->Load();
+    auto dlg = std::make_unique<CPropertiesDlg>(m_texts, *m_settings);
     dlg->SetFurtherSettingsGroups(std::move(groups));
     dlg->Create();
     dlg->show();

@@ -10,7 +10,9 @@
 #include "resource.h"
 #include "settings/FurtherSettingsDlg.h"
 #include "settings/Language.h"
+#include "settings/Settings.h"
 #include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
 #include "speech/PronunciationGroup.h"
 #include "speech/QtSpeechEngine.h"
 #include "speech/WordSpeech.h"
@@ -174,12 +176,14 @@ void TestSpeechWindows::ShowReminder()
     QVERIFY(m_dlg->isVisible());
 }
 
-// A trainer of a reminder window that is made but not started: it needs only the connection.
+// A trainer of a reminder window that is made but not started: it needs only the connection and
+// the settings read.
 QPointer<CPlayDlg> TestSpeechWindows::OpenTrainer()
 {
     if (!m_dlg) {
         m_dlg = std::make_unique<CLexibellDlg>(*m_texts, m_timers.get());
         m_dlg->m_db = m_db;
+        m_dlg->Settings().Load();
     }
     auto* trainer = new CPlayDlg(m_dlg.get());
     trainer->Create();
@@ -317,7 +321,8 @@ void TestSpeechWindows::aWordAskedTheOtherWayIsSaidAfterTheVerdict()
     AddWords();
     m_dlg = std::make_unique<CLexibellDlg>(*m_texts, m_timers.get());
     m_dlg->m_db = m_db;
-    m_dlg->m_nDirection = static_cast<int>(QuizDirection::MeaningToWord);
+    m_dlg->Settings().Load();
+    m_dlg->Record().m_nDirection = static_cast<int>(QuizDirection::MeaningToWord);
     QPointer<CPlayDlg> trainer = OpenTrainer();
     QVERIFY(trainer->m_quiz.Question().reversed);
     const QString word = trainer->m_quiz.Question().word;

@@ -2,6 +2,7 @@
 #include "support/TempHome.h"
 
 #include "quiz/Quiz.h"
+#include "settings/SettingsStore.h"
 #include "speech/SpeechEngine.h"
 #include "speech/WordSpeech.h"
 
@@ -191,7 +192,9 @@ TEST_P(SpeechSettingsTest, ReadFromThePropertiesFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.file);
     }
-    const SpeechSettings settings = ReadSpeechSettings();
+    SettingsStore store;
+    store.Load();
+    const SpeechSettings settings = ReadSpeechSettings(store);
     EXPECT_EQ(settings.sayNewWords, c.sayNewWords);
     EXPECT_EQ(settings.language, c.language);
 }

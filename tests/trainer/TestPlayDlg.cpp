@@ -8,6 +8,7 @@
 #include "platform/TimerHost.h"
 #include "resource.h"
 #include "settings/Language.h"
+#include "settings/Settings.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
@@ -290,8 +291,8 @@ void TestPlayDlg::asksTheWayTheReminderAsks()
     QFETCH(int, direction);
     QFETCH(int, mode);
     MakeStore({ { "one", "m-one", 0 }, { "two", "m-two", 9 }, { "three", "m-three", 5 } });
-    m_main->m_nDirection = direction;
-    m_main->m_nLearningMode = mode;
+    m_main->Record().m_nDirection = direction;
+    m_main->Record().m_nLearningMode = mode;
     QPointer<CPlayDlg> dlg = OpenTrainer();
     const QStringList words { "one", "two", "three" };
     QSet<QString> asked;

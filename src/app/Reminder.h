@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ReminderGate.h"
+#include "ReminderSchedule.h"
+#include "ReminderView.h"
+#include "quiz/AnswerLog.h"
+#include "quiz/Quiz.h"
+#include "settings/Settings.h"
+
+#include <QObject>
+
+#include <functional>
+
+class CDatabase;
+class SettingsStore;
+namespace platform {
+class TimerHost;
+}
+
+// The reminder's running, without a widget: the settings record (a view of the settings in memory),
+// the word store connection, the schedule and its gate (pause, quiet hours, full screen, do not
+// disturb), the reminder's quiz and the answer log that it and every trainer's quiz write to. The
+// application object makes it; the reminder window shows what its signals say and passes on what
+// the user does.
+class Reminder : public QObject, private ReminderView {
+    Q_OBJECT
+
+public:
+    // timers: the host the schedule's timers run on (the schedule takes its handler). clock: the
+    // local time the gate decides with and the pause is measured from.
+    Reminder(
+        SettingsStore& settings, platform::TimerHost& timers, ReminderGate::Clock clock, QObject* parent = nullptr);
+    ~Reminder() override;
+    Reminder(const Reminder&) = delete;
+    Reminder& operator=(const Reminder&) = delete;
+
+    // What the gate asks the desktop; none until set.
+    void SetProbes(ReminderGate::Probes probes) { m_gate.SetProbes(std::move(probes)); }
+
+    SettingsStore& Settings() const { return m_settings; }
+    // Fills the settings record from the settings in memory; it follows them by itself whenever they
+    // change.
+    void LoadSettings();
+    // Opens or creates the word file into m_db, which the reminder then closes when it goes.
+    bool OpenWordBase(const std::function<void()>& onSchemaFailed);
+    // The end of start-up: the schedule Waiting when a store connection was obtained, otherwise
+    // Stopped; a question asked for meanwhile comes now.
+    void Start(bool connected);
+
+    void StartReminderTimer() { m_schedule.StartReminderTimer(); }
+    void StopReminderTimer() { m_schedule.StopReminderTimer(); }
+    void StartCountdown() { m_schedule.StartCountdown(); }
+    void ResetQuiz() { m_schedule.ResetQuiz(); }
+    // The user asks for a question now: it comes at once, as a due reminder would, whatever the gate
+    // would say; a reminder already on screen stays as it is (reminderShown says so again). Before
+    // start-up has finished, the question comes as soon as it has.
+    void AskNow();
+    // Whether the reminder on screen was asked for by the user.
+    bool IsAskedByUser() const { return m_bAskedByUser; }
+    // The answer at position index (0 to 2) of the question on screen, scored; after a verdict the
+    // countdown starts. Ignored once the question has its verdict.
+    Verdict Answer(int index);
+    // The window has gone out of sight: the word file alone should hold every change meanwhile.
+    void Hidden();
+
+    // The tray's pause: its end written to PauseUntil and followed at once; Resume writes it off.
+    void Pause(PauseLength length);
+    void Resume();
+
+    const ReminderSchedule& Schedule() const { return m_schedule; }
+    ReminderSchedule& Schedule() { return m_schedule; }
+    const ReminderGate& Gate() const { return m_gate; }
+    AnswerLog& Log() { return m_log; }
+
+    CSettingsRecord m_record;
+    CDatabase* m_db = nullptr;
+    // The reminder's question: m_result, m_nRightIndex, m_strWordId.
+    Quiz m_quiz { QuizPurpose::Reminder };
+
+signals:
+    // A reminder is due or asked for: the window shows, taking the keyboard only when asked for.
+    void reminderShown(bool askedByUser);
+    // A question was drawn (m_quiz.Question()), or none could be (the outcome says why).
+    void questionDrawn(DrawOutcome outcome);
+    // After a question that could not be drawn: the answer buttons off, the keyboard on the question.
+    void noQuestion();
+    void answered(Verdict verdict);
+    // The Hide button and the countdown label show, the label with value; then each step.
+    void countdownShown(int value);
+    void countdownChanged(int value);
+    // The quiz is over: the window hides at its next paint, its answers ready for the next question.
+    void quizEnded();
+    // The pause in force (Gate().PausedUntil()) may have changed.
+    void pauseChanged();
+
+private:
+    void ShowReminder() override;
+    bool PutUpQuestion() override;
+    void ShowNoQuestion() override;
+    void ShowCountdown(int value) override;
+    void SetCountdown(int value) override;
+    void EndQuiz() override;
+    // Something the gate looks at has changed.
+    void GateChanged();
+
+    SettingsStore& m_settings;
+    AnswerLog m_log;
+    ReminderGate m_gate;
+    ReminderSchedule m_schedule;
+    bool m_bOwnsDb = false;
+    bool m_bStarted = false;
+    bool m_bAskWhenStarted = false;
+    bool m_bAskedByUser = false;
+};
