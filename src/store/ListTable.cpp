@@ -175,11 +175,12 @@ bool CreateListTables(CDatabase* db, const QString& firstName, const QString& fi
                          "SELECT ?,?,'',1,coalesce((SELECT NewFrom FROM table_progress_cursor WHERE id = 1),0) "
                          "WHERE NOT EXISTS (SELECT 1 FROM table_lists)"),
             { firstName, firstWordLocale } });
-    // The words of a file from an older run, with their due seconds, all into it.
+    // The words of a file from an older run, with their due seconds, all into it. The test comes
+    // first in the join: as a condition of the word scan it would read every word at each open.
     steps.push_back({ QStringLiteral("INSERT INTO table_word_lists(WordId,ListId,Due) SELECT w.id,"
                                      "(SELECT min(id) FROM table_lists),(SELECT CASE WHEN p.Box %1 THEN p.Due END FROM "
-                                     "table_progress p WHERE p.WordId = w.id) FROM table_words w "
-                                     "WHERE NOT EXISTS (SELECT 1 FROM table_word_lists)")
+                                     "table_progress p WHERE p.WordId = w.id) FROM (SELECT 1 WHERE NOT EXISTS "
+                                     "(SELECT 1 FROM table_word_lists)) CROSS JOIN table_words w")
                           .arg(kInBoxes),
         {} });
     return ExecSqlSteps(db, steps);
