@@ -5,6 +5,12 @@
 #include "quiz/SpacedDraw.h"
 #include "store/ListTable.h"
 #include "store/ProgressTable.h"
+#include "support/RunWithoutRoot.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -320,6 +326,55 @@ TEST_F(ListDrawFixture, NothingToAskFromTheChosenListsSaysWhy)
         EXPECT_NE(quiz.Question().asked, "p1");
         EXPECT_NE(quiz.Question().asked, "p2");
     }
+}
+
+// A word file of the run before lists that cannot be written: it has its progress but no list
+// tables, so its one list (kImplicitListId) is every word, and both draws ask it as without lists.
+TEST(ReadOnlyFileWithoutLists, IsAskedAsOneList)
+{
+    TempHome home;
+    const QString path = home.file(QString::fromLatin1(kWordBaseFileName));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    ASSERT_TRUE(RawExec(raw, kWordTableSchema));
+    ASSERT_TRUE(RawExec(raw,
+        "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('cat','кошка','0'),('dog','собака','0');"
+        "CREATE TABLE table_progress(WordId INTEGER PRIMARY KEY,Box INTEGER NOT NULL,Due INTEGER NOT NULL);"
+        "CREATE TABLE table_progress_cursor(id INTEGER PRIMARY KEY CHECK (id = 1),NewFrom INTEGER NOT NULL);"
+        "INSERT INTO table_progress VALUES(2,3,5);"));
+    sqlite3_close(raw);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(home.path()).constData(), 0555), 0);
+
+    const QString report = RunWithoutRoot([] {
+        CDatabase* db = nullptr;
+        OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}, { "Мои слова", "en_US" });
+        QStringList seen;
+        for (const bool spaced : { false, true }) {
+            Quiz quiz(QuizPurpose::Reminder,
+                spaced ? std::unique_ptr<QuestionDraw>(std::make_unique<SpacedDraw>(1))
+                       : std::make_unique<RandomDraw>(1),
+                [] { return kNow; });
+            quiz.SetLists(std::vector<qint64> { kImplicitListId });
+            const DrawOutcome one = quiz.SelectQuestion(db, 0);
+            const QString asked = quiz.Question().asked;
+            const int candidates = static_cast<int>(quiz.Question().candidates.size());
+            quiz.SetLists(std::vector<qint64> { 2 });
+            const DrawOutcome other = quiz.SelectQuestion(db, 0);
+            seen << QStringLiteral("%1: %2 %3 %4, other list %5")
+                        .arg(spaced ? "spaced" : "random")
+                        .arg(one == DrawOutcome::Asked)
+                        .arg(spaced ? asked : QStringLiteral("-"))
+                        .arg(candidates)
+                        .arg(other == DrawOutcome::NoWords ? "no words" : "asked");
+        }
+        CloseDatabase(db);
+        return seen.join(u"; ");
+    });
+    chmod(QFile::encodeName(home.path()).constData(), 0700);
+    // Spaced repetition asks the overdue word first, as it does without lists.
+    EXPECT_EQ(report, "random: 1 - 2, other list no words; spaced: 1 dog 2, other list no words");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList { kWordBaseFileName });
 }
 
 } // namespace
