@@ -49,9 +49,9 @@ std::vector<ListedWord> FindListedWords(CDatabase* db, const std::vector<qint64>
         return found;
     std::vector<IdRange> ranges;
     std::uint64_t total = 0;
-    // Widths far beyond any vocabulary (ids written by another program) are cut, so the sum stays
-    // within 64 bits.
-    constexpr std::uint64_t kWidest = std::uint64_t { 1 } << 58;
+    // Widths far beyond any vocabulary (ids written by another program) are cut, so that the sum
+    // stays within 64 bits for any number of lists; ids past the cut are found by the read of all.
+    constexpr std::uint64_t kWidest = std::uint64_t { 1 } << 40;
     for (const qint64 list : lists) {
         if (const auto ids = ListWordIdRange(db, list)) {
             const std::uint64_t width

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 // Readable failure messages for the lists.
@@ -275,6 +276,25 @@ TEST_F(ListTableTest, AWordForAListThatIsGoneIsNotAdded)
     EXPECT_EQ(WordListOf(m_db, graded), 1);
     EXPECT_EQ(
         RawScalar(m_db, "SELECT Due FROM table_word_lists WHERE WordId = (SELECT max(id) FROM table_words)"), "900");
+    EXPECT_EQ(ListProblems(m_db), "");
+}
+
+// An import's worker adds its words into its list while the user adds words into another one on
+// the same connection: each word lands in the list it was added to, whatever came just before it.
+TEST_F(ListTableTest, AnImportGoesWholeIntoItsListWhileWordsAreAddedElsewhere)
+{
+    std::thread import([this] {
+        for (int i = 0; i < 1500; ++i)
+            EXPECT_TRUE(AddWordWithProgressToList(m_db, m_second, QStringLiteral("import %1").arg(i), "m", 1, i));
+    });
+    for (int i = 0; i < 150; ++i)
+        Add(1, QStringLiteral("typed %1").arg(i));
+    import.join();
+    EXPECT_EQ(RawScalar(m_db,
+                  "SELECT count(*) FROM table_words w JOIN table_word_lists m ON m.WordId = w.id WHERE "
+                  "(w.Word LIKE 'import %' AND m.ListId = 2) OR (w.Word LIKE 'typed %' AND m.ListId = 1)"),
+        "1650");
+    EXPECT_EQ(Counts(), (std::vector<qint64> { 150, 1500 }));
     EXPECT_EQ(ListProblems(m_db), "");
 }
 
