@@ -3,13 +3,31 @@
 #include "store/Database.h"
 
 #include <cstdint>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
 
 // What a quiz asks of its draw for one question.
 struct DrawRequest {
+    DrawRequest() = default;
+    // A constructor rather than an aggregate, so that a request made as { threshold, now } asks
+    // every word without naming the lists.
+    DrawRequest(int askedBelow, std::int64_t second, std::optional<std::vector<qint64>> fromLists = std::nullopt)
+        : threshold(askedBelow)
+        , now(second)
+        , lists(std::move(fromLists))
+    {
+    }
+
     // Only words whose score is below it are asked; 0 or less asks every word.
     int threshold = 0;
     // Seconds since 1 January 1970, from the quiz's clock.
     std::int64_t now = 0;
+    // The word lists asked from (their ids, store/ListTable.h); none: every word, as the word file
+    // has always been asked. With lists, a question's wrong candidates come from its word's list,
+    // and from the other lists asked only where that list has too few (see quiz/ListDraw.h).
+    std::optional<std::vector<qint64>> lists;
 };
 
 // How the candidates of a question are chosen. A quiz holds one draw and asks it for every
@@ -33,8 +51,15 @@ public:
 
 // The program's draw: up to three random words below the threshold, in the order SQLite gives
 // them; the asked one is at the first number the program's generator gives after seeding with
-// the request's second, modulo the number of rows.
+// the request's second, modulo the number of rows. Asked from lists, the asked word is one at
+// random of theirs below the threshold and the others come from its list (DrawRandomFromLists).
 class RandomDraw final : public QuestionDraw {
 public:
+    // The choices among lists follow the seed; by default a random one.
+    explicit RandomDraw(std::uint64_t seed = std::random_device {}());
+
     bool Draw(CDatabase* db, const DrawRequest& request, ResultTable& rows, int& rightIndex) override;
+
+private:
+    std::mt19937_64 m_random;
 };

@@ -1,6 +1,7 @@
 #include "Quiz.h"
 
 #include "SpacedDraw.h"
+#include "store/ListTable.h"
 #include "store/Random.h"
 #include "store/WordTable.h"
 
@@ -61,9 +62,10 @@ void Quiz::SetDirection(QuizDirection direction, Coin coin)
 DrawOutcome Quiz::SelectQuestion(CDatabase* db, int threshold)
 {
     int rightIndex = -1;
-    if (!m_pDraw->Draw(db, DrawRequest { threshold, m_clock() }, m_result, rightIndex)) {
+    if (!m_pDraw->Draw(db, DrawRequest { threshold, m_clock(), m_lists }, m_result, rightIndex)) {
         // When the table cannot be read, the count is 0 as well: no words.
-        return CountWords(m_result, db) != 0 ? DrawOutcome::AllLearned : DrawOutcome::NoWords;
+        const int words = m_lists ? CountListWords(m_result, db, *m_lists) : CountWords(m_result, db);
+        return words != 0 ? DrawOutcome::AllLearned : DrawOutcome::NoWords;
     }
 
     m_nRightIndex = rightIndex;

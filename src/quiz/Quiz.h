@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // Whose questions a quiz asks: the reminder's, which score the asked word in the word store, or
 // the trainer's practice, which scores nothing.
@@ -109,6 +112,11 @@ public:
     void SetDirection(QuizDirection direction, Coin coin = {});
     QuizDirection Direction() const { return m_direction; }
 
+    // The word lists the next questions are asked from (DrawRequest::lists); none: every word. With
+    // lists, nothing to ask is NoWords when the chosen lists hold no word.
+    void SetLists(std::optional<std::vector<qint64>> lists) { m_lists = std::move(lists); }
+    const std::optional<std::vector<qint64>>& Lists() const { return m_lists; }
+
     QuizPurpose Purpose() const { return m_purpose; }
     // nullptr for none. The listener must outlive the quiz or be taken off first.
     void SetAnswerListener(AnswerListener* listener) { m_pListener = listener; }
@@ -131,6 +139,7 @@ private:
     Clock m_clock;
     QuizQuestion m_question;
     AnswerListener* m_pListener = nullptr;
+    std::optional<std::vector<qint64>> m_lists;
     // The question has its verdict (right or wrong) until ResetQuiz.
     bool m_bDecided = false;
 };

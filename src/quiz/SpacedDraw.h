@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListDraw.h"
 #include "QuestionDraw.h"
 
 #include <cstdint>
@@ -22,6 +23,9 @@
 // The score threshold plays no part. A file without the progress tables (read-only, from an older
 // run) is asked as RandomDraw asks it. Every step is a look-up in an index, so that a draw takes
 // the same few milliseconds whatever the size of the vocabulary.
+// Asked from chosen lists (quiz/ListDraw.h), the same rules hold among the chosen lists' words, each
+// list's through its own indexes: the most overdue of them, else the new one with the lowest id;
+// the wrong candidates from the asked word's list, then from the other chosen lists.
 class SpacedDraw final : public QuestionDraw {
 public:
     // The random choices (ties, wrong candidates) follow the seed; by default a random one.
@@ -35,6 +39,10 @@ public:
     std::optional<qint64> AskedWord(CDatabase* db, std::int64_t now);
 
 private:
+    bool DrawFromLists(CDatabase* db, const DrawRequest& request, ResultTable& rows, int& rightIndex);
+    std::optional<ListedWord> AskedWordIn(CDatabase* db, const std::vector<qint64>& lists, std::int64_t now);
+    std::optional<qint64> NewWordOf(CDatabase* db, qint64 list);
+    std::vector<qint64> WrongWordsIn(CDatabase* db, qint64 list, std::vector<qint64>& taken, size_t count);
     std::optional<qint64> OverdueWord(CDatabase* db, std::int64_t now);
     std::optional<qint64> NewWord(CDatabase* db);
     std::vector<qint64> WrongWords(CDatabase* db, qint64 asked, size_t count);

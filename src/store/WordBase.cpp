@@ -1,6 +1,7 @@
 #include "WordBase.h"
 
 #include "AnswerTable.h"
+#include "ListTable.h"
 #include "ProgressTable.h"
 #include "WordLike.h"
 
@@ -11,7 +12,8 @@ QString GetProgramFilePath(const QString& fileName)
     return platform::ProgramFilePath(fileName);
 }
 
-bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed)
+bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed,
+    const FirstWordList& firstList)
 {
     db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed);
     // Searches match words without regard to case in every alphabet, not only in the Latin one.
@@ -20,5 +22,7 @@ bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<v
     CreateAnswerTable(db);
     // The learner's progress lives beside the words; a file that cannot be written simply lacks it.
     CreateProgressTables(db);
+    // Lists after the progress, whose due times they copy; an older file's words form the first.
+    CreateListTables(db, firstList.name, firstList.wordLocale);
     return db != nullptr;
 }

@@ -11,6 +11,15 @@ inline constexpr const char* kWordTableSchema
 // Full path of a file name in the program folder.
 QString GetProgramFilePath(const QString& fileName);
 
+// The first list of a word file that has none yet (a new file, or one from an older run, whose words
+// all go into it): its name, a text of the interface, and the language of its words, the
+// pronunciation setting's.
+struct FirstWordList {
+    QString name;
+    QString wordLocale;
+};
+
 // Opens or creates the word database in the program folder and creates its table.
 // onSchemaFailed shows the message of UI text 39. The connection (or none) goes to db.
-bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed);
+bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed,
+    const FirstWordList& firstList = {});
