@@ -232,6 +232,8 @@ enum : int {
     ImportPackageReaderMissing = 128, // %1 why the package reader could not be loaded
     FirstPackageText = ImportPackageNotZip,
     LastPackageText = ImportPackageReaderMissing,
+    // The name of the list that the words of a file from the time before lists go into.
+    FirstListName = 129,
     // Considerate reminders: their group of further settings, the tray's pause submenu and Quit.
     RemindersGroup = 100,
     HoldWhenBusy = 101,

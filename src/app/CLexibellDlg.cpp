@@ -163,7 +163,10 @@ bool CLexibellDlg::OnInitDialog()
     m_texts.LoadLanguage(Settings());
 
     bool schemaFailed = false;
-    const bool connected = m_pReminder->OpenWordBase([&schemaFailed] { schemaFailed = true; });
+    // The words of a file from the time before lists form a list named in the interface's language,
+    // in the language of the pronunciation setting.
+    const bool connected = m_pReminder->OpenWordBase([&schemaFailed] { schemaFailed = true; },
+        { m_texts[UiText::FirstListName], Settings().Text(settings::kSpeechLanguage) });
     // The window never takes the keyboard from the program in use when it appears; a click
     // activates it as usual.
     setAttribute(Qt::WA_ShowWithoutActivating);

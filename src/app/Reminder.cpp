@@ -32,10 +32,10 @@ void Reminder::LoadSettings()
     m_record.LoadSettings(m_settings);
 }
 
-bool Reminder::OpenWordBase(const std::function<void()>& onSchemaFailed)
+bool Reminder::OpenWordBase(const std::function<void()>& onSchemaFailed, const FirstWordList& firstList)
 {
     m_bOwnsDb = true;
-    return ::OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), onSchemaFailed);
+    return ::OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), onSchemaFailed, firstList);
 }
 
 void Reminder::Start(bool connected)

@@ -6,6 +6,7 @@
 #include "quiz/AnswerLog.h"
 #include "quiz/Quiz.h"
 #include "settings/Settings.h"
+#include "store/WordBase.h"
 
 #include <QObject>
 
@@ -42,7 +43,7 @@ public:
     // change.
     void LoadSettings();
     // Opens or creates the word file into m_db, which the reminder then closes when it goes.
-    bool OpenWordBase(const std::function<void()>& onSchemaFailed);
+    bool OpenWordBase(const std::function<void()>& onSchemaFailed, const FirstWordList& firstList = {});
     // The end of start-up: the schedule Waiting when a store connection was obtained, otherwise
     // Stopped; a question asked for meanwhile comes now.
     void Start(bool connected);

@@ -19,6 +19,7 @@
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "store/Database.h"
+#include "store/ListTable.h"
 #include "store/WordBase.h"
 #include "editor/CWorkWord.h"
 #include "trainer/CPlayDlg.h"
@@ -135,6 +136,8 @@ private slots:
     void startUp_data();
     void startUp();
     void startUpLoadsTheLanguageBeforeTheStore();
+    void wordsOfAFileWithoutListsFormAListNamedInTheInterfacesLanguage_data();
+    void wordsOfAFileWithoutListsFormAListNamedInTheInterfacesLanguage();
     void startUpGoesOnAfterTheMessageIsAnswered_data();
     void startUpGoesOnAfterTheMessageIsAnswered();
     void startUpPlacesTheWindowAndHidesIt();
@@ -546,6 +549,56 @@ void TestLexibellDlg::startUp()
         QCOMPARE(LineHeight(m_dlg->GetDlgItem(id)->font()), 14);
         QVERIFY(!m_dlg->GetDlgItem(id)->font().bold());
     }
+}
+
+void TestLexibellDlg::wordsOfAFileWithoutListsFormAListNamedInTheInterfacesLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("speech");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("locale");
+
+    QTest::newRow("built-in texts, no pronunciation key")
+        << QString() << QString() << QStringLiteral("Мои слова") << QStringLiteral("en");
+    QTest::newRow("English, German words")
+        << QStringLiteral("English") << QStringLiteral("de") << QStringLiteral("My words") << QStringLiteral("de");
+}
+
+void TestLexibellDlg::wordsOfAFileWithoutListsFormAListNamedInTheInterfacesLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, speech);
+    QFETCH(QString, name);
+    QFETCH(QString, locale);
+
+    WriteSettings("20", "20", "15", "0", language);
+    if (!speech.isEmpty()) {
+        QFile file(m_home->file(QStringLiteral("properties.ini")));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("SpeechLanguage=" + speech.toLatin1() + "\n");
+    }
+    if (!language.isEmpty()) {
+        QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
+        QVERIFY(QFile::copy(
+            QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
+    }
+    // A word file of an older run: the word table alone.
+    sqlite3* older = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(WordFile()).constData(), &older), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(older,
+                 "CREATE TABLE table_words(id INTEGER PRIMARY KEY AUTOINCREMENT, Word TEXT, Meaning TEXT, "
+                 "CountRight INTEGER);INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a','б',2),('c','д',0)",
+                 nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(older);
+    Start();
+
+    const std::vector<WordList> lists = WordLists(m_dlg->m_db);
+    QCOMPARE(lists.size(), size_t(1));
+    QCOMPARE(lists[0].name, name);
+    QCOMPARE(lists[0].wordLocale, locale);
+    QCOMPARE(lists[0].words, qint64(2));
+    QVERIFY(lists[0].asked);
 }
 
 void TestLexibellDlg::startUpLoadsTheLanguageBeforeTheStore()
@@ -1202,23 +1255,24 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     using Items = QList<QPair<int, QString>>;
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Тренажер" }, { ID_WORDEDITOR, "Редактор слов" }, { ID_SETTINGS, "Настройки" },
-            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { ID_STATISTICS, "Статистика" }, { 0, "" }, { ID_ASK_NOW, "Спросить сейчас" },
-            { 0, "Пауза" }, { ID_PAUSE_HOUR, "На 1 час" }, { ID_PAUSE_MORNING, "До завтрашнего утра" },
-            { ID_RESUME, "Продолжить" }, { ID_QUIT, "Выход" } }));
+            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { ID_STATISTICS, "Статистика" }, { 0, "" },
+            { ID_ASK_NOW, "Спросить сейчас" }, { 0, "Пауза" }, { ID_PAUSE_HOUR, "На 1 час" },
+            { ID_PAUSE_MORNING, "До завтрашнего утра" }, { ID_RESUME, "Продолжить" }, { ID_QUIT, "Выход" } }));
 
     // English chosen in the settings dialog, with a language file for it.
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
     WriteFile(m_home->file(QStringLiteral("Lang/English.lng")),
         "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n"
-        "85=Statistics\n104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n116=Ask now\n");
+        "85=Statistics\n104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n116=Ask "
+        "now\n");
     WriteSettings("5", "5", "10", "0", "English");
     ApplySettingsInDialog(true);
 
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Trainer" }, { ID_WORDEDITOR, "Word editor" }, { ID_SETTINGS, "Settings" },
-            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { ID_STATISTICS, "Statistics" }, { 0, "" }, { ID_ASK_NOW, "Ask now" }, { 0, "Pause reminders" },
-            { ID_PAUSE_HOUR, "For 1 hour" }, { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" },
-            { ID_QUIT, "Quit" } }));
+            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { ID_STATISTICS, "Statistics" }, { 0, "" },
+            { ID_ASK_NOW, "Ask now" }, { 0, "Pause reminders" }, { ID_PAUSE_HOUR, "For 1 hour" },
+            { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" }, { ID_QUIT, "Quit" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
     // The icon keeps its tooltip and carries the rebuilt menu.

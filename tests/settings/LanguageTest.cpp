@@ -69,6 +69,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
             || (i >= UiText::FirstHomeText && i <= UiText::LastHomeText)
             || (i >= UiText::FirstNotificationText && i <= UiText::LastNotificationText) || i == UiText::TrayToday
+            || i == UiText::FirstListName
             || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
             || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
