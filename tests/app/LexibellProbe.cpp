@@ -16,8 +16,9 @@
 //
 // paused: once the reminder window has hidden, the probe chooses "For 1 hour" in the tray's pause
 // submenu; ready when the tray shows the pause. held: ready when a reminder has fallen due and waits
-// for the end of a pause, the window hidden; should the window show after that, the probe writes
-// "shown".
+// for the end of a pause, the window hidden; then the probe lets the next reminder fall due at once,
+// and writes "held again" once the pause holds that one as well; should the window show after ready,
+// the probe writes "shown".
 // --report-shown: once ready, the probe writes "shown" each time the reminder window comes up and
 // "hidden" each time it goes.
 // --ask-now is the program's own: it reaches the application as it reaches the program.
@@ -404,8 +405,10 @@ private:
         m_timer.stop();
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
-        if (m_state == QLatin1String("held"))
+        if (m_state == QLatin1String("held")) {
             WatchForShowing(dlg);
+            FallDueAgain(dlg);
+        }
         if (m_state == QLatin1String("editor")) {
             m_pEditor = VisibleChild<CWorkWord>(dlg);
             ListenToCommands();
@@ -443,6 +446,22 @@ private:
                 return;
             watch->stop();
             Answer("shown");
+        });
+        watch->start(5);
+    }
+
+    // The reminder timer starts again, and runs out at once with the settings' 0 0; once the gate has
+    // held that reminder for the pause as well, "held again".
+    void FallDueAgain(CLexibellDlg* dlg)
+    {
+        dlg->StartReminderTimer();
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [dlg, watch] {
+            const ReminderSchedule* schedule = dlg->Schedule();
+            if (!schedule->IsHeld() || schedule->HeldFor() != ReminderGate::Reason::Paused)
+                return;
+            watch->stop();
+            Answer("held again");
         });
         watch->start(5);
     }

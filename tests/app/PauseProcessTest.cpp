@@ -115,17 +115,25 @@ TEST_F(PauseProcess, OutlivesTheProgramAndEndsOnTime)
     // Beside the settings it found, which it left as they were.
     EXPECT_TRUE(Settings().startsWith("[Properties]\r\nTimerMin=30\r\nTimerMax=30\r\nTAutoClose=10\r\nNotShow=0\r\n"));
 
-    // 2. Started again with a reminder due at once: it waits for the pause, hidden.
+    // 2. Started again with a reminder due at once: it waits for the pause, hidden; and so does the
+    // next one, which the probe lets fall due at once. The window does not come up (the probe would
+    // write "shown") from then to the end.
     WriteSettings("0 0", "PauseUntil=" + QByteArray::number(end) + "\r\n");
     {
         QProcess program;
         QByteArray out = StartIn(program, "held");
         ASSERT_TRUE(out.contains("ready\n")) << program.readAllStandardError().toStdString();
-        // The probe writes "shown" should the window come up.
-        program.waitForReadyRead(500);
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains("held again\n") && !out.contains("shown") && program.state() == QProcess::Running
+            && clock.elapsed() < kReadyMs) {
+            program.waitForReadyRead(100);
+            out += program.readAllStandardOutput();
+        }
+        EXPECT_TRUE(out.contains("held again\n")) << out.toStdString();
+        End(program);
         out += program.readAllStandardOutput();
         EXPECT_FALSE(out.contains("shown"));
-        End(program);
     }
     EXPECT_EQ(StoredPause(), end);
 

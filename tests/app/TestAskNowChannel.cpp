@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSocketNotifier>
 #include <QSignalSpy>
@@ -16,7 +17,9 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -74,6 +77,26 @@ private:
 
 namespace {
 
+// Counts the children an object loses: the channel holds each connection as one until it lets it go.
+class LostChildren : public QObject {
+public:
+    explicit LostChildren(std::atomic<int>& count)
+        : m_count(count)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildRemoved)
+            ++m_count;
+        return false;
+    }
+
+private:
+    std::atomic<int>& m_count;
+};
+
 // A program serving the socket on a thread of its own, so that the blocking requests of this
 // thread are answered.
 class ServingThread : public QThread {
@@ -96,11 +119,15 @@ public:
         return m_role;
     }
     int Asks() const { return m_asks; }
+    // The connections the program has held and let go.
+    int LetGo() const { return m_letGo; }
 
 protected:
     void run() override
     {
+        LostChildren letGo(m_letGo);
         AskNowChannel channel(m_path, nullptr, m_nPeerTimeoutMs);
+        channel.installEventFilter(&letGo);
         connect(&channel, &AskNowChannel::askNowRequested, [this] { ++m_asks; });
         m_role = channel.Open(false);
         m_ready.release();
@@ -113,6 +140,7 @@ private:
     QSemaphore m_ready;
     std::atomic<AskNowChannel::Role> m_role { AskNowChannel::Role::Alone };
     std::atomic<int> m_asks { 0 };
+    std::atomic<int> m_letGo { 0 };
 };
 
 // A socket file that no program serves, as a program killed with SIGKILL leaves it.
@@ -133,6 +161,13 @@ struct stat StatOf(const QString& path)
     struct stat info { };
     ::lstat(QFile::encodeName(path).constData(), &info);
     return info;
+}
+
+// The bytes written to a connection that the other end has not read yet.
+int Unread(int descriptor)
+{
+    int bytes = -1;
+    return ::ioctl(descriptor, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
 }
 
 // Whether a connection is closed at the other end; one that is open has nothing to read.
@@ -310,10 +345,11 @@ void TestAskNowChannel::requestReachesTheServingProgram()
     QVERIFY(AskNowChannel::Request(Path(), 1000, 5000));
     QTRY_COMPARE(serving.Asks(), 2);
 
-    // A plain start beside it runs without listening and asks nothing.
+    // A plain start beside it runs without listening and asks nothing: its connection, the third,
+    // is let go without an ask.
     AskNowChannel plain(Path());
     QCOMPARE(plain.Open(false), AskNowChannel::Role::Another);
-    QTest::qWait(50);
+    QTRY_COMPARE(serving.LetGo(), 3);
     QCOMPARE(serving.Asks(), 2);
     // ...and does not take the socket away from the program that serves it.
     QVERIFY(AskNowChannel::Request(Path(), 1000, 5000));
@@ -391,7 +427,13 @@ void TestAskNowChannel::requestInPiecesIsTaken()
     QVERIFY(peer.waitForConnected(1000));
     peer.write("ask");
     peer.flush();
-    QTest::qWait(100);
+    QCOMPARE(peer.bytesToWrite(), 0);
+    // The channel has read the first piece, and waits for the rest. (A copy of the descriptor stays
+    // valid should the channel wrongly answer and the socket close.)
+    const int watched = ::dup(static_cast<int>(peer.socketDescriptor()));
+    QVERIFY(watched >= 0);
+    const auto closeWatched = qScopeGuard([watched] { ::close(watched); });
+    QTRY_COMPARE(Unread(watched), 0);
     QCOMPARE(asks.count(), 0);
     QSignalSpy answered(&peer, &QLocalSocket::disconnected);
     peer.write("-now\n");

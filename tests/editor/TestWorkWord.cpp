@@ -85,6 +85,40 @@ private:
     QStringList m_bound;
 };
 
+// Counts the queued calls delivered to a window or to any object of its own that is no widget (its
+// controls take queued calls of Qt's own). They are named by address, so that calls reaching them
+// after they are gone are counted as well (before they could run: the filter sits on the
+// application and sees every event first).
+class QueuedCallsTo : public QObject {
+public:
+    explicit QueuedCallsTo(QWidget* window)
+    {
+        m_targets << window;
+        for (QObject* object : window->findChildren<QObject*>()) {
+            if (!object->isWidgetType())
+                m_targets << object;
+        }
+        qApp->installEventFilter(this);
+    }
+    ~QueuedCallsTo() override { qApp->removeEventFilter(this); }
+    QueuedCallsTo(const QueuedCallsTo&) = delete;
+    QueuedCallsTo& operator=(const QueuedCallsTo&) = delete;
+
+    int Count() const { return m_nCount; }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && m_targets.contains(receiver))
+            ++m_nCount;
+        return false;
+    }
+
+private:
+    QList<QObject*> m_targets;
+    int m_nCount = 0;
+};
+
 } // namespace
 
 class TestWorkWord : public QObject {
@@ -774,14 +808,25 @@ void TestWorkWord::closingDuringAnImportLetsItFinish()
     QCOMPARE(StoredRows().size(), 500);
 }
 
+// The editor waits for the import's worker; the report the worker leaves for it as it ends (a queued
+// call, as a first import shows) goes with the editor and never reaches where it was.
 void TestWorkWord::destroyingDuringAnImportWaitsForIt()
 {
     auto editor = OpenEditor();
+    {
+        const QueuedCallsTo reports(editor.get());
+        StartNumberedImport(editor.get(), 20);
+        QVERIFY(editor->IsBusy());
+        QTRY_VERIFY(!editor->IsBusy());
+        QVERIFY(reports.Count() > 0);
+    }
     StartNumberedImport(editor.get(), 500);
     QVERIFY(editor->IsBusy());
+    const QueuedCallsTo late(editor.get());
     editor.reset();
-    QCOMPARE(StoredRows().size(), 500);
-    QTest::qWait(0); // the worker's report to the editor is dropped with it
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(late.Count(), 0);
+    QCOMPARE(StoredRows().size(), 520);
 }
 
 void TestWorkWord::twoEditorsShareTheConnection()

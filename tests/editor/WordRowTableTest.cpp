@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-#include <chrono>
 #include <future>
 #include <thread>
 
@@ -167,17 +166,29 @@ TEST(WordRowTable, StoppedLoaderBuildsNoMoreRowsAndStillReports)
     EXPECT_EQ(table.Count(), 0);
 }
 
+// The loader hands rows over until its sink refuses one, which only the stop raised by the
+// destructor makes it do: the loader is still at work when the destruction begins, however the
+// threads are scheduled, and must have ended (its report made) when the destructor returns.
 TEST(WordRowTable, DestructionWaitsForTheLoader)
 {
+    // A loader never stopped gives up here rather than fill the memory.
+    constexpr int kMostRows = 1 << 20;
+    std::atomic<bool> refused { false };
     std::atomic<bool> reported { false };
     {
         CWordRowTable table;
-        ASSERT_TRUE(table.Load(Feed([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            return Results(1000);
-        }),
+        ASSERT_TRUE(table.Load(
+            [&refused](const CWordRowTable::RowSink& sink) {
+                const ResultRow row { "word", "meaning", "0", "1" };
+                const std::vector<QStringView> views(row.begin(), row.end());
+                for (int i = 0; i < kMostRows && !refused; ++i) {
+                    refused = !sink(views);
+                    std::this_thread::yield();
+                }
+            },
             [&reported] { reported = true; }));
     }
+    EXPECT_TRUE(refused);
     EXPECT_TRUE(reported);
 }
 

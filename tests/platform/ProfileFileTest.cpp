@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 using platform::GetPrivateProfileString;
 using platform::WritePrivateProfileString;
@@ -203,57 +206,82 @@ protected:
     QString m_file = m_home.file(QStringLiteral("test.ini"));
 };
 
-TEST_F(ProfileWrite, CreatesMissingFileInEightBitWithCrLf)
+// One value written after another into a file as it was before (or into no file), with the file's
+// bytes after each write where they are checked, and what then reads back.
+struct WriteStep {
+    const char* section;
+    const char* key;
+    QString value;
+    std::optional<QByteArray> after;
+};
+
+struct ReadBack {
+    const char* section;
+    const char* key;
+    QString value;
+};
+
+struct WriteCase {
+    const char* name;
+    const char* codePage; // nullptr: as the test runs
+    std::optional<QByteArray> before; // none: no file
+    std::vector<WriteStep> writes;
+    std::vector<ReadBack> reads;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os)
 {
-    ScopedCodePage codePage("CP1251");
-    ASSERT_TRUE(Write("Properties", "Lang", QStringLiteral("Русский")));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[Properties]\r\nLang=\xD0\xF3\xF1\xF1\xEA\xE8\xE9\r\n"));
-    EXPECT_EQ(Read(m_file, QStringLiteral("Properties"), QStringLiteral("Lang")), QStringLiteral("Русский"));
+    *os << c.name;
 }
 
-TEST_F(ProfileWrite, ReplacesValueInPlace)
+class ProfileWrites : public ProfileWrite, public testing::WithParamInterface<WriteCase> { };
+
+TEST_P(ProfileWrites, ChangeTheFileAsExpected)
 {
-    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\nx=1\r\n Y = 2 \r\nz=3\r\n[B]\r\ny=4\r\n"));
-    ASSERT_TRUE(Write("a", "y", QStringLiteral("new")));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\n Y =new\r\nz=3\r\n[B]\r\ny=4\r\n"));
-    ASSERT_TRUE(Write("A", "y", QString()));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\n Y =\r\nz=3\r\n[B]\r\ny=4\r\n"));
+    const WriteCase& c = GetParam();
+    std::optional<ScopedCodePage> codePage;
+    if (c.codePage)
+        codePage.emplace(c.codePage);
+    if (c.before) {
+        ASSERT_TRUE(WriteBytes(m_file, *c.before));
+    }
+    for (const WriteStep& step : c.writes) {
+        ASSERT_TRUE(Write(step.section, step.key, step.value)) << step.section << " " << step.key;
+        if (step.after) {
+            EXPECT_EQ(ReadBytes(m_file), *step.after) << step.section << " " << step.key;
+        }
+    }
+    for (const ReadBack& read : c.reads)
+        EXPECT_EQ(Read(m_file, QString::fromUtf8(read.section), QString::fromUtf8(read.key)), read.value)
+            << read.section << " " << read.key;
 }
 
-TEST_F(ProfileWrite, AppendsKeyAtEndOfItsSection)
-{
-    ASSERT_TRUE(WriteBytes(m_file, "[A]\nx=1\n\n[B]\ny=2\n"));
-    ASSERT_TRUE(Write("A", "k", QStringLiteral("v")));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\nx=1\nk=v\n\n[B]\ny=2\n"));
-    ASSERT_TRUE(Write("b", "k", QStringLiteral("w")));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\nx=1\nk=v\n\n[B]\ny=2\nk=w\n"));
-    EXPECT_EQ(Read(m_file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("v"));
-    EXPECT_EQ(Read(m_file, QStringLiteral("B"), QStringLiteral("k")), QStringLiteral("w"));
-}
-
-TEST_F(ProfileWrite, AppendsKeyToEmptySection)
-{
-    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\n[B]\r\n"));
-    ASSERT_TRUE(Write("A", "k", QStringLiteral("v")));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nk=v\r\n[B]\r\n"));
-}
-
-TEST_F(ProfileWrite, AppendsMissingSectionAtEnd)
-{
-    ASSERT_TRUE(WriteBytes(m_file, "[A]\r\nx=1")); // the last line has no line end
-    ASSERT_TRUE(Write("B", "k", QStringLiteral("v")));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nx=1\r\n[B]\r\nk=v\r\n"));
-}
-
-TEST_F(ProfileWrite, Utf16FileStaysUtf16)
-{
-    ScopedCodePage codePage("CP1251");
-    ASSERT_TRUE(WriteBytes(m_file, Utf16File(QStringLiteral("[A]\r\nx=Привет\r\n"))));
-    ASSERT_TRUE(Write("A", "y", QStringLiteral("Ωmega")));
-    ASSERT_TRUE(Write("A", "x", QStringLiteral("日本")));
-    EXPECT_EQ(ReadBytes(m_file), Utf16File(QStringLiteral("[A]\r\nx=日本\r\ny=Ωmega\r\n")));
-    EXPECT_EQ(Read(m_file, QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("Ωmega"));
-}
+INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileWrites,
+    testing::Values(WriteCase { "CreatesMissingFileInEightBitWithCrLf", "CP1251", std::nullopt,
+                        { { "Properties", "Lang", QStringLiteral("Русский"),
+                            QByteArray("[Properties]\r\nLang=\xD0\xF3\xF1\xF1\xEA\xE8\xE9\r\n") } },
+                        { { "Properties", "Lang", QStringLiteral("Русский") } } },
+        WriteCase { "ReplacesValueInPlace", nullptr, QByteArray("[A]\r\nx=1\r\n Y = 2 \r\nz=3\r\n[B]\r\ny=4\r\n"),
+            { { "a", "y", QStringLiteral("new"), QByteArray("[A]\r\nx=1\r\n Y =new\r\nz=3\r\n[B]\r\ny=4\r\n") },
+                { "A", "y", QString(), QByteArray("[A]\r\nx=1\r\n Y =\r\nz=3\r\n[B]\r\ny=4\r\n") } },
+            {} },
+        WriteCase { "AppendsKeyAtEndOfItsSection", nullptr, QByteArray("[A]\nx=1\n\n[B]\ny=2\n"),
+            { { "A", "k", QStringLiteral("v"), QByteArray("[A]\nx=1\nk=v\n\n[B]\ny=2\n") },
+                { "b", "k", QStringLiteral("w"), QByteArray("[A]\nx=1\nk=v\n\n[B]\ny=2\nk=w\n") } },
+            { { "A", "k", QStringLiteral("v") }, { "B", "k", QStringLiteral("w") } } },
+        WriteCase { "AppendsKeyToEmptySection", nullptr, QByteArray("[A]\r\n[B]\r\n"),
+            { { "A", "k", QStringLiteral("v"), QByteArray("[A]\r\nk=v\r\n[B]\r\n") } }, {} },
+        // The last line has no line end.
+        WriteCase { "AppendsMissingSectionAtEnd", nullptr, QByteArray("[A]\r\nx=1"),
+            { { "B", "k", QStringLiteral("v"), QByteArray("[A]\r\nx=1\r\n[B]\r\nk=v\r\n") } }, {} },
+        WriteCase { "Utf16FileStaysUtf16", "CP1251", Utf16File(QStringLiteral("[A]\r\nx=Привет\r\n")),
+            { { "A", "y", QStringLiteral("Ωmega"), std::nullopt },
+                { "A", "x", QStringLiteral("日本"), Utf16File(QStringLiteral("[A]\r\nx=日本\r\ny=Ωmega\r\n")) } },
+            { { "A", "y", QStringLiteral("Ωmega") } } },
+        // 0x98 means nothing in CP1251; rewriting the line would turn it into "?".
+        WriteCase { "UntouchedLinesKeepTheirBytes", "CP1251", QByteArray("[A]\r\nodd=\x98\r\nx=1\r\n"),
+            { { "A", "x", QStringLiteral("2"), QByteArray("[A]\r\nodd=\x98\r\nx=2\r\n") } }, {} }),
+    [](const testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
 
 // A UTF-16LE file with an odd number of bytes: the stray last byte is no character. Writes must still
 // read back, and writing the same values again must leave the file as it is (it grew on every write).
@@ -313,16 +341,6 @@ INSTANTIATE_TEST_SUITE_P(ProfileFile, ProfileLastCr,
                         "[A]\r\nx=1\r\n[B]\r\nlast= 'q' \r\nk=v\r\n" },
         // Of two CRs only the last ends the line.
         LastCrCase { "[B]\nlast=v\r\r", QStringLiteral("v\r"), "[B]\nlast=v\r\r\nk=v\n" }));
-
-TEST_F(ProfileWrite, UntouchedLinesKeepTheirBytes)
-{
-    ScopedCodePage codePage("CP1251");
-    // 0x98 means nothing in CP1251; rewriting the line would turn it into "?".
-    const QByteArray before = "[A]\r\nodd=\x98\r\nx=1\r\n";
-    ASSERT_TRUE(WriteBytes(m_file, before));
-    ASSERT_TRUE(Write("A", "x", QStringLiteral("2")));
-    EXPECT_EQ(ReadBytes(m_file), QByteArray("[A]\r\nodd=\x98\r\nx=2\r\n"));
-}
 
 TEST_F(ProfileWrite, KeepsPermissions)
 {

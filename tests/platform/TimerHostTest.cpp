@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,18 @@ template <class Condition> bool PumpUntil(Condition condition, int timeoutMs)
     return condition();
 }
 
+// Pumps the loop until a timer started now with the shortest period a host runs has fired that many
+// times: a host's timer that was still running would have fired before it.
+void PumpPeriods(int periods)
+{
+    QTimer witness;
+    witness.setTimerType(Qt::PreciseTimer);
+    int fired = 0;
+    QObject::connect(&witness, &QTimer::timeout, [&fired] { ++fired; });
+    witness.start(static_cast<int>(TimerHost::kMinimumPeriodMs));
+    ASSERT_TRUE(PumpUntil([&fired, periods] { return fired >= periods; }, 5000));
+}
+
 class QtTimerHostTest : public testing::Test {
 protected:
     QtTimerHostTest()
@@ -115,7 +128,7 @@ TEST_F(QtTimerHostTest, FiresRepeatedlyUntilKilled)
     ASSERT_TRUE(PumpUntil([&] { return Count(1) >= 3; }, 5000));
     m_host.KillTimer(1);
     const int count = Count(1);
-    PumpUntil([] { return false; }, 100);
+    PumpPeriods(3);
     EXPECT_EQ(Count(1), count);
 }
 
@@ -139,7 +152,7 @@ TEST_F(QtTimerHostTest, HandlerMayRestartAndKillTimers)
     });
     m_host.SetTimer(1, 10);
     ASSERT_TRUE(PumpUntil([&] { return Count(2) == 1; }, 5000));
-    PumpUntil([] { return false; }, 100);
+    PumpPeriods(3);
     EXPECT_EQ(m_fired, (std::vector<int> { 1, 2 }));
     EXPECT_FALSE(m_host.IsRunning(1));
     EXPECT_FALSE(m_host.IsRunning(2));
