@@ -11,6 +11,7 @@ inline constexpr const char* kWordTableSchema
 // Full path of a file name in the program folder.
 QString GetProgramFilePath(const QString& fileName);
 
-// Opens or creates the word database in the program folder and creates its table.
+// Opens or creates the word database in the program folder and creates its tables (those another
+// process keeps it from creating now follow as soon as it lets them, see ChangeQueue).
 // onSchemaFailed shows the message of UI text 39. The connection (or none) goes to db.
 bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed);
