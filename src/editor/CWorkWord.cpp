@@ -10,6 +10,7 @@
 #include "DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
+#include "store/ChangeQueue.h"
 #include "store/WordBase.h"
 #include "store/WordFileIdentity.h"
 #include "store/WordTable.h"
@@ -201,7 +202,9 @@ void CWorkWord::OnAddWord()
     const QString meaning = CutText(GetDlgItemText(IDC_MEANING), kMaxWordText);
     if (word.isEmpty() || meaning.isEmpty())
         return;
-    AddWord(m_db, word, meaning);
+    // Written now, or as soon as a busy file lets it; a search shows it once it is written.
+    SubmitChange(m_db, ChangeName { ChangeName::Kind::NewWord, word },
+        [word, meaning](CDatabase* db) { return AddWord(db, word, meaning); });
 }
 
 void CWorkWord::OnSearch()
@@ -384,7 +387,11 @@ bool CWorkWord::StoreEdit(int row, int column, const QString& text)
     const std::optional<qint64> id = ParseWordId(m_rows.Text(row, 4));
     if (!id)
         return false;
-    return column == 1 ? UpdateWordText(m_db, *id, text) : UpdateWordMeaning(m_db, *id, text);
+    // The row shows the edit while a busy file keeps it waiting: it will be written, or the user
+    // told that it was not. A refusal now leaves the row as it was.
+    return SubmitChange(m_db, ChangeName { ChangeName::Kind::WordEdit, text }, [id = *id, column, text](CDatabase* db) {
+        return column == 1 ? UpdateWordText(db, id, text) : UpdateWordMeaning(db, id, text);
+    }) != Submitted::Refused;
 }
 
 void CWorkWord::OnResetScores()

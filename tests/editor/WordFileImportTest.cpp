@@ -367,9 +367,10 @@ void PrintTo(const MessageCase& c, std::ostream* os)
 }
 
 WordFileImport Outcome(ImportFormat format, int added, int skipped, ImportProblem problem = ImportProblem::None,
-    qint64 line = 0, const QString& detail = QString(), int shortened = 0)
+    qint64 line = 0, const QString& detail = QString(), int shortened = 0, int busyLeft = 0,
+    const QString& firstBusyLeft = QString())
 {
-    return { format, added, skipped, problem, line, detail, shortened };
+    return { format, added, skipped, problem, line, detail, shortened, busyLeft, firstBusyLeft };
 }
 
 class ImportMessageText : public testing::TestWithParam<MessageCase> { };
@@ -388,7 +389,15 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
     testing::Values(MessageCase { "csv_every_line_stored_is_silent", Outcome(ImportFormat::Csv, 5, 0), "" },
         MessageCase { "csv_lines_not_stored", Outcome(ImportFormat::Csv, 5, 2), "[54] 2 %2" },
         MessageCase { "csv_nothing_stored", Outcome(ImportFormat::Csv, 0, 3), "[54] 3 %2" },
+        // Words a busy file kept out are named apart from the lines the file refused, never as skipped.
+        MessageCase { "csv_busy_left", Outcome(ImportFormat::Csv, 5, 0, {}, 0, {}, 0, 4, QStringLiteral("%1dog")),
+            "[140] 4 %1dog" },
+        MessageCase { "csv_not_stored_and_busy_left",
+            Outcome(ImportFormat::Csv, 5, 2, {}, 0, {}, 0, 4, QStringLiteral("dog")), "[54] 2 %2\n[140] 4 dog" },
         MessageCase { "kvtml_summary", Outcome(ImportFormat::Kvtml, 12, 3), "[46] 12 3" },
+        MessageCase { "package_summary_with_shortened_and_busy_left",
+            Outcome(ImportFormat::Apkg, 1995, 0, {}, 0, {}, 2, 5, QStringLiteral("cat")),
+            "[46] 1995 0\n[55] 2 511\n[140] 5 cat" },
         // Shortened words are named only when there are some; the summary is not shortened itself.
         MessageCase { "kvtml_summary_with_shortened", Outcome(ImportFormat::Kvtml, 12, 3, {}, 0, {}, 4),
             "[46] 12 3\n[55] 4 511" },
@@ -400,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
         MessageCase { "kvtml_version", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::NotKvtml2), "[48] %1 %2" },
         MessageCase { "not_utf8", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::NotUtf8Text, 4), "[49] 4 %2" },
         MessageCase { "separator",
-            { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash"), 0 },
+            { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash"), 0, 0, {} },
             "[50] 2 %1Dash" },
         MessageCase {
             "unclosed_quote", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 %2" },
