@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "CAboutDlg.h"
 #include "FramePlacement.h"
+#include "LostChangesNotice.h"
 #include "ReminderGate.h"
 #include "ReminderSchedule.h"
 #include "TrayIcon.h"
@@ -193,6 +194,9 @@ CLexibellDlg::~CLexibellDlg()
 {
     // The timers must not call back into a window that is going.
     m_schedule.reset();
+    // No write waits for a busy file any longer than the end allows, an import's neither.
+    if (m_bOwnsDb)
+        EndWrites(m_db);
     // The windows opened from here go first: an editor's workers may still write through the
     // connection until its destructor has waited for them.
     const QList<QDialog*> windows = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
@@ -252,6 +256,8 @@ bool CLexibellDlg::OnInitDialog()
     bool schemaFailed = false;
     const bool connected
         = OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [&schemaFailed] { schemaFailed = true; });
+    // Changes the file did not keep are named to the user.
+    SetLostChangeHandler(m_db, (new LostChangesNotice(m_texts, this))->Handler());
     // The window never takes the keyboard from the program in use when it appears; a click
     // activates it as usual.
     setAttribute(Qt::WA_ShowWithoutActivating);
