@@ -29,6 +29,10 @@
 //   add <word> <meaning>   types them into the editor and presses Add; answers "added"
 //   answer                 brings the reminder up now, answers it rightly and leaves it counting
 //                          down; answers "answered <id of the word asked>"
+//   import <file>          presses Import and chooses the file; answers "importing" once the import
+//                          runs, and "imported" when it has ended
+// The state commands: the word editor open, the probe takes the same commands at once; from then on
+// it writes "message <text>" (line breaks as \n) for each message box that comes up.
 
 #include "app/CAboutDlg.h"
 #include "app/CLexibellApp.h"
@@ -55,6 +59,7 @@
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTableView>
 #include <QTimer>
@@ -200,6 +205,14 @@ private:
             return Opened<CAboutDlg>(dlg, ID_ABOUT);
         if (m_state == QLatin1String("editor"))
             return Opened<CWorkWord>(dlg, ID_WORDEDITOR);
+        if (m_state == QLatin1String("commands")) {
+            m_pEditor = Opened<CWorkWord>(dlg, ID_WORDEDITOR);
+            if (!m_pEditor)
+                return false;
+            ListenToCommands();
+            ReportMessages();
+            return true;
+        }
         CWorkWord* editor = Opened<CWorkWord>(dlg, ID_WORDEDITOR);
         if (!editor)
             return false;
@@ -351,9 +364,42 @@ private:
                 }
             });
             wait->start(5);
+        } else if (words.value(0) == QLatin1String("import") && words.size() == 2) {
+            CWorkWord::SetNextOpenFileName(words[1]);
+            m_pEditor->Item<QAbstractButton>(IDC_IMPORT)->click();
+            if (!m_pEditor->IsBusy()) {
+                Answer("not importing");
+                return;
+            }
+            Answer("importing");
+            auto* wait = new QTimer(this);
+            connect(wait, &QTimer::timeout, this, [this, wait] {
+                if (m_pEditor->IsBusy())
+                    return;
+                wait->deleteLater();
+                wait->stop();
+                Answer("imported");
+            });
+            wait->start(5);
         } else {
             Answer("unknown command");
         }
+    }
+
+    // Writes "message <text>" once for each message box that shows.
+    void ReportMessages()
+    {
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (!box || !box->isVisible() || m_reported.contains(box))
+                    continue;
+                m_reported.append(box);
+                Answer("message " + box->text().replace(u'\n', QStringLiteral("\\n")).toUtf8());
+            }
+        });
+        watch->start(5);
     }
 
     static void Answer(const QByteArray& text)
@@ -422,6 +468,7 @@ private:
     bool m_bExportAsked = false;
     bool m_bListed = false;
     QSocketNotifier* m_pCommands = nullptr;
+    QList<QPointer<QMessageBox>> m_reported;
     QByteArray m_input;
     QString m_strAsked;
 };

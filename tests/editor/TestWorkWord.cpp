@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "support/PackageBuilder.h"
+#include "support/WriteLock.h"
 
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
@@ -126,6 +127,7 @@ private slots:
     void contextMenuOffersItsCommands();
     void resetScoresOfTickedRows();
     void aChangeTheStoreRefusesLeavesTheListAsItWas();
+    void addAndEditWhileTheFileIsBusyAreWrittenOnceItIsFree();
     void exportWritesTheRows_data();
     void exportWritesTheRows();
     void exportAsksBeforeWordsThatCannotComeBack_data();
@@ -1032,6 +1034,33 @@ void TestWorkWord::resetScoresOfTickedRows()
 
 // The list shows only what the file holds: an edit or reset that the store does not commit leaves
 // the row as it was.
+// Another program holds the word file: Add and an edit in the list return at once, the edit shows in
+// the list meanwhile, and both reach the file once it is free.
+void TestWorkWord::addAndEditWhileTheFileIsBusyAreWrittenOnceItIsFree()
+{
+    AddWords({ { "cat", "chat" } });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    WriteLock lock(m_base->DatabasePath());
+    QVERIFY(lock.Held());
+
+    editor->SetDlgItemText(IDC_WORD, QStringLiteral("dog"));
+    editor->SetDlgItemText(IDC_MEANING, QStringLiteral("chien"));
+    Click(editor.get(), IDC_ADD);
+    QLineEdit* edit = StartEditing(editor.get(), 0, 1);
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("kitten"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!List(editor.get())->indexWidget(editor->Model()->index(0, 1)));
+    QCOMPARE(ListColumn(editor.get(), 1), QStringList { "kitten" });
+    QCOMPARE(StoredRows(), QStringList { "cat|chat|0" });
+
+    lock.Release();
+    QTRY_COMPARE(StoredRows(), (QStringList { "kitten|chat|0", "dog|chien|0" }));
+    QVERIFY(m_notices.isEmpty());
+    QVERIFY(m_messages.isEmpty());
+}
+
 void TestWorkWord::aChangeTheStoreRefusesLeavesTheListAsItWas()
 {
     AddWords({ { "cat", "chat" }, { "dog", "chien" } });

@@ -2,6 +2,7 @@
 #include "ImportTestSupport.h"
 #include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
+#include "support/WriteLock.h"
 
 #include "editor/WordFileImport.h"
 #include "resource.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <ostream>
@@ -255,8 +257,8 @@ CTextTable BuiltInTexts()
     return texts;
 }
 
-// A CSV import into a word file that takes no change (as one that is read-only or locked by another
-// program) says how many lines it could not store; a line without both texts is no failure. Once
+// A CSV import into a word file that takes no change (as one that is read-only) says how many lines
+// it could not store; a line without both texts is no failure. Once
 // the file takes changes again, the same import stays silent.
 TEST(ImportWordFile, CsvLinesNotStoredAreReported)
 {
@@ -275,6 +277,39 @@ TEST(ImportWordFile, CsvLinesNotStoredAreReported)
     EXPECT_EQ(stored.skipped, 0);
     EXPECT_EQ(ImportMessage(stored, texts), QString());
     EXPECT_EQ(base.Rows(), (QStringList { "a|1|0", "b|2|0", "c|3|0" }));
+}
+
+// Another program holds the word file past the busy limit: the first line waits for it that long and
+// is then given up with every line after it, which are counted apart from skipped and refused ones and
+// named from the first, for a CSV file and a file read as the import goes alike.
+TEST(ImportWordFile, WordsABusyFileKeptOutAreCountedApart)
+{
+    using namespace std::chrono_literals;
+    WordBaseFixture base;
+    const CTextTable texts = BuiltInTexts();
+    base.db()->SetBusyLimit(100ms);
+    const QString kept = BuiltInText(UiText::ImportBusyLeft).arg(QStringLiteral("3"), QStringLiteral("a"));
+    {
+        WriteLock lock(base.DatabasePath());
+        ASSERT_TRUE(lock.Held());
+        const WordFileImport csv
+            = ImportWordFile(base.db(), "a,1\nno separator\nb,2\nc,3\n", QStringLiteral(","), nullptr);
+        EXPECT_EQ(csv.added, 0);
+        EXPECT_EQ(csv.skipped, 0);
+        EXPECT_EQ(csv.busyLeft, 3);
+        EXPECT_EQ(csv.firstBusyLeft, QStringLiteral("a"));
+        EXPECT_EQ(ImportMessage(csv, texts), kept);
+
+        const WordFileImport text
+            = ImportWordFile(base.db(), "#separator:tab\na\t1\nlone\nb\t2\nc\t3\n", QStringLiteral(","), nullptr);
+        EXPECT_EQ(text.added, 0);
+        EXPECT_EQ(text.skipped, 1);
+        EXPECT_EQ(text.busyLeft, 3);
+        EXPECT_EQ(text.firstBusyLeft, QStringLiteral("a"));
+        EXPECT_EQ(ImportMessage(text, texts),
+            BuiltInText(UiText::ImportSummary).arg(QStringLiteral("0"), QStringLiteral("1")) + u'\n' + kept);
+    }
+    EXPECT_EQ(base.Rows(), QStringList());
 }
 
 // The summary counts the words added with a text cut to the limit; a shortened pair the store
