@@ -3,6 +3,9 @@
 #include "resource.h"
 #include "settings/Language.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 
 #include <functional>
@@ -52,6 +55,7 @@ private slots:
     void textNamesEachChange_data();
     void textNamesEachChange();
     void oneMessageAtATime();
+    void theMessageIsAPlainBoxAboveTheWindows();
 
 private:
     CTextTable m_marked;
@@ -145,6 +149,34 @@ void TestLostChanges::oneMessageAtATime()
     handler(Ending({ Answer("cow") }));
     QCoreApplication::processEvents();
     QCOMPARE(m_boxes.size(), 2);
+}
+
+// As the user sees it, with the program's own texts: a plain box, modal to every window and above
+// them (the program's windows stay on top), answered by OK. LEXIBELL_LOST_SHOT names a file to keep
+// a picture of it in.
+void TestLostChanges::theMessageIsAPlainBoxAboveTheWindows()
+{
+    platform::SetMessageBoxAnswerer({});
+    CTextTable texts;
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+    LostChangesNotice notice(texts, nullptr);
+    notice.Handler()(Busy({ Answer("house"), NewWord("dog"), Edit("собака") }));
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+    QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(box->text(),
+        BuiltInText(UiText::ChangesLostBusy)
+            .arg(QStringLiteral("ответ на слово «house»\nновое слово «dog»\nизменение «собака»")));
+    const QString shot = qEnvironmentVariable("LEXIBELL_LOST_SHOT");
+    if (!shot.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(box->grab().save(shot));
+    }
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestLostChanges)
