@@ -247,8 +247,10 @@ enum : int {
     LostAnswer = 143, // %1 the word answered
     LostNewWord = 144, // %1 the word added
     LostWordEdit = 145, // %1 the new text
+    LostDeletion = 146, // %1 how many words
+    LostScoreReset = 147, // %1 how many words
     FirstLostText = ImportBusyLeft,
-    LastLostText = LostWordEdit,
+    LastLostText = LostScoreReset,
     Count = 150,
 };
 } // namespace UiText

@@ -22,21 +22,30 @@ int NameText(ChangeName::Kind kind)
         return UiText::LostNewWord;
     case ChangeName::Kind::WordEdit:
         return UiText::LostWordEdit;
+    case ChangeName::Kind::Deletion:
+        return UiText::LostDeletion;
+    case ChangeName::Kind::ScoreReset:
+        return UiText::LostScoreReset;
     }
     return UiText::LostWordEdit;
 }
 
-const char* EnglishName(ChangeName::Kind kind)
+QByteArray EnglishName(const ChangeName& change)
 {
-    switch (kind) {
+    const QByteArray text = change.text.toUtf8();
+    switch (change.kind) {
     case ChangeName::Kind::Answer:
-        return "the answer to";
+        return "the answer to \"" + text + '"';
     case ChangeName::Kind::NewWord:
-        return "the new word";
+        return "the new word \"" + text + '"';
     case ChangeName::Kind::WordEdit:
-        return "the change to";
+        break;
+    case ChangeName::Kind::Deletion:
+        return "the deletion of " + text + " words";
+    case ChangeName::Kind::ScoreReset:
+        return "the score reset of " + text + " words";
     }
-    return "the change to";
+    return "the change to \"" + text + '"';
 }
 
 } // namespace
@@ -88,8 +97,7 @@ QByteArray LostChangesLine(const LostChanges& lost)
     }
     line += "):";
     for (size_t i = 0; i < lost.changes.size(); ++i)
-        line += QByteArray(i == 0 ? " " : ", ") + EnglishName(lost.changes[i].kind) + " \""
-            + lost.changes[i].text.toUtf8() + '"';
+        line += QByteArray(i == 0 ? " " : ", ") + EnglishName(lost.changes[i]);
     return line + '\n';
 }
 

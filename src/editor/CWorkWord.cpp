@@ -254,12 +254,16 @@ void CWorkWord::OnDelete()
     m_bDeleting = true;
     BeginBusy();
     CDatabase* db = m_db;
-    const bool started = m_deleteWorker.Start([this, db, ids] {
-        DeleteWords(db, *ids);
+    const ChangeName name { ChangeName::Kind::Deletion, QString::number(ids->size()) };
+    const auto change = [ids](CDatabase* store) { return DeleteWords(store, *ids); };
+    const bool started = m_deleteWorker.Start([this, db, name, change] {
+        // The rows have left the list: should the file not take the delete, the user is told.
+        QString error;
+        ReportUnkept(db, name, RunChange(db, change, &error), error);
         PostToWindow([this] { OnDeleteDone(); });
     });
     if (!started) {
-        DeleteWords(db, *ids);
+        SubmitChange(db, name, change);
         OnDeleteDone();
     }
 }
@@ -407,12 +411,17 @@ void CWorkWord::OnResetScores()
     m_bResetting = true;
     BeginBusy();
     CDatabase* db = m_db;
-    const bool started = m_resetWorker.Start([this, db, ids, rows] {
-        const bool committed = ResetWordScores(db, *ids);
+    const ChangeName name { ChangeName::Kind::ScoreReset, QString::number(ids->size()) };
+    const auto change = [ids](CDatabase* store) { return ResetWordScores(store, *ids); };
+    const bool started = m_resetWorker.Start([this, db, name, change, rows] {
+        QString error;
+        const WriteOutcome outcome = RunChange(db, change, &error);
+        ReportUnkept(db, name, outcome, error);
+        const bool committed = outcome == WriteOutcome::Committed;
         PostToWindow([this, rows, committed] { OnResetDone(*rows, committed); });
     });
     if (!started)
-        OnResetDone(*rows, ResetWordScores(db, *ids));
+        OnResetDone(*rows, SubmitChange(db, name, change) != Submitted::Refused);
 }
 
 void CWorkWord::OnResetDone(const std::vector<int>& rows, bool committed)

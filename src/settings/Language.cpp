@@ -134,6 +134,8 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::LostAnswer, u"ответ на слово «%1»" },
     { UiText::LostNewWord, u"новое слово «%1»" },
     { UiText::LostWordEdit, u"изменение «%1»" },
+    { UiText::LostDeletion, u"удаление слов: %1" },
+    { UiText::LostScoreReset, u"сброс счёта слов: %1" },
 };
 
 } // namespace

@@ -186,3 +186,13 @@ void SetLostChangeHandler(CDatabase* db, std::function<void(const LostChanges&)>
     if (db)
         db->Changes().SetLostHandler(std::move(handler));
 }
+
+void ReportUnkept(CDatabase* db, const ChangeName& name, WriteOutcome outcome, const QString& error)
+{
+    if (!db || outcome == WriteOutcome::Committed)
+        return;
+    LostChanges::Why why = outcome == WriteOutcome::Busy ? LostChanges::Why::Busy : LostChanges::Why::Refused;
+    if (outcome == WriteOutcome::Busy && CDatabase::WaitClock::now() >= db->EndBy())
+        why = LostChanges::Why::Ending;
+    db->Changes().Report(why, outcome == WriteOutcome::Refused ? error : QString(), { name });
+}

@@ -18,6 +18,8 @@ struct ChangeName {
         Answer, // text: the word asked
         NewWord, // text: the word added
         WordEdit, // text: the new word or meaning
+        Deletion, // text: how many words
+        ScoreReset, // text: how many words
     };
     Kind kind = Kind::Answer;
     QString text;
@@ -64,6 +66,8 @@ public:
     // Called on the writer's thread, or on the submitting one for a change refused at once; never
     // while a store lock is held. An empty function hears nothing.
     void SetLostHandler(std::function<void(const LostChanges&)> handler);
+    // Tells the handler of changes made elsewhere (on a worker) that were not kept.
+    void Report(LostChanges::Why why, const QString& error, std::vector<ChangeName> changes);
     // Waits until nothing is queued; false when the time ran out first. For tests.
     bool WaitUntilWritten(std::chrono::milliseconds timeout);
     // The connection's end has come nearer (CDatabase::EndWaits): the writer looks again.
@@ -83,7 +87,6 @@ private:
     WriteOutcome Try(const Item& item, QString& error);
     void Enqueue(Item item);
     void Run();
-    void Report(LostChanges::Why why, const QString& error, std::vector<ChangeName> changes);
 
     CDatabase& m_db;
     // Held by a submitter through its try, so that a change submitted meanwhile from elsewhere comes
@@ -103,3 +106,7 @@ private:
 Submitted SubmitChange(CDatabase* db, std::optional<ChangeName> name, std::function<bool(CDatabase*)> change);
 // Who hears of the changes that were not kept (ChangeQueue::SetLostHandler).
 void SetLostChangeHandler(CDatabase* db, std::function<void(const LostChanges&)> handler);
+// A change a worker made (RunChange) that the file did not keep, for the same handler: named, with
+// how it ended (Busy or Refused, with SQLite's words) or, once the program is ending, as lost on
+// ending. Nothing for a committed one.
+void ReportUnkept(CDatabase* db, const ChangeName& name, WriteOutcome outcome, const QString& error);

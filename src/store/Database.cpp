@@ -837,13 +837,13 @@ WriteOutcome TryChange(CDatabase* database, const std::function<bool(CDatabase*)
     return tried.outcome;
 }
 
-WriteOutcome RunChange(CDatabase* database, const std::function<bool(CDatabase*)>& change)
+WriteOutcome RunChange(CDatabase* database, const std::function<bool(CDatabase*)>& change, QString* error)
 {
     if (!database)
         return WriteOutcome::Refused;
     const CDatabase::WaitClock::time_point deadline = database->WaitDeadline();
     for (int attempt = 0;; ++attempt) {
-        const WriteOutcome outcome = TryChange(database, change);
+        const WriteOutcome outcome = TryChange(database, change, error);
         if (outcome != WriteOutcome::Busy || !database->WaitForFile(deadline, attempt))
             return outcome;
     }

@@ -209,8 +209,8 @@ bool ExecSqlForIds(
 WriteOutcome TryChange(CDatabase* db, const std::function<bool(CDatabase*)>& change, QString* error = nullptr);
 // Tries the change until it is committed or refused, waiting for a busy file between the tries as
 // ExecSql does; Busy once the file has stayed busy for the busy limit (or the program is ending).
-// Not on the user-interface thread.
-WriteOutcome RunChange(CDatabase* db, const std::function<bool(CDatabase*)>& change);
+// error as for TryChange. Not on the user-interface thread.
+WriteOutcome RunChange(CDatabase* db, const std::function<bool(CDatabase*)>& change, QString* error = nullptr);
 
 // Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
 // replaces the table's content with all rows and returns true; otherwise returns false and

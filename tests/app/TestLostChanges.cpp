@@ -94,6 +94,10 @@ void TestLostChanges::textNamesEachChange_data()
     QTest::newRow("each kind, one a line, in their order")
         << std::vector { Busy({ NewWord("dog"), Edit("пёс"), Answer("cat") }) }
         << QStringLiteral("[141:[144:dog|%2]\n[145:пёс|%2]\n[143:cat|%2]|%2]");
+    QTest::newRow("a deletion and a reset, by count")
+        << std::vector { Busy({ { ChangeName::Kind::Deletion, QStringLiteral("12") },
+               { ChangeName::Kind::ScoreReset, QStringLiteral("3") } }) }
+        << QStringLiteral("[141:[146:12|%2]\n[147:3|%2]|%2]");
     QTest::newRow("refused, with the file's words")
         << std::vector { Refused("disk full", { NewWord("dog") }) } << QStringLiteral("[142:[144:dog|%2]|disk full]");
     // Reports of one reason come together; an answer refused in two parts is one change.

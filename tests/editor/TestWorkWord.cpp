@@ -9,6 +9,7 @@
 #include "editor/WordListModel.h"
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
+#include "store/ChangeQueue.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 
@@ -128,6 +129,7 @@ private slots:
     void resetScoresOfTickedRows();
     void aChangeTheStoreRefusesLeavesTheListAsItWas();
     void addAndEditWhileTheFileIsBusyAreWrittenOnceItIsFree();
+    void aDeleteAndAResetABusyFileDoesNotTakeAreNamed();
     void exportWritesTheRows_data();
     void exportWritesTheRows();
     void exportAsksBeforeWordsThatCannotComeBack_data();
@@ -1032,8 +1034,6 @@ void TestWorkWord::resetScoresOfTickedRows()
     QCOMPARE(editor->Model()->data(editor->Model()->index(2, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
-// The list shows only what the file holds: an edit or reset that the store does not commit leaves
-// the row as it was.
 // Another program holds the word file: Add and an edit in the list return at once, the edit shows in
 // the list meanwhile, and both reach the file once it is free.
 void TestWorkWord::addAndEditWhileTheFileIsBusyAreWrittenOnceItIsFree()
@@ -1061,6 +1061,43 @@ void TestWorkWord::addAndEditWhileTheFileIsBusyAreWrittenOnceItIsFree()
     QVERIFY(m_messages.isEmpty());
 }
 
+// Another program holds the word file past the busy limit: a delete and a score reset on their
+// workers give up, and the handler of lost changes hears of both by count; the words stay in the
+// file, and the reset rows keep their scores.
+void TestWorkWord::aDeleteAndAResetABusyFileDoesNotTakeAreNamed()
+{
+    using namespace std::chrono_literals;
+    AddWords({ { "a", "1" }, { "b", "2" }, { "c", "3" } });
+    QVERIFY(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 4")));
+    std::vector<LostChanges> lost;
+    SetLostChangeHandler(m_db, [&lost](const LostChanges& report) { lost.push_back(report); });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    m_db->SetBusyLimit(100ms);
+    WriteLock lock(m_base->DatabasePath());
+    QVERIFY(lock.Held());
+
+    ClickCheckBox(editor.get(), 0);
+    ClickCheckBox(editor.get(), 1);
+    RunMenuCommand(editor.get(), 0, UiText::ResetScoresCommand);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ListColumn(editor.get(), 3), (QStringList { "4", "4", "4" }));
+    Click(editor.get(), IDC_DELETE);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ListColumn(editor.get(), 1), QStringList { "c" });
+    SetLostChangeHandler(m_db, {});
+
+    QCOMPARE(lost.size(), size_t(2));
+    QCOMPARE(lost[0].why, LostChanges::Why::Busy);
+    QVERIFY(lost[0].changes == std::vector<ChangeName> { (ChangeName { ChangeName::Kind::ScoreReset, "2" }) });
+    QCOMPARE(lost[1].why, LostChanges::Why::Busy);
+    QVERIFY(lost[1].changes == std::vector<ChangeName> { (ChangeName { ChangeName::Kind::Deletion, "2" }) });
+    lock.Release();
+    QCOMPARE(StoredRows(), (QStringList { "a|1|4", "b|2|4", "c|3|4" }));
+}
+
+// The list shows only what the file holds: an edit or reset that the store does not commit leaves
+// the row as it was.
 void TestWorkWord::aChangeTheStoreRefusesLeavesTheListAsItWas()
 {
     AddWords({ { "cat", "chat" }, { "dog", "chien" } });
