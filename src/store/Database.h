@@ -186,17 +186,17 @@ struct SqlStep {
 };
 
 // Runs the statements in order in one transaction of its own, holding the connection (and waiting for
-// a busy file) as ExecSql does: all are committed or none. A statement may use last_insert_rowid() of the one before.
-// When rowId is given and the change was committed, it receives the row id of the first
-// statement's insert. False without a connection.
+// a busy file) as ExecSql does: all are committed or none. A statement may use last_insert_rowid() of
+// the one before. When rowId is given and the change was committed, it receives the row id of the
+// first statement's insert. False without a connection.
 bool ExecSqlSteps(CDatabase* db, std::span<const SqlStep> steps, qint64* rowId = nullptr);
 
 // Runs a changing statement for a list of ids, all in one transaction of its own, holding the
-// connection (and waiting for a busy file) as ExecSql does. "%1" in the statement stands for the ids: it becomes a list
-// of "?" placeholders, bound to the ids as integers, and the statement runs once for each batch of ids (at most 999 a
-// batch, within any SQLite's limit of bound values). The text values are bound as ExecSql binds them, to the
-// placeholders before the list. A statement whose "%1" takes one value
-// ("id = %1") is given one id. A failure in any batch rolls back every batch. Returns whether the
+// connection (and waiting for a busy file) as ExecSql does. "%1" in the statement stands for the ids:
+// it becomes a list of "?" placeholders, bound to the ids as integers, and the statement runs once for
+// each batch of ids (at most 999 a batch, within any SQLite's limit of bound values). The text values
+// are bound as ExecSql binds them, to the placeholders before the list. A statement whose "%1" takes
+// one value ("id = %1") is given one id. A failure in any batch rolls back every batch. Returns whether the
 // change was committed; false without a connection, true for an empty list, which runs nothing.
 bool ExecSqlForIds(
     CDatabase* db, const QString& statement, std::span<const qint64> ids, const QStringList& values = {});
