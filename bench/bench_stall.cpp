@@ -2,13 +2,18 @@
 // background, at the size of a whole dictionary:
 //  - a search listing all 1,000,000 words runs on the row table's loader, exactly as the editor
 //    starts it, while the user-interface thread adds a word or scores an answer every 20 ms;
-//  - the same beside a 100,000-line CSV import on its worker.
+//  - the same beside a 100,000-line CSV import on its worker;
+//  - while another connection holds the file's write lock for 6 s (as the sqlite3 shell's BEGIN
+//    IMMEDIATE, a backup or a sync client would), beside a 10,000-line import: the user-interface
+//    thread's adds and answers go through the change queue as the windows' do (SubmitChange). Also
+//    prints how long the queue took to write them once the file was free, and whether any was lost.
 // Prints the longest and the median of those calls and how many ran. The goal is that none waits
 // more than 50 ms. Usage: bench_stall [words] [import lines].
 
 #include "editor/CsvImport.h"
 #include "editor/WordRowTable.h"
 #include "editor/WordSearch.h"
+#include "store/ChangeQueue.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 #include "support/WordBaseFixture.h"
@@ -84,6 +89,26 @@ void ActLikeTheUser(CDatabase* db, const std::atomic<bool>& done, Stalls& stalls
     stalls.workSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The same through the change queue, as the reminder window and the editor change the file.
+void ActLikeTheUserThroughTheQueue(CDatabase* db, const std::atomic<bool>& done, Stalls& stalls, int& adds)
+{
+    int n = 0;
+    while (!done.load()) {
+        const auto before = Clock::now();
+        if (n++ % 2 == 0) {
+            SubmitChange(db, ChangeName { ChangeName::Kind::NewWord, QStringLiteral("queued") },
+                [](CDatabase* store) { return AddWord(store, QStringLiteral("queued"), QStringLiteral("m")); });
+            ++adds;
+        } else {
+            SubmitChange(db, ChangeName { ChangeName::Kind::Answer, QStringLiteral("w") },
+                [](CDatabase* store) { return ScoreRight(store, 1); });
+        }
+        const auto after = Clock::now();
+        stalls.calls.push_back(Milliseconds(after - before));
+        std::this_thread::sleep_until(after + std::chrono::milliseconds(20));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +156,52 @@ int main(int argc, char** argv)
         worker.join();
         char what[64];
         std::snprintf(what, sizeof what, "import of %d lines", importLines);
+        stalls.Print(what);
+    }
+    {
+        constexpr int kHeldLines = 10000;
+        constexpr auto kHeld = std::chrono::seconds(6);
+        QByteArray csv;
+        for (int i = 0; i < kHeldLines; ++i)
+            csv += "held" + QByteArray::number(i) + ",meaning\r\n";
+        std::atomic<bool> holding { false };
+        std::atomic<bool> done { false };
+        Clock::time_point released;
+        std::thread holder([&] {
+            sqlite3* other = nullptr;
+            sqlite3_open_v2(db->Path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+            holding = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            holding.notify_all();
+            std::this_thread::sleep_for(kHeld);
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            released = Clock::now();
+            sqlite3_close(other);
+        });
+        holding.wait(false);
+        Stalls stalls;
+        int adds = 0;
+        const auto start = Clock::now();
+        std::thread worker([&] {
+            ImportCsv(db, csv, QStringLiteral(","));
+            holder.join();
+            done = true;
+        });
+        ActLikeTheUserThroughTheQueue(db, done, stalls, adds);
+        worker.join();
+        db->Changes().WaitUntilWritten(std::chrono::minutes(1));
+        const auto written = Clock::now();
+        stalls.workSeconds = std::chrono::duration<double>(written - start).count();
+        ResultTable rows;
+        QuerySql(db, QStringLiteral("SELECT count(*) FROM table_words WHERE Word = 'queued'"), 1, rows);
+        const int kept = rows.isEmpty() ? 0 : rows.first().first().toInt();
+        QuerySql(db, QStringLiteral("SELECT count(*) FROM table_words WHERE Word GLOB 'held[0-9]*'"), 1, rows);
+        const int imported = rows.isEmpty() ? 0 : rows.first().first().toInt();
+        char what[160];
+        std::snprintf(what, sizeof what,
+            "file held %lld s beside a %d-line import (%d of its lines and %d of %d adds kept; the import and the "
+            "queue done %.0f ms after the release)",
+            static_cast<long long>(kHeld.count()), kHeldLines, imported, kept, adds,
+            Milliseconds(written - released));
         stalls.Print(what);
     }
     CloseDatabase(db);

@@ -259,6 +259,17 @@ enum : int {
     NoVoiceForLanguage = 135,
     FirstSpeechText = PronunciationGroup,
     LastSpeechText = NoVoiceForLanguage,
+    // Changes another program kept out of the word file, or the file refused.
+    ImportBusyLeft = 140, // %1 words an import did not store, %2 the first of them
+    ChangesLostBusy = 141, // %1 the changes not kept, one a line
+    ChangesLostRefused = 142, // %1 the changes not kept, %2 why the file refused them
+    LostAnswer = 143, // %1 the word answered
+    LostNewWord = 144, // %1 the word added
+    LostWordEdit = 145, // %1 the new text
+    LostDeletion = 146, // %1 how many words
+    LostScoreReset = 147, // %1 how many words
+    FirstLostText = ImportBusyLeft,
+    LastLostText = LostScoreReset,
     Count = 150,
 };
 } // namespace UiText

@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "CAboutDlg.h"
 #include "FramePlacement.h"
+#include "LostChangesNotice.h"
 #include "ProgramReminder.h"
 #include "QuizFace.h"
 #include "TrayIcon.h"
@@ -92,6 +93,9 @@ CLexibellDlg::CLexibellDlg(CLexibellDlg& mainDlg, int templateId)
 
 CLexibellDlg::~CLexibellDlg()
 {
+    // No write waits for a busy file any longer than the end allows, an import's neither.
+    if (m_pReminder && m_pReminder->OwnsDb())
+        EndWrites(m_db);
     // The windows opened from here go first: an editor's workers may still write through the
     // connection until its destructor has waited for them.
     const QList<QDialog*> windows = findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
@@ -167,6 +171,8 @@ bool CLexibellDlg::OnInitDialog()
     // in the language of the pronunciation setting.
     const bool connected = m_pReminder->OpenWordBase([&schemaFailed] { schemaFailed = true; },
         { m_texts[UiText::FirstListName], Settings().Text(settings::kSpeechLanguage) });
+    // Changes the file did not keep are named to the user.
+    SetLostChangeHandler(m_db, (new LostChangesNotice(m_texts, this))->Handler());
     // The window never takes the keyboard from the program in use when it appears; a click
     // activates it as usual.
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -44,6 +44,8 @@ public:
     void LoadSettings();
     // Opens or creates the word file into m_db, which the reminder then closes when it goes.
     bool OpenWordBase(const std::function<void()>& onSchemaFailed, const FirstWordList& firstList = {});
+    // Whether the connection is the one OpenWordBase opened, which goes with the reminder.
+    bool OwnsDb() const { return m_bOwnsDb && m_db; }
     // The end of start-up: the schedule Waiting when a store connection was obtained, otherwise
     // Stopped; a question asked for meanwhile comes now.
     void Start(bool connected);

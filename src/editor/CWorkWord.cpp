@@ -10,6 +10,7 @@
 #include "DialogTemplate.h"
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
+#include "store/ChangeQueue.h"
 #include "store/WordBase.h"
 #include "store/WordFileIdentity.h"
 #include "store/WordTable.h"
@@ -201,7 +202,9 @@ void CWorkWord::OnAddWord()
     const QString meaning = CutText(GetDlgItemText(IDC_MEANING), kMaxWordText);
     if (word.isEmpty() || meaning.isEmpty())
         return;
-    AddWord(m_db, word, meaning);
+    // Written now, or as soon as a busy file lets it; a search shows it once it is written.
+    SubmitChange(m_db, ChangeName { ChangeName::Kind::NewWord, word },
+        [word, meaning](CDatabase* db) { return AddWord(db, word, meaning); });
 }
 
 void CWorkWord::OnSearch()
@@ -251,12 +254,16 @@ void CWorkWord::OnDelete()
     m_bDeleting = true;
     BeginBusy();
     CDatabase* db = m_db;
-    const bool started = m_deleteWorker.Start([this, db, ids] {
-        DeleteWords(db, *ids);
+    const ChangeName name { ChangeName::Kind::Deletion, QString::number(ids->size()) };
+    const auto change = [ids](CDatabase* store) { return DeleteWords(store, *ids); };
+    const bool started = m_deleteWorker.Start([this, db, name, change] {
+        // The rows have left the list: should the file not take the delete, the user is told.
+        QString error;
+        ReportUnkept(db, name, RunChange(db, change, &error), error);
         PostToWindow([this] { OnDeleteDone(); });
     });
     if (!started) {
-        DeleteWords(db, *ids);
+        SubmitChange(db, name, change);
         OnDeleteDone();
     }
 }
@@ -384,7 +391,11 @@ bool CWorkWord::StoreEdit(int row, int column, const QString& text)
     const std::optional<qint64> id = ParseWordId(m_rows.Text(row, 4));
     if (!id)
         return false;
-    return column == 1 ? UpdateWordText(m_db, *id, text) : UpdateWordMeaning(m_db, *id, text);
+    // The row shows the edit while a busy file keeps it waiting: it will be written, or the user
+    // told that it was not. A refusal now leaves the row as it was.
+    return SubmitChange(m_db, ChangeName { ChangeName::Kind::WordEdit, text }, [id = *id, column, text](CDatabase* db) {
+        return column == 1 ? UpdateWordText(db, id, text) : UpdateWordMeaning(db, id, text);
+    }) != Submitted::Refused;
 }
 
 void CWorkWord::OnResetScores()
@@ -400,12 +411,17 @@ void CWorkWord::OnResetScores()
     m_bResetting = true;
     BeginBusy();
     CDatabase* db = m_db;
-    const bool started = m_resetWorker.Start([this, db, ids, rows] {
-        const bool committed = ResetWordScores(db, *ids);
+    const ChangeName name { ChangeName::Kind::ScoreReset, QString::number(ids->size()) };
+    const auto change = [ids](CDatabase* store) { return ResetWordScores(store, *ids); };
+    const bool started = m_resetWorker.Start([this, db, name, change, rows] {
+        QString error;
+        const WriteOutcome outcome = RunChange(db, change, &error);
+        ReportUnkept(db, name, outcome, error);
+        const bool committed = outcome == WriteOutcome::Committed;
         PostToWindow([this, rows, committed] { OnResetDone(*rows, committed); });
     });
     if (!started)
-        OnResetDone(*rows, ResetWordScores(db, *ids));
+        OnResetDone(*rows, SubmitChange(db, name, change) != Submitted::Refused);
 }
 
 void CWorkWord::OnResetDone(const std::vector<int>& rows, bool committed)

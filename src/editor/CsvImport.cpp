@@ -77,8 +77,20 @@ ImportCount ImportCsv(
         text, separator,
         [&](QStringView word, QStringView meaning) {
             ++count.pairs;
-            if (AddWord(db, word.toString(), meaning.toString()))
-                ++count.inserted;
+            if (count.busyLeft == 0) {
+                const QString added = word.toString();
+                switch (RunChange(db, [&](CDatabase* store) { return AddWord(store, added, meaning.toString()); })) {
+                case WriteOutcome::Committed:
+                    ++count.inserted;
+                    return;
+                case WriteOutcome::Refused:
+                    return;
+                case WriteOutcome::Busy:
+                    count.firstBusyLeft = added;
+                    break;
+                }
+            }
+            ++count.busyLeft;
         },
         stop);
     return count;

@@ -47,10 +47,16 @@ std::vector<WordPair> ParseCsv(QStringView text, QStringView separator);
 struct ImportCount {
     int pairs = 0; // importable lines found
     int inserted = 0; // of them committed
+    // Of them not stored because another program held the word file past the busy limit: the line
+    // that waited so long and every line after it. The first of them, named for the user.
+    int busyLeft = 0;
+    QString firstBusyLeft;
 };
 
 // Inserts every pair of the file's bytes, one transaction per line; a line that cannot be inserted
-// is passed over. Runs on the import worker. A raised stop ends the import between two lines, so
-// every line inserted so far stays and no line is half inserted.
+// is passed over. Runs on the import worker. A line that finds the file busy waits for it (RunChange);
+// once one has waited past the busy limit, the lines after it are counted and not tried. A raised
+// stop ends the import between two lines, so every line inserted so far stays and no line is half
+// inserted.
 ImportCount ImportCsv(
     CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop = nullptr);

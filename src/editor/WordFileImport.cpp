@@ -81,16 +81,19 @@ bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
     return DeleteWords(db, ids);
 }
 
-// Adds the pair; a learner's grade that came with it puts the word in its box at once. Where the
-// progress cannot be written (its table is gone), the word is added without it.
-bool AddPair(CDatabase* db, const WordPair& pair, qint64* id)
+// Adds the pair in one change, waiting for a busy file; a learner's grade that came with it puts the
+// word in its box at once. Where the progress cannot be written (its table is gone), the word is added
+// without it.
+WriteOutcome AddPair(CDatabase* db, const WordPair& pair, qint64* id)
 {
-    if (pair.grade) {
-        const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
-        if (AddWordWithProgress(db, pair.word, pair.meaning, step.box, step.due, id))
-            return true;
-    }
-    return AddWord(db, pair.word, pair.meaning, id);
+    return RunChange(db, [&pair, id](CDatabase* store) {
+        if (pair.grade) {
+            const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
+            if (AddWordWithProgress(store, pair.word, pair.meaning, step.box, step.due, id))
+                return true;
+        }
+        return AddWord(store, pair.word, pair.meaning, id);
+    });
 }
 
 } // namespace
@@ -104,6 +107,8 @@ WordFileImport ImportWhileReading(
 
     int tried = 0;
     int shortened = 0;
+    int busyLeft = 0;
+    QString firstBusyLeft;
     std::vector<qint64> ids;
     std::vector<WordPair> batch;
     bool stopped = false;
@@ -111,9 +116,20 @@ WordFileImport ImportWhileReading(
         for (const WordPair& pair : batch) {
             if ((stopped = StopRaised(stop)))
                 break;
-            ++tried;
+            // Once the file has stayed busy past the limit, the rest are counted, not tried.
+            if (busyLeft > 0) {
+                ++busyLeft;
+                continue;
+            }
             qint64 id = 0;
-            if (AddPair(db, pair, &id)) {
+            const WriteOutcome outcome = AddPair(db, pair, &id);
+            if (outcome == WriteOutcome::Busy) {
+                busyLeft = 1;
+                firstBusyLeft = pair.word;
+                continue;
+            }
+            ++tried;
+            if (outcome == WriteOutcome::Committed) {
                 ids.push_back(id);
                 shortened += pair.shortened ? 1 : 0;
             }
@@ -137,6 +153,8 @@ WordFileImport ImportWhileReading(
     import.added = static_cast<int>(ids.size());
     import.skipped = outcome.skipped + tried - import.added;
     import.shortened = shortened;
+    import.busyLeft = busyLeft;
+    import.firstBusyLeft = firstBusyLeft;
     return import;
 }
 
@@ -181,7 +199,9 @@ WordFileImport ImportWordFile(
     case ImportFormat::Csv: {
         const ImportCount count = ImportCsv(db, fileBytes, separator, stop);
         import.added = count.inserted;
-        import.skipped = count.pairs - count.inserted;
+        import.skipped = count.pairs - count.inserted - count.busyLeft;
+        import.busyLeft = count.busyLeft;
+        import.firstBusyLeft = count.firstBusyLeft;
         break;
     }
     }
@@ -193,13 +213,21 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
     switch (import.problem) {
     case ImportProblem::None: {
         // A CSV import says nothing when every line went in, and how many did not otherwise.
-        if (import.format == ImportFormat::Csv)
-            return import.skipped > 0 ? texts[UiText::ImportNotStored].arg(import.skipped) : QString();
-        QString summary
-            = texts[UiText::ImportSummary].arg(QString::number(import.added), QString::number(import.skipped));
-        if (import.shortened > 0)
-            summary += u'\n'
-                + texts[UiText::ImportShortened].arg(QString::number(import.shortened), QString::number(kMaxWordText));
+        QString summary;
+        if (import.format != ImportFormat::Csv) {
+            summary = texts[UiText::ImportSummary].arg(QString::number(import.added), QString::number(import.skipped));
+            if (import.shortened > 0)
+                summary += u'\n'
+                    + texts[UiText::ImportShortened].arg(
+                        QString::number(import.shortened), QString::number(kMaxWordText));
+        } else if (import.skipped > 0) {
+            summary = texts[UiText::ImportNotStored].arg(import.skipped);
+        }
+        if (import.busyLeft > 0) {
+            if (!summary.isEmpty())
+                summary += u'\n';
+            summary += texts[UiText::ImportBusyLeft].arg(QString::number(import.busyLeft), import.firstBusyLeft);
+        }
         return summary;
     }
     case ImportProblem::XmlNotWellFormed:

@@ -24,10 +24,15 @@ struct WordFileImport {
     qint64 line = 0;
     QString detail;
     int shortened = 0; // of the words added, those whose word or meaning the reader cut to the limit
+    // Pairs not stored because another program held the word file past the busy limit (never counted
+    // as skipped), and the first of them.
+    int busyLeft = 0;
+    QString firstBusyLeft;
 };
 
 // Runs read on a thread of its own and inserts the pairs it hands on meanwhile, in order, one
-// transaction each, as a CSV import does. When the reader ends with a problem, the pairs it had
+// transaction each, as a CSV import does (waiting for a busy file, and counting the pairs left once it
+// stayed busy past the limit). When the reader ends with a problem, the pairs it had
 // handed on are deleted again, so a damaged file adds nothing. A raised stop (nullptr: never) is
 // looked at between two words: the words inserted stay when the reader had got to the end of its
 // file well, and are deleted otherwise. Words that others add meanwhile are never touched.

@@ -13,12 +13,12 @@ AnswerLog::AnswerLog(std::function<CDatabase*()> database, Quiz::Clock clock)
 {
 }
 
-void AnswerLog::OnAnswer(const QuizAnswer& answer)
+std::function<bool(CDatabase*)> AnswerLog::AnswerWrites(const QuizAnswer& answer)
 {
     // A candidate row without an id (a NULL another program wrote) names no word to log.
     const std::optional<qint64> id = ParseWordId(answer.wordId);
-    CDatabase* db = m_database ? m_database() : nullptr;
-    if (!db || !id)
-        return;
-    LogAnswer(db, LoggedAnswer { m_clock(), *id, answer.right, answer.purpose == QuizPurpose::Practice });
+    if (!m_database || !m_database() || !id)
+        return {};
+    const LoggedAnswer logged { m_clock(), *id, answer.right, answer.purpose == QuizPurpose::Practice };
+    return [logged](CDatabase* db) { return !HasAnswerTable(db) || LogAnswer(db, logged); };
 }

@@ -42,7 +42,9 @@ public:
     virtual bool Draw(CDatabase* db, const DrawRequest& request, ResultTable& rows, int& rightIndex) = 0;
 
     // A reminder's answer to a word this draw asked, after its score has moved: a draw that keeps
-    // account of its words' progress moves it here. The trainer's answers never come here.
+    // account of its words' progress moves it here. The trainer's answers never come here. It runs
+    // within the answer's change (see Quiz::Answer), perhaps later and on the store's writer, so it
+    // may use nothing but the connection it is given.
     virtual void RecordAnswer(CDatabase* db, qint64 wordId, bool right, std::int64_t now)
     {
         (void)db, (void)wordId, (void)right, (void)now;

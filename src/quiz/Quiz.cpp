@@ -1,6 +1,7 @@
 #include "Quiz.h"
 
 #include "SpacedDraw.h"
+#include "store/ChangeQueue.h"
 #include "store/ListTable.h"
 #include "store/Random.h"
 #include "store/WordTable.h"
@@ -94,18 +95,24 @@ Verdict Quiz::Answer(CDatabase* db, int index)
     // After a right answer every button is off; after a wrong one the right button stays on, and
     // the flag makes a click on it count for nothing.
     m_bAnswered = !right;
+    const QuizAnswer answer { m_purpose, m_strWordId, index, m_nRightIndex, right };
+    std::function<bool(CDatabase*)> listened = m_pListener ? m_pListener->AnswerWrites(answer) : nullptr;
+    std::function<bool(CDatabase*)> change = listened;
     // The question holds the id as the store gave it; a text that is no whole number names no word.
-    if (m_purpose == QuizPurpose::Reminder) {
-        if (const std::optional<qint64> id = ParseWordId(m_strWordId)) {
-            if (right)
-                ScoreRight(db, *id);
-            else
-                ScoreWrong(db, *id);
-            m_pDraw->RecordAnswer(db, *id, right, m_clock());
-        }
+    if (const std::optional<qint64> id = ParseWordId(m_strWordId); id && m_purpose == QuizPurpose::Reminder) {
+        // Taken now: the answer's time, whenever the file lets it be written.
+        change = [id = *id, right, now = m_clock(), draw = m_pDraw, listened](CDatabase* store) {
+            if (!(right ? ScoreRight(store, id) : ScoreWrong(store, id)))
+                return false;
+            // A file without the progress tables keeps the score alone.
+            draw->RecordAnswer(store, id, right, now);
+            return !listened || listened(store);
+        };
     }
+    if (change)
+        SubmitChange(db, ChangeName { ChangeName::Kind::Answer, m_question.word }, std::move(change));
     if (m_pListener)
-        m_pListener->OnAnswer(QuizAnswer { m_purpose, m_strWordId, index, m_nRightIndex, right });
+        m_pListener->OnAnswer(answer);
     return right ? Verdict::Right : Verdict::Wrong;
 }
 

@@ -65,9 +65,17 @@ struct QuizAnswer {
 class AnswerListener {
 public:
     virtual ~AnswerListener() = default;
-    // Called for every answer the quiz takes (none for an ignored one), after a reminder's answer
-    // has been scored.
-    virtual void OnAnswer(const QuizAnswer& answer) = 0;
+    // What the listener writes of an answer, to be done in the answer's own change of the word file
+    // (with the reminder's score and progress, see SubmitChange): store calls on the connection it is
+    // given, perhaps later and on the store's writer; empty for nothing. Asked first.
+    virtual std::function<bool(CDatabase*)> AnswerWrites(const QuizAnswer& answer)
+    {
+        (void)answer;
+        return {};
+    }
+    // Called for every answer the quiz takes (none for an ignored one), after the answer's change
+    // has gone to the store.
+    virtual void OnAnswer(const QuizAnswer& answer) { (void)answer; }
 };
 
 // The quiz of one window: it draws a question, takes an answer, scores it and says the verdict.
@@ -99,7 +107,10 @@ public:
     // Takes the answer at position index (0 to 2): Right when it is m_nRightIndex, else Wrong, and
     // m_bAnswered is set. Once a question has its verdict, answers are Ignored until ResetQuiz. A
     // reminder's answer moves the asked word's score by one, up or down, and then lets the draw
-    // keep account (spaced repetition moves the word's box); practice scores nothing.
+    // keep account (spaced repetition moves the word's box); practice scores nothing. What the
+    // answer changes in the word file, the listener's writes included, is one change submitted to
+    // the store (SubmitChange), named after the question's word: written at once, or by the store's
+    // writer as soon as a busy file lets it; the verdict never waits for it.
     Verdict Answer(CDatabase* db, int index);
     // The next answer counts again (m_bAnswered cleared); the question itself stays.
     void ResetQuiz();
@@ -132,7 +143,8 @@ public:
 
 private:
     const QuizPurpose m_purpose;
-    std::unique_ptr<QuestionDraw> m_pDraw;
+    // Shared with the answers' changes, which may run after the draw has been replaced.
+    std::shared_ptr<QuestionDraw> m_pDraw;
     LearningMode m_mode = LearningMode::ScoreThreshold;
     QuizDirection m_direction = QuizDirection::WordToMeaning;
     Coin m_coin;

@@ -1,6 +1,7 @@
 #include "SpacedDraw.h"
 
 #include "Boxes.h"
+#include "store/ChangeQueue.h"
 #include "store/ListTable.h"
 #include "store/ProgressTable.h"
 #include "store/Random.h"
@@ -92,15 +93,20 @@ std::optional<qint64> SpacedDraw::OverdueWord(CDatabase* db, std::int64_t now)
 
 std::optional<qint64> SpacedDraw::NewWord(CDatabase* db)
 {
+    // The draw runs on the user-interface thread, which may not wait for a busy file; should the
+    // cursor not be raised, the next search only looks a little longer.
+    const auto raise = [db](qint64 id) {
+        SubmitChange(db, std::nullopt, [id](CDatabase* store) { return RaiseNewWordsFrom(store, id); });
+    };
     const qint64 from = NewWordsFrom(db);
     if (const std::optional<qint64> word = NewWordFrom(db, from)) {
         // Every word between the cursor and this one has left box 0: the next search starts here.
         if (*word > from)
-            RaiseNewWordsFrom(db, *word);
+            raise(*word);
         return word;
     }
     if (const auto ids = WordIdRange(db); ids && ids->second >= from)
-        RaiseNewWordsFrom(db, ids->second + 1);
+        raise(ids->second + 1);
     return std::nullopt;
 }
 

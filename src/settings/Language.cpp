@@ -139,6 +139,15 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
         u"Синтезатор речи не найден. Установите пакеты qt6-speech-speechd-plugin, speech-dispatcher и "
         u"speech-dispatcher-espeak-ng." },
     { UiText::NoVoiceForLanguage, u"У синтезатора речи нет голоса для этого языка." },
+    { UiText::ImportBusyLeft,
+        u"Файл словаря больше минуты был занят другой программой.\nНе сохранено слов: %1, начиная со слова «%2»." },
+    { UiText::ChangesLostBusy, u"Файл словаря больше минуты был занят другой программой.\nНе сохранено:\n\n%1" },
+    { UiText::ChangesLostRefused, u"Не удалось записать в файл словаря (%2).\nНе сохранено:\n\n%1" },
+    { UiText::LostAnswer, u"ответ на слово «%1»" },
+    { UiText::LostNewWord, u"новое слово «%1»" },
+    { UiText::LostWordEdit, u"изменение «%1»" },
+    { UiText::LostDeletion, u"удаление слов: %1" },
+    { UiText::LostScoreReset, u"сброс счёта слов: %1" },
 };
 
 } // namespace

@@ -5,6 +5,13 @@ bool CreateAnswerTable(CDatabase* db)
     return ExecSql(db, QString::fromLatin1(kAnswerTableSchema));
 }
 
+bool HasAnswerTable(CDatabase* db)
+{
+    ResultTable rows;
+    return QuerySql(
+        db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'table_answers'"), 1, rows);
+}
+
 bool LogAnswer(CDatabase* db, const LoggedAnswer& answer)
 {
     // Kept prepared by ExecSql, so an answer costs the UI thread one short commit.

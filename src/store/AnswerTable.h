@@ -21,6 +21,9 @@ inline constexpr const char* kAnswerTableSchema
 // changes nothing, on a file that cannot be written; nobody is told: such a file logs nothing.
 bool CreateAnswerTable(CDatabase* db);
 
+// Whether the file has the log.
+bool HasAnswerTable(CDatabase* db);
+
 // One answer: when (seconds since 1970, UTC), which word, right or not (Right 1 or 0), and whether
 // a trainer's (Practice 1 or 0).
 struct LoggedAnswer {

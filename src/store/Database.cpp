@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ChangeQueue.h"
 #include "DescriptionLocks.h"
 #include "WordLike.h"
 
@@ -23,9 +24,13 @@
 
 namespace {
 
-// A second running copy of the program may hold the write lock for a moment; wait for it
-// rather than lose the change.
+// A read waits this long for a file another process is committing to. A write never waits inside
+// SQLite (see CDatabase::WaitForFile).
 constexpr int kBusyTimeoutMs = 5000;
+
+// The first pause before a busy file is tried again, doubled after each try up to the longest.
+constexpr std::chrono::milliseconds kFirstRetryPause { 2 };
+constexpr std::chrono::milliseconds kLongestRetryPause { 100 };
 
 // prepare_v2 already re-prepares on a schema change, so a query is run again only rarely;
 // the bound keeps a file whose schema keeps changing from holding the caller forever.
@@ -36,14 +41,17 @@ constexpr int kCheckpointPages = 1000;
 
 // Holds the connection's own (recursive) mutex, so that a sequence of calls by one thread is
 // not interleaved with another thread's calls on the same connection. The turn comes first and is
-// taken only here: one order for every caller.
+// taken only here: one order for every caller. A call within a change's transaction (TryChange)
+// already has the turn.
 class ConnectionLock {
 public:
     // The handle is read once the turn is held: a reopen changes it only while holding the turn.
     explicit ConnectionLock(CDatabase& database)
-        : m_turn(database.Turns())
-        , m_mutex(database.Handle() ? sqlite3_db_mutex(database.Handle()) : nullptr)
+        : m_turn(database.Turns(), std::defer_lock)
     {
+        if (!database.JoinedHere())
+            m_turn.lock();
+        m_mutex = database.Handle() ? sqlite3_db_mutex(database.Handle()) : nullptr;
         sqlite3_mutex_enter(m_mutex);
     }
     ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
@@ -51,9 +59,16 @@ public:
     ConnectionLock& operator=(const ConnectionLock&) = delete;
 
 private:
-    std::lock_guard<FairMutex> m_turn;
-    sqlite3_mutex* m_mutex;
+    std::unique_lock<FairMutex> m_turn;
+    sqlite3_mutex* m_mutex = nullptr;
 };
+
+// Another connection holds a lock that this statement needed.
+bool IsBusy(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 QList<QByteArray> ToAnsi(const QStringList& values)
 {
@@ -81,16 +96,23 @@ int Prepare(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& values,
 }
 
 // WAL keeps writers from blocking the reader and makes a commit cheap. NORMAL synchronisation
-// is safe only with WAL; in the rollback journal it could corrupt the file at a power cut.
-bool UseWriteAheadLog(sqlite3* db)
+// is safe only with WAL; in the rollback journal it could corrupt the file at a power cut. busy, when
+// given, says whether another process held the file, which the switch from the rollback journal
+// must have to itself.
+bool UseWriteAheadLog(sqlite3* db, bool* busy = nullptr)
 {
+    if (busy)
+        *busy = false;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) != SQLITE_OK || !stmt)
         return false;
     bool wal = false;
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
         const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         wal = mode && sqlite3_stricmp(mode, "wal") == 0;
+    } else if (busy) {
+        *busy = IsBusy(rc);
     }
     sqlite3_finalize(stmt);
     if (wal)
@@ -203,6 +225,7 @@ CDatabase::CDatabase(sqlite3* handle, QString path, QByteArray name, int flags, 
     , m_name(std::move(name))
     , m_nFlags(flags)
     , m_bWal(wal)
+    , m_changes(std::make_unique<ChangeQueue>(*this))
 {
     // In place of SQLite's automatic checkpoint, which would run inside the commit that crosses its
     // mark and hold the shared connection (and whoever waits for it) through the fsync.
@@ -365,6 +388,10 @@ void CDatabase::CheckpointApart()
 
 CDatabase::~CDatabase()
 {
+    // What is still queued gets its short while before the connection goes.
+    EndWaits(kEndOfRunWrites);
+    m_changes->Finish();
+
     // The last close folds the log into the file and removes the -wal and -shm files at their
     // paths. Where they are no longer ours, that would remove another's: what our log holds goes
     // into the file first where that is still sound (see Reopen), and the close removes nothing.
@@ -381,6 +408,107 @@ CDatabase::~CDatabase()
     // A connection with statements left open would not close.
     m_statements.Clear();
     sqlite3_close(m_handle);
+}
+
+CDatabase::WaitClock::time_point CDatabase::WaitDeadline() const
+{
+    const WaitClock::time_point limit = WaitClock::now() + m_busyLimit.load();
+    return std::min(limit, EndBy());
+}
+
+CDatabase::WaitClock::time_point CDatabase::EndBy() const
+{
+    const std::lock_guard lock(m_waitMutex);
+    return m_endBy;
+}
+
+std::chrono::milliseconds CDatabase::RetryPause(int attempt)
+{
+    std::chrono::milliseconds pause = kFirstRetryPause;
+    for (int i = 0; i < attempt && pause < kLongestRetryPause; ++i)
+        pause *= 2;
+    return std::min(pause, kLongestRetryPause);
+}
+
+bool CDatabase::WaitForFile(WaitClock::time_point deadline, int attempt)
+{
+    std::unique_lock lock(m_waitMutex);
+    const WaitClock::time_point now = WaitClock::now();
+    const WaitClock::time_point last = std::min(deadline, m_endBy);
+    if (now >= last)
+        return false;
+    // EndWaits wakes it early; the next try then finds the end nearer.
+    const WaitClock::time_point endBy = m_endBy;
+    m_waitChanged.wait_until(
+        lock, std::min(last, now + RetryPause(attempt)), [this, endBy] { return m_endBy != endBy; });
+    return true;
+}
+
+void CDatabase::EndWaits(std::chrono::milliseconds bound)
+{
+    {
+        const std::lock_guard lock(m_waitMutex);
+        m_endBy = std::min(m_endBy, WaitClock::now() + bound);
+    }
+    m_waitChanged.notify_all();
+    m_changes->Wake();
+}
+
+void CDatabase::OpenJoined()
+{
+    m_joined = {};
+    m_joinOwner = std::this_thread::get_id();
+}
+
+void CDatabase::CloseJoined()
+{
+    m_joinOwner = std::thread::id();
+}
+
+void CDatabase::DeferSetUp(bool wal, QStringList statements)
+{
+    m_bWalPending = wal;
+    m_pendingStatements = std::move(statements);
+    if (m_bWalPending || !m_pendingStatements.isEmpty())
+        m_changes->QueueSetUp();
+}
+
+WriteOutcome CDatabase::FinishSetUp()
+{
+    // The switch to WAL changes what the reader and the checkpoints do, which read m_bWal under the
+    // reader's mutex or the turn: both are held. Lock order: the reader's mutex, then the turn.
+    const std::lock_guard reading(m_readerMutex);
+    ConnectionLock lock(*this);
+    if (!m_handle)
+        return WriteOutcome::Refused;
+    sqlite3_busy_timeout(m_handle, 0);
+    WriteOutcome outcome = WriteOutcome::Committed;
+    if (m_bWalPending) {
+        bool busy = false;
+        const bool wal = UseWriteAheadLog(m_handle, &busy);
+        if (busy) {
+            outcome = WriteOutcome::Busy;
+        } else {
+            m_bWalPending = false;
+            if (wal && !m_bWal) {
+                m_bWal = true;
+                sqlite3_wal_hook(m_handle, &CDatabase::OnCommit, this);
+                RememberLogFiles();
+            }
+        }
+    }
+    while (outcome == WriteOutcome::Committed && !m_pendingStatements.isEmpty()) {
+        // A statement that fails otherwise is passed over, as a table the file cannot take is at the start.
+        if (sqlite3_exec(
+                m_handle, platform::WideToAnsi(m_pendingStatements.first()).constData(), nullptr, nullptr, nullptr)
+                != SQLITE_OK
+            && IsBusy(sqlite3_extended_errcode(m_handle)))
+            outcome = WriteOutcome::Busy;
+        else
+            m_pendingStatements.removeFirst();
+    }
+    sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+    return outcome;
 }
 
 sqlite3* CDatabase::Reader()
@@ -450,49 +578,145 @@ CDatabase* OpenDatabase(
         if (!OpenReadOnlyWal(path, file, flags, db))
             return nullptr;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // The start waits for no other process: what a busy file does not let it do now (the switch to
+    // WAL, a table to create) the store's writer does as soon as the file is free.
+    sqlite3_busy_timeout(db, 0);
 
     // page_size and auto_vacuum take effect only on a file without tables, and only if they come
     // before the switch to WAL, which writes the file's first page.
     Exec(db, "PRAGMA page_size = 1024");
     UseFullAutoVacuum(db);
-    const bool wal = UseWriteAheadLog(db);
+    bool walBusy = false;
+    const bool wal = UseWriteAheadLog(db, &walBusy);
 
+    QStringList deferred;
     for (const QString& statement : startupStatements) {
-        if (!Exec(db, platform::WideToAnsi(statement).constData()) && onStatementFailed)
+        // Once one found the file busy, the others wait behind it, in their order.
+        if (!deferred.isEmpty()) {
+            deferred.append(statement);
+            continue;
+        }
+        if (Exec(db, platform::WideToAnsi(statement).constData()))
+            continue;
+        if (IsBusy(sqlite3_extended_errcode(db)))
+            deferred.append(statement);
+        else if (onStatementFailed)
             onStatementFailed();
     }
-    return new CDatabase(db, path, file, flags, wal);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    auto* database = new CDatabase(db, path, file, flags, wal);
+    database->DeferSetUp(walBusy, deferred);
+    return database;
 }
 
 namespace {
 
-// Runs change(db, cache) between BEGIN and COMMIT, holding the turn and the connection's mutex for
-// the whole sequence, so that no other thread's statement lands inside the transaction. Whatever
-// did not commit is rolled back. A checkpoint the commit made due runs after the connection is free.
-template <class Change> bool InTransaction(CDatabase& database, Change&& change)
+// The code SQLite gave for the last call on the connection, or a code of its own where it gave none.
+int FailureCode(sqlite3* db)
 {
-    bool committed = false;
+    const int code = sqlite3_extended_errcode(db);
+    return code == SQLITE_OK ? SQLITE_ERROR : code;
+}
+
+struct Attempt {
+    WriteOutcome outcome = WriteOutcome::Refused;
+    int code = SQLITE_OK; // of the failure
+};
+
+// One try: runs change(db, cache), which returns SQLITE_OK or the code of its failure, between BEGIN
+// and COMMIT, holding the turn and the connection's mutex for the whole sequence, so that no other
+// thread's statement lands inside the transaction; the store calls a change makes join it. Whatever
+// did not commit is rolled back. The busy handler is off: a lock another process holds makes it Busy
+// at once, rather than hold every other caller of the store while it waited. A checkpoint the commit
+// made due runs after the connection is free.
+template <class Change> Attempt TryTransaction(CDatabase& database, Change&& change)
+{
+    Attempt attempt;
     bool checkpointDue = false;
     {
         ConnectionLock lock(database);
         // Read only with the turn: a reopen after the log files were removed replaces the handle.
         sqlite3* db = database.Handle();
         if (!db)
-            return false;
+            return { WriteOutcome::Refused, SQLITE_CANTOPEN };
         StatementCache& cache = database.Statements();
-        if (!cache.Run(db, "BEGIN"))
-            return false;
-        committed = change(db, cache) && cache.Run(db, "COMMIT");
-        // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
-        // half done for the next caller to commit by accident.
-        if (!committed && !sqlite3_get_autocommit(db))
-            Exec(db, "ROLLBACK");
+        sqlite3_busy_timeout(db, 0);
+        database.OpenJoined();
+        const CDatabase::Joined& joined = database.JoinedState();
+        if (!cache.Run(db, "BEGIN")) {
+            attempt.code = FailureCode(db);
+        } else if (const int rc = change(db, cache); rc != SQLITE_OK) {
+            attempt.code = joined.code != SQLITE_OK ? joined.code : rc;
+        } else if (sqlite3_get_autocommit(db)) {
+            // SQLite ended the transaction itself (a full disk, an I/O error) inside a store call the
+            // change passed over.
+            attempt.code = joined.code != SQLITE_OK ? joined.code : SQLITE_ABORT;
+        } else if (!joined.busy) {
+            if (cache.Run(db, "COMMIT"))
+                attempt.outcome = WriteOutcome::Committed;
+            else
+                attempt.code = FailureCode(db);
+        }
+        if (attempt.outcome != WriteOutcome::Committed) {
+            if (joined.busy || IsBusy(attempt.code))
+                attempt.outcome = WriteOutcome::Busy;
+            // A failed COMMIT (busy, deferred constraint) leaves the transaction open; nothing may stay
+            // half done for the next caller to commit by accident.
+            if (!sqlite3_get_autocommit(db))
+                Exec(db, "ROLLBACK");
+        }
+        database.CloseJoined();
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         checkpointDue = database.TakeCheckpointDue();
     }
     if (checkpointDue)
         database.CheckpointApart();
-    return committed;
+    return attempt;
+}
+
+// Runs change inside the transaction of the change this thread is trying: several statements in a
+// savepoint, so that they are all done or none, as in a transaction of their own.
+template <class Change> bool InJoined(CDatabase& database, bool several, Change&& change)
+{
+    ConnectionLock lock(database);
+    sqlite3* db = database.Handle();
+    CDatabase::Joined& joined = database.JoinedState();
+    const auto note = [&joined](int code) {
+        joined.busy = joined.busy || IsBusy(code);
+        if (joined.code == SQLITE_OK)
+            joined.code = code;
+    };
+    StatementCache& cache = database.Statements();
+    if (several && !cache.Run(db, "SAVEPOINT joined")) {
+        note(FailureCode(db));
+        return false;
+    }
+    const int rc = change(db, cache);
+    if (rc != SQLITE_OK)
+        note(rc);
+    if (several && !sqlite3_get_autocommit(db)) {
+        if (rc != SQLITE_OK)
+            cache.Run(db, "ROLLBACK TO joined");
+        cache.Run(db, "RELEASE joined");
+    }
+    return rc == SQLITE_OK;
+}
+
+// Runs change(db, cache) in a transaction of its own (or, within a change, in that change's), waiting
+// for a file another process holds between the tries, holding none of the store's locks, up to the
+// busy limit. several: change may run more than one statement. Returns whether it was committed.
+template <class Change> bool InTransaction(CDatabase& database, bool several, Change&& change)
+{
+    if (database.JoinedHere())
+        return InJoined(database, several, change);
+    const CDatabase::WaitClock::time_point deadline = database.WaitDeadline();
+    for (int attempt = 0;; ++attempt) {
+        const Attempt tried = TryTransaction(database, change);
+        if (tried.outcome != WriteOutcome::Busy)
+            return tried.outcome == WriteOutcome::Committed;
+        if (!database.WaitForFile(deadline, attempt))
+            return false;
+    }
 }
 
 // Ids bound in one run of a statement: within SQLite's smallest default limit of bound values
@@ -529,10 +753,11 @@ bool ExecSql(CDatabase* database, const QString& statement, const QStringList& v
     const QList<QByteArray> bound = ToAnsi(values);
 
     sqlite3_int64 lastRowId = 0;
-    const bool committed = InTransaction(*database, [&](sqlite3* db, StatementCache& cache) {
+    // A text without values may hold several statements.
+    const bool committed = InTransaction(*database, values.isEmpty(), [&](sqlite3* db, StatementCache& cache) {
         const bool done = values.isEmpty() ? Exec(db, sql.constData()) : cache.Run(db, sql, bound);
         lastRowId = sqlite3_last_insert_rowid(db);
-        return done;
+        return done ? SQLITE_OK : FailureCode(db);
     });
     if (committed && rowId)
         *rowId = lastRowId;
@@ -549,14 +774,14 @@ bool ExecSqlSteps(CDatabase* database, std::span<const SqlStep> steps, qint64* r
         statements.emplace_back(platform::WideToAnsi(step.statement), ToAnsi(step.values));
 
     sqlite3_int64 firstRowId = 0;
-    const bool committed = InTransaction(*database, [&](sqlite3* db, StatementCache& cache) {
+    const bool committed = InTransaction(*database, statements.size() > 1, [&](sqlite3* db, StatementCache& cache) {
         for (size_t i = 0; i < statements.size(); ++i) {
             if (!cache.Run(db, statements[i].first, statements[i].second))
-                return false;
+                return FailureCode(db);
             if (i == 0)
                 firstRowId = sqlite3_last_insert_rowid(db);
         }
-        return true;
+        return SQLITE_OK;
     });
     if (committed && rowId)
         *rowId = firstRowId;
@@ -573,10 +798,10 @@ bool ExecSqlForIds(
     const QList<QByteArray> bound = ToAnsi(values);
     const int first = static_cast<int>(bound.size()) + 1;
 
-    return InTransaction(*database, [&](sqlite3* db, StatementCache&) {
+    return InTransaction(*database, true, [&](sqlite3* db, StatementCache&) {
         const int room = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) - static_cast<int>(bound.size());
         if (room < 1)
-            return false;
+            return SQLITE_RANGE;
         const size_t batch = static_cast<size_t>(std::min(room, kIdBatch));
         // Every batch but the last has the same size and reuses one statement.
         PreparedStatement full;
@@ -585,7 +810,7 @@ bool ExecSqlForIds(
             PreparedStatement once;
             PreparedStatement& stmt = n == batch ? full : once;
             if (!stmt && !(stmt = PrepareForIds(db, statement, n)))
-                return false;
+                return FailureCode(db);
             BindTextValues(stmt.get(), bound);
             for (size_t i = 0; i < n; ++i)
                 sqlite3_bind_int64(stmt.get(), first + static_cast<int>(i), ids[begin + i]);
@@ -595,10 +820,39 @@ bool ExecSqlForIds(
             } while (rc == SQLITE_ROW);
             sqlite3_reset(stmt.get());
             if (rc != SQLITE_DONE)
-                return false;
+                return rc;
         }
-        return true;
+        return SQLITE_OK;
     });
+}
+
+WriteOutcome TryChange(CDatabase* database, const std::function<bool(CDatabase*)>& change, QString* error)
+{
+    if (!database)
+        return WriteOutcome::Refused;
+    const Attempt tried = TryTransaction(
+        *database, [&](sqlite3* db, StatementCache&) { return change(database) ? SQLITE_OK : FailureCode(db); });
+    if (error && tried.outcome == WriteOutcome::Refused)
+        *error = QString::fromUtf8(sqlite3_errstr(tried.code));
+    return tried.outcome;
+}
+
+WriteOutcome RunChange(CDatabase* database, const std::function<bool(CDatabase*)>& change, QString* error)
+{
+    if (!database)
+        return WriteOutcome::Refused;
+    const CDatabase::WaitClock::time_point deadline = database->WaitDeadline();
+    for (int attempt = 0;; ++attempt) {
+        const WriteOutcome outcome = TryChange(database, change, error);
+        if (outcome != WriteOutcome::Busy || !database->WaitForFile(deadline, attempt))
+            return outcome;
+    }
+}
+
+void EndWrites(CDatabase* database, std::chrono::milliseconds bound)
+{
+    if (database)
+        database->EndWaits(bound);
 }
 
 namespace {

@@ -8,12 +8,24 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <utility>
 
+class ChangeQueue;
 struct sqlite3;
+
+// How a change to the word file ended.
+enum class WriteOutcome {
+    Committed,
+    Busy, // another process held the file (for as long as the caller would wait)
+    Refused, // it failed for another reason: a file that cannot be written, a full disk, a missing table
+};
 
 // One open word file: the SQLite connection, the statements kept prepared on it, and a second
 // connection beside it for long reads and checkpoints. OpenDatabase makes it and CloseDatabase deletes it; every
@@ -57,6 +69,45 @@ public:
     // what follows reaches the file that others see. Called without holding any of the store's locks.
     bool Checkpoint();
 
+    // Waiting for a file another process holds. A write never waits inside SQLite, which would hold the
+    // turn and with it every other caller: it gives up at once, and the caller waits with WaitForFile,
+    // holding none of the store's locks, and tries again.
+    using WaitClock = std::chrono::steady_clock;
+    // When a write that finds the file busy now gives up: the busy limit from now (a minute unless a
+    // test sets another), or sooner once the program is ending (EndWaits).
+    WaitClock::time_point WaitDeadline() const;
+    void SetBusyLimit(std::chrono::milliseconds limit) { m_busyLimit = limit; }
+    // Waits a moment, longer the higher attempt (0 for the first), but never past the deadline or the
+    // end; false, at once, once either has passed.
+    bool WaitForFile(WaitClock::time_point deadline, int attempt);
+    // The program is ending: no wait goes beyond bound from now, those under way included.
+    void EndWaits(std::chrono::milliseconds bound);
+    // WaitClock::time_point::max() until EndWaits.
+    WaitClock::time_point EndBy() const;
+    // The pause before attempt (0 for the first) tries a busy file again.
+    static std::chrono::milliseconds RetryPause(int attempt);
+
+    // The changes made on the user-interface thread, which may not wait for the file (SubmitChange).
+    ChangeQueue& Changes() { return *m_changes; }
+
+    // What OpenDatabase could not set up because another process held the file: the switch to WAL
+    // and the start-up statements from the first that found it busy on. The store's writer finishes
+    // it (FinishSetUp) before any change queued after it.
+    void DeferSetUp(bool wal, QStringList statements);
+    WriteOutcome FinishSetUp();
+
+    // A transaction that the store calls of a change join (TryChange): they run inside it, and whether
+    // one found the file busy and the first failure's code are kept for it. Only for the thread that
+    // holds the turn and opened it.
+    bool JoinedHere() const { return m_joinOwner.load() == std::this_thread::get_id(); }
+    struct Joined {
+        bool busy = false;
+        int code = 0;
+    };
+    void OpenJoined();
+    void CloseJoined();
+    Joined& JoinedState() { return m_joined; }
+
     // The identity (device and inode) of a file that SQLite opened.
     struct FileIdentity {
         bool known = false;
@@ -95,6 +146,15 @@ private:
     QByteArray m_shmPath;
     FileIdentity m_wal;
     FileIdentity m_shm;
+    std::atomic<std::thread::id> m_joinOwner {};
+    Joined m_joined;
+    std::atomic<std::chrono::milliseconds> m_busyLimit { std::chrono::minutes(1) };
+    mutable std::mutex m_waitMutex;
+    std::condition_variable m_waitChanged;
+    WaitClock::time_point m_endBy = WaitClock::time_point::max();
+    bool m_bWalPending = false;
+    QStringList m_pendingStatements;
+    std::unique_ptr<ChangeQueue> m_changes;
 };
 
 // A query's rows: one string per non-NULL column value, numbers as decimal text.
@@ -113,6 +173,10 @@ CDatabase* OpenDatabase(
 // is rolled back. Returns whether the change was committed; false also without a connection.
 // When rowId is given and the change was committed, it receives the row id of the statement's
 // last insert.
+// While another process holds the file, waits (holding none of the store's locks) and tries again,
+// up to the busy limit: not on the user-interface thread, whose changes go through SubmitChange.
+// Called within a change of TryChange, it joins that change's transaction instead, and says whether
+// its statement ran.
 bool ExecSql(CDatabase* db, const QString& statement, const QStringList& values = {}, qint64* rowId = nullptr);
 
 // One statement of a sequence that ExecSqlSteps runs: its text and the values bound to its "?".
@@ -121,21 +185,32 @@ struct SqlStep {
     QStringList values;
 };
 
-// Runs the statements in order in one transaction of its own, holding the connection as ExecSql
-// does: all are committed or none. A statement may use last_insert_rowid() of the one before.
-// When rowId is given and the change was committed, it receives the row id of the first
-// statement's insert. False without a connection.
+// Runs the statements in order in one transaction of its own, holding the connection (and waiting for
+// a busy file) as ExecSql does: all are committed or none. A statement may use last_insert_rowid() of
+// the one before. When rowId is given and the change was committed, it receives the row id of the
+// first statement's insert. False without a connection.
 bool ExecSqlSteps(CDatabase* db, std::span<const SqlStep> steps, qint64* rowId = nullptr);
 
 // Runs a changing statement for a list of ids, all in one transaction of its own, holding the
-// connection as ExecSql does. "%1" in the statement stands for the ids: it becomes a list of "?"
-// placeholders, bound to the ids as integers, and the statement runs once for each batch of ids
-// (at most 999 a batch, within any SQLite's limit of bound values). The text values are bound as
-// ExecSql binds them, to the placeholders before the list. A statement whose "%1" takes one value
-// ("id = %1") is given one id. A failure in any batch rolls back every batch. Returns whether the
+// connection (and waiting for a busy file) as ExecSql does. "%1" in the statement stands for the ids:
+// it becomes a list of "?" placeholders, bound to the ids as integers, and the statement runs once for
+// each batch of ids (at most 999 a batch, within any SQLite's limit of bound values). The text values
+// are bound as ExecSql binds them, to the placeholders before the list. A statement whose "%1" takes
+// one value ("id = %1") is given one id. A failure in any batch rolls back every batch. Returns whether the
 // change was committed; false without a connection, true for an empty list, which runs nothing.
 bool ExecSqlForIds(
     CDatabase* db, const QString& statement, std::span<const qint64> ids, const QStringList& values = {});
+
+// One try at a change: every store call that change makes (ExecSql, AddWord, a query...) runs in one
+// transaction, committed when change returns true and none of them found the file busy, rolled back
+// otherwise. Never waits for another process: Busy then, and nothing is changed. A store call whose
+// failure change passes over (a missing table) leaves the rest to commit. error, when given, receives
+// SQLite's words for a refusal. change may not submit changes.
+WriteOutcome TryChange(CDatabase* db, const std::function<bool(CDatabase*)>& change, QString* error = nullptr);
+// Tries the change until it is committed or refused, waiting for a busy file between the tries as
+// ExecSql does; Busy once the file has stayed busy for the busy limit (or the program is ending).
+// error as for TryChange. Not on the user-interface thread.
+WriteOutcome RunChange(CDatabase* db, const std::function<bool(CDatabase*)>& change, QString* error = nullptr);
 
 // Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
 // replaces the table's content with all rows and returns true; otherwise returns false and
@@ -159,6 +234,15 @@ bool QueryRowsApart(CDatabase* db, const QString& statement, int columns,
 // Where the log files were removed under the connection, reopens it (CDatabase::Checkpoint).
 bool CheckpointDatabase(CDatabase* db);
 
+// How long the changes still queued get when the run ends: a short while, since the program must
+// end within a second whatever state it is in.
+inline constexpr std::chrono::milliseconds kEndOfRunWrites { 500 };
+
+// The program is ending: the changes still queued are written if the file lets them within bound, and
+// no write waits for a busy file beyond it (an import's included). None is allowed.
+void EndWrites(CDatabase* db, std::chrono::milliseconds bound = kEndOfRunWrites);
+
 // Closes the connection and deletes it (none is allowed); the last close also folds in and
-// removes the log.
+// removes the log. The changes still queued get a short while first (EndWrites), and those the file
+// did not take are reported as lost.
 void CloseDatabase(CDatabase* db);

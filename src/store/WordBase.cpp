@@ -1,6 +1,7 @@
 #include "WordBase.h"
 
 #include "AnswerTable.h"
+#include "ChangeQueue.h"
 #include "ListTable.h"
 #include "ProgressTable.h"
 #include "WordLike.h"
@@ -18,11 +19,14 @@ bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<v
     db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed);
     // Searches match words without regard to case in every alphabet, not only in the Latin one.
     RegisterWordSearch(db);
-    // A file from an older run gains the answer log; one that cannot be written goes without it.
-    CreateAnswerTable(db);
-    // The learner's progress lives beside the words; a file that cannot be written simply lacks it.
-    CreateProgressTables(db);
+    // A file from an older run gains the answer log and the learner's progress, which live beside the
+    // words; one that cannot be written goes without them, and one that another program holds gains
+    // them as soon as it is free: the start does not wait for it.
+    SubmitChange(db, std::nullopt, &CreateAnswerTable);
+    SubmitChange(db, std::nullopt, &CreateProgressTables);
     // Lists after the progress, whose due times they copy; an older file's words form the first.
-    CreateListTables(db, firstList.name, firstList.wordLocale);
+    SubmitChange(db, std::nullopt, [firstList](CDatabase* d) {
+        return CreateListTables(d, firstList.name, firstList.wordLocale);
+    });
     return db != nullptr;
 }

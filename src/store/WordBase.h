@@ -19,7 +19,8 @@ struct FirstWordList {
     QString wordLocale;
 };
 
-// Opens or creates the word database in the program folder and creates its table.
+// Opens or creates the word database in the program folder and creates its tables (those another
+// process keeps it from creating now follow as soon as it lets them, see ChangeQueue).
 // onSchemaFailed shows the message of UI text 39. The connection (or none) goes to db.
 bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed,
     const FirstWordList& firstList = {});

@@ -32,7 +32,10 @@
 //                          down; answers "answered <id of the word asked>"
 //   import <file>          presses the editor's Import, picks the file in the file dialog and
 //                          waits for the import's end; answers "imported <words in the word file>"
-// The editor state takes the same commands once it is ready.
+//   start-import <file>    presses Import, the file chosen without the dialog; answers "importing"
+//                          once the import runs, and "imported" when it has ended
+// The state commands: the word editor open, the probe takes the same commands at once; from then on
+// it writes "message <text>" (line breaks as \n) for each message box that comes up.
 
 #include "app/CAboutDlg.h"
 #include "app/CLexibellApp.h"
@@ -60,6 +63,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTableView>
 #include <QTimer>
@@ -205,6 +209,14 @@ private:
             return Opened<CAboutDlg>(dlg, ID_ABOUT);
         if (m_state == QLatin1String("editor"))
             return Opened<CWorkWord>(dlg, ID_WORDEDITOR);
+        if (m_state == QLatin1String("commands")) {
+            m_pEditor = Opened<CWorkWord>(dlg, ID_WORDEDITOR);
+            if (!m_pEditor)
+                return false;
+            ListenToCommands();
+            ReportMessages();
+            return true;
+        }
         CWorkWord* editor = Opened<CWorkWord>(dlg, ID_WORDEDITOR);
         if (!editor)
             return false;
@@ -358,6 +370,23 @@ private:
             wait->start(5);
         } else if (words.value(0) == QLatin1String("import") && words.size() == 2) {
             Import(words[1]);
+        } else if (words.value(0) == QLatin1String("start-import") && words.size() == 2) {
+            CWorkWord::SetNextOpenFileName(words[1]);
+            m_pEditor->Item<QAbstractButton>(IDC_IMPORT)->click();
+            if (!m_pEditor->IsBusy()) {
+                Answer("not importing");
+                return;
+            }
+            Answer("importing");
+            auto* wait = new QTimer(this);
+            connect(wait, &QTimer::timeout, this, [this, wait] {
+                if (m_pEditor->IsBusy())
+                    return;
+                wait->deleteLater();
+                wait->stop();
+                Answer("imported");
+            });
+            wait->start(5);
         } else {
             Answer("unknown command");
         }
@@ -389,6 +418,22 @@ private:
             Answer("imported " + QByteArray::number(CountWords()));
         });
         wait->start(5);
+    }
+
+    // Writes "message <text>" once for each message box that shows.
+    void ReportMessages()
+    {
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (!box || !box->isVisible() || m_reported.contains(box))
+                    continue;
+                m_reported.append(box);
+                Answer("message " + box->text().replace(u'\n', QStringLiteral("\\n")).toUtf8());
+            }
+        });
+        watch->start(5);
     }
 
     static void Answer(const QByteArray& text)
@@ -479,6 +524,7 @@ private:
     bool m_bExportAsked = false;
     bool m_bListed = false;
     QSocketNotifier* m_pCommands = nullptr;
+    QList<QPointer<QMessageBox>> m_reported;
     QByteArray m_input;
     QString m_strAsked;
 };

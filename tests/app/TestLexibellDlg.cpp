@@ -2,6 +2,7 @@
 #include "support/TempHome.h"
 #include "support/TextFit.h"
 #include "support/WordBaseFixture.h"
+#include "support/WriteLock.h"
 
 #include "AppIcon.h"
 #include "DialogTemplate.h"
@@ -152,6 +153,8 @@ private slots:
     void answerScoresOnlyAWholeNumberId_data();
     void answerScoresOnlyAWholeNumberId();
     void answeredWindowIgnoresLaterClicks();
+    void anAnswerTheFileDoesNotKeepIsNamed_data();
+    void anAnswerTheFileDoesNotKeepIsNamed();
     void fewerWordsThanButtonsLeaveTheOthersAsTheyWere();
     void keysNeitherAnswerNorClose();
     void askedForQuestionTakesTheKeyboard_data();
@@ -863,6 +866,46 @@ void TestLexibellDlg::answeredWindowIgnoresLaterClicks()
     Click(IDC_HIDE);
     QTRY_VERIFY(!m_dlg->isVisible());
     QVERIFY(!m_dlg->m_quiz.m_bAnswered);
+}
+
+void TestLexibellDlg::anAnswerTheFileDoesNotKeepIsNamed_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("held by another program past the limit") << true;
+    QTest::newRow("refused") << false;
+}
+
+// The verdict comes at once whatever the file does; an answer the file does not keep is named in a
+// message, and nothing of it is in the file.
+void TestLexibellDlg::anAnswerTheFileDoesNotKeepIsNamed()
+{
+    using namespace std::chrono_literals;
+    QFETCH(bool, busy);
+    WriteSettings("5", "5", "10");
+    AddWords(kThreeWords);
+    Start();
+    std::unique_ptr<WriteLock> lock;
+    if (busy) {
+        m_dlg->m_db->SetBusyLimit(100ms);
+        lock = std::make_unique<WriteLock>(WordFile());
+        QVERIFY(lock->Held());
+    } else {
+        QCOMPARE(sqlite3_exec(m_dlg->m_db->Handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    QVERIFY(m_timers->Expire(kReminder));
+    const QString asked = m_dlg->m_quiz.Question().word;
+    Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
+    QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
+
+    const QString named = BuiltInText(UiText::LostAnswer).arg(asked);
+    const QString message = busy
+        ? BuiltInText(UiText::ChangesLostBusy).arg(named)
+        : BuiltInText(UiText::ChangesLostRefused).arg(named, QStringLiteral("attempt to write a readonly database"));
+    QTRY_COMPARE(m_messages, QStringList { message });
+    lock.reset();
+    QCOMPARE(sqlite3_exec(m_dlg->m_db->Handle(), "PRAGMA query_only = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int score : ReadScores(WordFile()))
+        QCOMPARE(score, 0);
 }
 
 void TestLexibellDlg::fewerWordsThanButtonsLeaveTheOthersAsTheyWere()

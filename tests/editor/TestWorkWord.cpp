@@ -2,12 +2,14 @@
 
 #include "EditorTestSupport.h"
 #include "support/PackageBuilder.h"
+#include "support/WriteLock.h"
 
 #include "DialogTemplate.h"
 #include "editor/CWorkWord.h"
 #include "editor/WordListModel.h"
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
+#include "store/ChangeQueue.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 
@@ -160,6 +162,8 @@ private slots:
     void contextMenuOffersItsCommands();
     void resetScoresOfTickedRows();
     void aChangeTheStoreRefusesLeavesTheListAsItWas();
+    void addAndEditWhileTheFileIsBusyAreWrittenOnceItIsFree();
+    void aDeleteAndAResetABusyFileDoesNotTakeAreNamed();
     void exportWritesTheRows_data();
     void exportWritesTheRows();
     void exportAsksBeforeWordsThatCannotComeBack_data();
@@ -1073,6 +1077,68 @@ void TestWorkWord::resetScoresOfTickedRows()
     QCOMPARE(log.StartingWith(QStringLiteral("UPDATE")).size(), 1);
     // The rows stay ticked for a delete or an export.
     QCOMPARE(editor->Model()->data(editor->Model()->index(2, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// Another program holds the word file: Add and an edit in the list return at once, the edit shows in
+// the list meanwhile, and both reach the file once it is free.
+void TestWorkWord::addAndEditWhileTheFileIsBusyAreWrittenOnceItIsFree()
+{
+    AddWords({ { "cat", "chat" } });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    WriteLock lock(m_base->DatabasePath());
+    QVERIFY(lock.Held());
+
+    editor->SetDlgItemText(IDC_WORD, QStringLiteral("dog"));
+    editor->SetDlgItemText(IDC_MEANING, QStringLiteral("chien"));
+    Click(editor.get(), IDC_ADD);
+    QLineEdit* edit = StartEditing(editor.get(), 0, 1);
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("kitten"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!List(editor.get())->indexWidget(editor->Model()->index(0, 1)));
+    QCOMPARE(ListColumn(editor.get(), 1), QStringList { "kitten" });
+    QCOMPARE(StoredRows(), QStringList { "cat|chat|0" });
+
+    lock.Release();
+    QTRY_COMPARE(StoredRows(), (QStringList { "kitten|chat|0", "dog|chien|0" }));
+    QVERIFY(m_notices.isEmpty());
+    QVERIFY(m_messages.isEmpty());
+}
+
+// Another program holds the word file past the busy limit: a delete and a score reset on their
+// workers give up, and the handler of lost changes hears of both by count; the words stay in the
+// file, and the reset rows keep their scores.
+void TestWorkWord::aDeleteAndAResetABusyFileDoesNotTakeAreNamed()
+{
+    using namespace std::chrono_literals;
+    AddWords({ { "a", "1" }, { "b", "2" }, { "c", "3" } });
+    QVERIFY(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 4")));
+    std::vector<LostChanges> lost;
+    SetLostChangeHandler(m_db, [&lost](const LostChanges& report) { lost.push_back(report); });
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    m_db->SetBusyLimit(100ms);
+    WriteLock lock(m_base->DatabasePath());
+    QVERIFY(lock.Held());
+
+    ClickCheckBox(editor.get(), 0);
+    ClickCheckBox(editor.get(), 1);
+    RunMenuCommand(editor.get(), 0, UiText::ResetScoresCommand);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ListColumn(editor.get(), 3), (QStringList { "4", "4", "4" }));
+    Click(editor.get(), IDC_DELETE);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ListColumn(editor.get(), 1), QStringList { "c" });
+    SetLostChangeHandler(m_db, {});
+
+    QCOMPARE(lost.size(), size_t(2));
+    QCOMPARE(lost[0].why, LostChanges::Why::Busy);
+    QVERIFY(lost[0].changes == std::vector<ChangeName> { (ChangeName { ChangeName::Kind::ScoreReset, "2" }) });
+    QCOMPARE(lost[1].why, LostChanges::Why::Busy);
+    QVERIFY(lost[1].changes == std::vector<ChangeName> { (ChangeName { ChangeName::Kind::Deletion, "2" }) });
+    lock.Release();
+    QCOMPARE(StoredRows(), (QStringList { "a|1|4", "b|2|4", "c|3|4" }));
 }
 
 // The list shows only what the file holds: an edit or reset that the store does not commit leaves

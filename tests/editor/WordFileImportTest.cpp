@@ -2,6 +2,7 @@
 #include "ImportTestSupport.h"
 #include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
+#include "support/WriteLock.h"
 
 #include "editor/WordFileImport.h"
 #include "resource.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <ostream>
@@ -255,8 +257,8 @@ CTextTable BuiltInTexts()
     return texts;
 }
 
-// A CSV import into a word file that takes no change (as one that is read-only or locked by another
-// program) says how many lines it could not store; a line without both texts is no failure. Once
+// A CSV import into a word file that takes no change (as one that is read-only) says how many lines
+// it could not store; a line without both texts is no failure. Once
 // the file takes changes again, the same import stays silent.
 TEST(ImportWordFile, CsvLinesNotStoredAreReported)
 {
@@ -275,6 +277,39 @@ TEST(ImportWordFile, CsvLinesNotStoredAreReported)
     EXPECT_EQ(stored.skipped, 0);
     EXPECT_EQ(ImportMessage(stored, texts), QString());
     EXPECT_EQ(base.Rows(), (QStringList { "a|1|0", "b|2|0", "c|3|0" }));
+}
+
+// Another program holds the word file past the busy limit: the first line waits for it that long and
+// is then given up with every line after it, which are counted apart from skipped and refused ones and
+// named from the first, for a CSV file and a file read as the import goes alike.
+TEST(ImportWordFile, WordsABusyFileKeptOutAreCountedApart)
+{
+    using namespace std::chrono_literals;
+    WordBaseFixture base;
+    const CTextTable texts = BuiltInTexts();
+    base.db()->SetBusyLimit(100ms);
+    const QString kept = BuiltInText(UiText::ImportBusyLeft).arg(QStringLiteral("3"), QStringLiteral("a"));
+    {
+        WriteLock lock(base.DatabasePath());
+        ASSERT_TRUE(lock.Held());
+        const WordFileImport csv
+            = ImportWordFile(base.db(), "a,1\nno separator\nb,2\nc,3\n", QStringLiteral(","), nullptr);
+        EXPECT_EQ(csv.added, 0);
+        EXPECT_EQ(csv.skipped, 0);
+        EXPECT_EQ(csv.busyLeft, 3);
+        EXPECT_EQ(csv.firstBusyLeft, QStringLiteral("a"));
+        EXPECT_EQ(ImportMessage(csv, texts), kept);
+
+        const WordFileImport text
+            = ImportWordFile(base.db(), "#separator:tab\na\t1\nlone\nb\t2\nc\t3\n", QStringLiteral(","), nullptr);
+        EXPECT_EQ(text.added, 0);
+        EXPECT_EQ(text.skipped, 1);
+        EXPECT_EQ(text.busyLeft, 3);
+        EXPECT_EQ(text.firstBusyLeft, QStringLiteral("a"));
+        EXPECT_EQ(ImportMessage(text, texts),
+            BuiltInText(UiText::ImportSummary).arg(QStringLiteral("0"), QStringLiteral("1")) + u'\n' + kept);
+    }
+    EXPECT_EQ(base.Rows(), QStringList());
 }
 
 // The summary counts the words added with a text cut to the limit; a shortened pair the store
@@ -367,9 +402,10 @@ void PrintTo(const MessageCase& c, std::ostream* os)
 }
 
 WordFileImport Outcome(ImportFormat format, int added, int skipped, ImportProblem problem = ImportProblem::None,
-    qint64 line = 0, const QString& detail = QString(), int shortened = 0)
+    qint64 line = 0, const QString& detail = QString(), int shortened = 0, int busyLeft = 0,
+    const QString& firstBusyLeft = QString())
 {
-    return { format, added, skipped, problem, line, detail, shortened };
+    return { format, added, skipped, problem, line, detail, shortened, busyLeft, firstBusyLeft };
 }
 
 class ImportMessageText : public testing::TestWithParam<MessageCase> { };
@@ -388,7 +424,15 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
     testing::Values(MessageCase { "csv_every_line_stored_is_silent", Outcome(ImportFormat::Csv, 5, 0), "" },
         MessageCase { "csv_lines_not_stored", Outcome(ImportFormat::Csv, 5, 2), "[54] 2 %2" },
         MessageCase { "csv_nothing_stored", Outcome(ImportFormat::Csv, 0, 3), "[54] 3 %2" },
+        // Words a busy file kept out are named apart from the lines the file refused, never as skipped.
+        MessageCase { "csv_busy_left", Outcome(ImportFormat::Csv, 5, 0, {}, 0, {}, 0, 4, QStringLiteral("%1dog")),
+            "[140] 4 %1dog" },
+        MessageCase { "csv_not_stored_and_busy_left",
+            Outcome(ImportFormat::Csv, 5, 2, {}, 0, {}, 0, 4, QStringLiteral("dog")), "[54] 2 %2\n[140] 4 dog" },
         MessageCase { "kvtml_summary", Outcome(ImportFormat::Kvtml, 12, 3), "[46] 12 3" },
+        MessageCase { "package_summary_with_shortened_and_busy_left",
+            Outcome(ImportFormat::Apkg, 1995, 0, {}, 0, {}, 2, 5, QStringLiteral("cat")),
+            "[46] 1995 0\n[55] 2 511\n[140] 5 cat" },
         // Shortened words are named only when there are some; the summary is not shortened itself.
         MessageCase { "kvtml_summary_with_shortened", Outcome(ImportFormat::Kvtml, 12, 3, {}, 0, {}, 4),
             "[46] 12 3\n[55] 4 511" },
@@ -400,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
         MessageCase { "kvtml_version", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::NotKvtml2), "[48] %1 %2" },
         MessageCase { "not_utf8", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::NotUtf8Text, 4), "[49] 4 %2" },
         MessageCase { "separator",
-            { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash"), 0 },
+            { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash"), 0, 0, {} },
             "[50] 2 %1Dash" },
         MessageCase {
             "unclosed_quote", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 %2" },

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -26,6 +27,13 @@ public:
     FolderWatch& operator=(const FolderWatch&) = delete;
 
     bool Ok() const { return m_fd >= 0; }
+
+    // Waits up to ms for an event that Names has not returned yet; false when none came.
+    bool Wait(int ms) const
+    {
+        pollfd ready { m_fd, POLLIN, 0 };
+        return ::poll(&ready, 1, ms) > 0;
+    }
 
     // The names of the files the events since the last call were about, in their order.
     QStringList Names()

@@ -6,6 +6,8 @@
 //   lexibell_peer scalar <db> <sql>           prints the first column of the first row
 //   lexibell_peer exec <db> <sql>             runs the statements; prints "ok" or the error
 //   lexibell_peer hold <db> <ms>              BEGIN IMMEDIATE, prints "holding", waits, COMMIT
+//   lexibell_peer hold-until-told <db>        BEGIN IMMEDIATE, prints "holding", reads its standard
+//                                             input up to a line or its end, COMMIT, prints "done"
 //   lexibell_peer lock <file> <start> <len> <r|w>
 //                                             prints "held" when another process holds a lock
 //                                             that the lock asked for would conflict with, else "free"
@@ -108,6 +110,26 @@ int Hold(const char* path, int ms)
     return rc == SQLITE_OK ? 0 : 1;
 }
 
+int HoldUntilTold(const char* path)
+{
+    sqlite3* db = OpenFile(path);
+    if (!db)
+        return 1;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::printf("<error> %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 1;
+    }
+    std::puts("holding");
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) { }
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::puts(rc == SQLITE_OK ? "done" : "error");
+    std::fflush(stdout);
+    return rc == SQLITE_OK ? 0 : 1;
+}
+
 int Lock(const char* path, long long start, long long length, char type)
 {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -143,6 +165,8 @@ int main(int argc, char* argv[])
         return Exec(argv[2], argv[3]);
     if (std::strcmp(command, "hold") == 0 && argc == 4)
         return Hold(argv[2], std::atoi(argv[3]));
+    if (std::strcmp(command, "hold-until-told") == 0 && argc == 3)
+        return HoldUntilTold(argv[2]);
     if (std::strcmp(command, "lock") == 0 && argc == 6 && (argv[5][0] == 'r' || argv[5][0] == 'w'))
         return Lock(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), argv[5][0]);
     std::fprintf(stderr, "usage: see WordFilePeer.cpp\n");
