@@ -263,13 +263,12 @@ enum : int {
     ImportBusyLeft = 140, // %1 words an import did not store, %2 the first of them
     ChangesLostBusy = 141, // %1 the changes not kept, one a line
     ChangesLostRefused = 142, // %1 the changes not kept, %2 why the file refused them
-    LostAnswer = 143, // %1 the word answered
-    LostNewWord = 144, // %1 the word added
-    LostWordEdit = 145, // %1 the new text
-    LostDeletion = 146, // %1 how many words
-    LostScoreReset = 147, // %1 how many words
+    // The name of each kind of change, one a line in the order of ChangeName::Kind: an answer (%1
+    // the word answered), a word added (%1 the word), an edit (%1 the new text), a deletion and a
+    // score reset (%1 how many words).
+    LostChangeNames = 143,
     FirstLostText = ImportBusyLeft,
-    LastLostText = LostScoreReset,
+    LastLostText = LostChangeNames,
     Count = 150,
 };
 } // namespace UiText

@@ -13,23 +13,6 @@ namespace {
 // How many changes of one reason the message names; the rest are counted.
 constexpr size_t kNamedChanges = 20;
 
-int NameText(ChangeName::Kind kind)
-{
-    switch (kind) {
-    case ChangeName::Kind::Answer:
-        return UiText::LostAnswer;
-    case ChangeName::Kind::NewWord:
-        return UiText::LostNewWord;
-    case ChangeName::Kind::WordEdit:
-        return UiText::LostWordEdit;
-    case ChangeName::Kind::Deletion:
-        return UiText::LostDeletion;
-    case ChangeName::Kind::ScoreReset:
-        return UiText::LostScoreReset;
-    }
-    return UiText::LostWordEdit;
-}
-
 QByteArray EnglishName(const ChangeName& change)
 {
     const QByteArray text = change.text.toUtf8();
@@ -71,7 +54,8 @@ QString LostChangesText(const std::vector<LostChanges>& lost, const CTextTable& 
     for (const LostChanges& section : sections) {
         QStringList names;
         for (size_t i = 0; i < section.changes.size() && i < kNamedChanges; ++i)
-            names << texts[NameText(section.changes[i].kind)].arg(section.changes[i].text);
+            names << TextLine(texts, UiText::LostChangeNames, static_cast<int>(section.changes[i].kind))
+                         .arg(section.changes[i].text);
         if (section.changes.size() > kNamedChanges)
             names << texts[UiText::MoreWords].arg(section.changes.size() - kNamedChanges);
         const QString named = names.join(u'\n');

@@ -116,8 +116,7 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ImportPackageNoTempFile, u"Не удалось распаковать коллекцию во временную папку. Слова не добавлены." },
     { UiText::ImportPackageUnsupported,
         u"Коллекция в пакете зашифрована или сжата неизвестным способом. Слова не добавлены." },
-    { UiText::ImportPackageReaderMissing,
-        u"Не удалось загрузить модуль чтения пакетов (%1). Слова не добавлены." },
+    { UiText::ImportPackageReaderMissing, u"Не удалось загрузить модуль чтения пакетов (%1). Слова не добавлены." },
     { UiText::FirstListName, u"Мои слова" },
     { UiText::RemindersGroup, u"Напоминания" },
     { UiText::HoldWhenBusy, u"Не показывать поверх окна во весь экран\nи в режиме «Не беспокоить»" },
@@ -143,14 +142,17 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
         u"Файл словаря больше минуты был занят другой программой.\nНе сохранено слов: %1, начиная со слова «%2»." },
     { UiText::ChangesLostBusy, u"Файл словаря больше минуты был занят другой программой.\nНе сохранено:\n\n%1" },
     { UiText::ChangesLostRefused, u"Не удалось записать в файл словаря (%2).\nНе сохранено:\n\n%1" },
-    { UiText::LostAnswer, u"ответ на слово «%1»" },
-    { UiText::LostNewWord, u"новое слово «%1»" },
-    { UiText::LostWordEdit, u"изменение «%1»" },
-    { UiText::LostDeletion, u"удаление слов: %1" },
-    { UiText::LostScoreReset, u"сброс счёта слов: %1" },
+    { UiText::LostChangeNames,
+        u"ответ на слово «%1»\nновое слово «%1»\nизменение «%1»\nудаление слов: %1\nсброс счёта слов: %1" },
 };
 
 } // namespace
+
+QString TextLine(const CTextTable& texts, int index, int line)
+{
+    const QString own = texts[index].section(u'\n', line, line);
+    return own.isEmpty() ? BuiltInText(index).section(u'\n', line, line) : own;
+}
 
 QString BuiltInText(int index)
 {

@@ -30,6 +30,11 @@ public:
 // index outside the table.
 QString BuiltInText(int index);
 
+// Line `line` (from 0) of an entry that holds a group of short texts, one a line (the names of the
+// kinds of change, say): the built-in text's line where the entry has none, as a language file from
+// before the group grew has not.
+QString TextLine(const CTextTable& texts, int index, int line);
+
 // The language file of a language name in the program folder: Lang/<name>.lng when it exists, else
 // the first file of Lang, in code point order, whose name is that one regardless of case; the exact
 // path when there is none.

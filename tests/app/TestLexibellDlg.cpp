@@ -897,7 +897,7 @@ void TestLexibellDlg::anAnswerTheFileDoesNotKeepIsNamed()
     Click(kAnswerIds[m_dlg->m_quiz.m_nRightIndex]);
     QCOMPARE(m_dlg->GetDlgItemText(IDC_QUESTION), kRight);
 
-    const QString named = BuiltInText(UiText::LostAnswer).arg(asked);
+    const QString named = QStringLiteral("ответ на слово «%1»").arg(asked);
     const QString message = busy
         ? BuiltInText(UiText::ChangesLostBusy).arg(named)
         : BuiltInText(UiText::ChangesLostRefused).arg(named, QStringLiteral("attempt to write a readonly database"));

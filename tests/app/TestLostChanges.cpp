@@ -71,6 +71,11 @@ void TestLostChanges::init()
     // Each entry marked, so that the test sees which was taken and what went in.
     for (int i = 0; i < CTextTable::kSize; ++i)
         m_marked.m_strTexts[static_cast<size_t>(i)] = QStringLiteral("[%1:").arg(i) + QStringLiteral("%1|%2]");
+    // The names of the kinds of change, one a line.
+    QStringList names;
+    for (int kind = 0; kind < 5; ++kind)
+        names << QStringLiteral("[143.%1:").arg(kind) + QStringLiteral("%1|%2]");
+    m_marked.m_strTexts[UiText::LostChangeNames] = names.join(u'\n');
     m_boxes.clear();
     platform::SetMessageBoxAnswerer(
         [this](platform::MessageKind kind, const QString& text, std::function<void(bool)> answer) {
@@ -90,27 +95,27 @@ void TestLostChanges::textNamesEachChange_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("an answer kept out") << std::vector { Busy({ Answer("cat") }) }
-                                        << QStringLiteral("[141:[143:cat|%2]|%2]");
+                                        << QStringLiteral("[141:[143.0:cat|%2]|%2]");
     QTest::newRow("each kind, one a line, in their order")
         << std::vector { Busy({ NewWord("dog"), Edit("пёс"), Answer("cat") }) }
-        << QStringLiteral("[141:[144:dog|%2]\n[145:пёс|%2]\n[143:cat|%2]|%2]");
+        << QStringLiteral("[141:[143.1:dog|%2]\n[143.2:пёс|%2]\n[143.0:cat|%2]|%2]");
     QTest::newRow("a deletion and a reset, by count")
         << std::vector { Busy({ { ChangeName::Kind::Deletion, QStringLiteral("12") },
                { ChangeName::Kind::ScoreReset, QStringLiteral("3") } }) }
-        << QStringLiteral("[141:[146:12|%2]\n[147:3|%2]|%2]");
+        << QStringLiteral("[141:[143.3:12|%2]\n[143.4:3|%2]|%2]");
     QTest::newRow("refused, with the file's words")
-        << std::vector { Refused("disk full", { NewWord("dog") }) } << QStringLiteral("[142:[144:dog|%2]|disk full]");
+        << std::vector { Refused("disk full", { NewWord("dog") }) } << QStringLiteral("[142:[143.1:dog|%2]|disk full]");
     // Reports of one reason come together; an answer refused in two parts is one change.
-    QTest::newRow("sections by reason") << std::vector { Busy({ Answer("cat") }),
-        Refused("read-only", { Answer("dog") }), Busy({ NewWord("cow") }), Refused("read-only", { Answer("dog") }) }
-                                        << QStringLiteral(
-                                               "[141:[143:cat|%2]\n[144:cow|%2]|%2]\n\n[142:[143:dog|%2]|read-only]");
+    QTest::newRow("sections by reason") << std::vector {
+        Busy({ Answer("cat") }), Refused("read-only", { Answer("dog") }), Busy({ NewWord("cow") }),
+        Refused("read-only", { Answer("dog") })
+    } << QStringLiteral("[141:[143.0:cat|%2]\n[143.1:cow|%2]|%2]\n\n[142:[143.0:dog|%2]|read-only]");
     std::vector<ChangeName> many;
     QString named;
     for (int i = 1; i <= 22; ++i) {
         many.push_back({ ChangeName::Kind::NewWord, QStringLiteral("w%1").arg(i) });
         if (i <= 20)
-            named += QStringLiteral("[144:w%1|%2]\n").arg(i);
+            named += QStringLiteral("[143.1:w%1|%2]\n").arg(i);
     }
     QTest::newRow("twenty named, the rest counted")
         << std::vector { Busy(many) } << QStringLiteral("[141:") + named + QStringLiteral("[69:2|%2]|%2]");
@@ -133,7 +138,7 @@ void TestLostChanges::oneMessageAtATime()
     const std::function<void(const LostChanges&)> handler = notice.Handler();
     handler(Busy({ Answer("cat") }));
     QTRY_COMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("[141:[143:cat|%2]|%2]"));
+    QCOMPARE(m_boxes[0].text, QStringLiteral("[141:[143.0:cat|%2]|%2]"));
 
     std::thread writer([&handler] {
         handler(Busy({ NewWord("dog") }));
@@ -147,7 +152,7 @@ void TestLostChanges::oneMessageAtATime()
 
     m_boxes[0].answer(true);
     QTRY_COMPARE(m_boxes.size(), 2);
-    QCOMPARE(m_boxes[1].text, QStringLiteral("[141:[144:dog|%2]|%2]\n\n[142:[145:пёс|%2]|disk full]"));
+    QCOMPARE(m_boxes[1].text, QStringLiteral("[141:[143.1:dog|%2]|%2]\n\n[142:[143.2:пёс|%2]|disk full]"));
 
     m_boxes[1].answer(true);
     handler(Ending({ Answer("cow") }));

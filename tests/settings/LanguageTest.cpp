@@ -69,8 +69,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::ImportNotStored && i <= UiText::ImportShortened)
             || (i >= UiText::FirstHomeText && i <= UiText::LastHomeText)
             || (i >= UiText::FirstNotificationText && i <= UiText::LastNotificationText) || i == UiText::TrayToday
-            || i == UiText::FirstListName
-            || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
+            || i == UiText::FirstListName || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
             || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
             || (i >= UiText::FirstStartUpText && i <= UiText::LastStartUpText)
@@ -99,6 +98,20 @@ TEST_F(LanguageFiles, PartialTranslationReplacesOnlyItsKeys)
     for (int i = 1; i <= 10; ++i)
         EXPECT_EQ(m_texts[i], QStringLiteral("E%1").arg(i));
     ExpectBuiltInExcept({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+}
+
+// An entry that holds a group of texts, one a line: a file that gives fewer lines (one from before the
+// group grew) or an empty line leaves the built-in text's line in force.
+TEST_F(LanguageFiles, GroupEntryLinesFallBackToTheBuiltInOnes)
+{
+    WriteProperties("[Properties]\r\nLang=English\r\n");
+    WriteLanguage(QStringLiteral("English"), "[Translations]\r\n143=the answer to %1\\n\\nthe change to %1\r\n");
+    Load();
+    EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 0), QStringLiteral("the answer to %1"));
+    EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 1), QStringLiteral("новое слово «%1»"));
+    EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 2), QStringLiteral("the change to %1"));
+    EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 4), QStringLiteral("сброс счёта слов: %1"));
+    EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 5), QString());
 }
 
 TEST_F(LanguageFiles, MissingLangKeyMeansRussianButEmptyValueDoesNot)
