@@ -240,6 +240,8 @@ enum : int {
     NoVoiceForLanguage = 135,
     FirstSpeechText = PronunciationGroup,
     LastSpeechText = NoVoiceForLanguage,
+    // The word editor's import of a flashcard package again.
+    ImportPackageNameNotUtf8 = 136, // %1 the entry's name
     Count = 150,
 };
 } // namespace UiText

@@ -230,6 +230,8 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
         return texts[UiText::ImportPackageUnsupported];
     case ImportProblem::PackageReaderMissing:
         return texts[UiText::ImportPackageReaderMissing].arg(import.detail);
+    case ImportProblem::PackageNameNotUtf8:
+        return texts[UiText::ImportPackageNameNotUtf8].arg(import.detail);
     case ImportProblem::ReadingStopped:
         return QString(); // only a closing program stops an import
     }
