@@ -90,8 +90,10 @@ ImportProblem NotesTableProblem(sqlite3* db)
 }
 
 // Reads the notes of the unpacked collection, read-only, through a connection of its own. No value
-// may be longer than lengthLimit bytes.
-ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::atomic<bool>* stop, int lengthLimit)
+// may be longer than lengthLimit bytes. Calls readThrough once the collection is known to be sound,
+// before the first pair goes to the sink.
+ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::atomic<bool>* stop, int lengthLimit,
+    const std::function<void()>& readThrough)
 {
     // Immutable: SQLite reads the file alone, makes no journal, log or shared-memory file beside it and
     // takes no lock; nobody else knows the file.
@@ -123,12 +125,38 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
     if (prepared != SQLITE_OK)
         return Refused(SqliteProblem(sqlite3_extended_errcode(handle)));
 
-    // What the notes' texts may come to, all told. The texts of a sound collection are stored in it,
-    // each once, so they cannot come to much more than its size (UTF-16 text grows by half as UTF-8);
-    // a collection whose rows all share one long default text or one chain of overflow pages gives
-    // far more, a row at a time.
+    // A failure while stepping: the table is there, so anything but a stop is damage.
+    const auto stepFailure = [](int stepped) {
+        const ImportProblem problem = SqliteProblem(stepped);
+        return Refused(problem == ImportProblem::ReadingStopped ? problem : ImportProblem::PackageDamaged);
+    };
+    // First the statement is run through, handing nothing on (a fraction of the time the inserts take):
+    // damage anywhere refuses the collection before its first note goes, and the notes handed on are
+    // then its first, in order, whatever ends the reading later. And what the notes' texts come to, all
+    // told, is bounded: the texts of a sound collection are stored in it, each once, so they cannot come
+    // to much more than its size (UTF-16 text grows by half as UTF-8), while rows that all read one long
+    // declared default, or share one chain of overflow pages, give far more.
     const qint64 textLimit = 2 * QFileInfo(path).size();
     qint64 textRead = 0;
+    for (;;) {
+        if (StopRaised(stop))
+            return Refused(ImportProblem::ReadingStopped);
+        const int stepped = sqlite3_step(raw);
+        if (stepped == SQLITE_DONE)
+            break;
+        if (stepped != SQLITE_ROW)
+            return stepFailure(stepped);
+        const int type = sqlite3_column_type(raw, 0);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            textRead += sqlite3_column_bytes(raw, 0);
+            if (textRead > textLimit)
+                return Refused(ImportProblem::PackageDamaged);
+        }
+    }
+    sqlite3_reset(raw);
+    if (readThrough)
+        readThrough();
+
     ReadOutcome outcome;
     for (;;) {
         if (StopRaised(stop))
@@ -136,19 +164,10 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
         const int stepped = sqlite3_step(raw);
         if (stepped == SQLITE_DONE)
             return outcome;
-        if (stepped != SQLITE_ROW) {
-            const ImportProblem problem = SqliteProblem(stepped);
-            // Rows have been read: the table is there, so anything but a stop is damage.
-            return Refused(problem == ImportProblem::ReadingStopped ? problem : ImportProblem::PackageDamaged);
-        }
-        const int type = sqlite3_column_type(raw, 0);
+        if (stepped != SQLITE_ROW)
+            return stepFailure(stepped);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
         const QByteArrayView fields(text, text ? sqlite3_column_bytes(raw, 0) : 0);
-        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-            textRead += fields.size();
-            if (textRead > textLimit)
-                return Refused(ImportProblem::PackageDamaged);
-        }
         const qsizetype first = fields.indexOf('\x1F');
         const qsizetype second = first < 0 ? -1 : fields.indexOf('\x1F', first + 1);
         if (first < 0) {
@@ -178,8 +197,8 @@ CImportText PackageFieldText(QByteArrayView html)
     return text;
 }
 
-ReadOutcome ReadApkg(
-    QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop, const ApkgLimits& limits)
+ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop,
+    const ApkgLimits& limits, const std::function<void()>& readThrough)
 {
     const QString parent = limits.tempParent.isEmpty() ? QDir::tempPath() : limits.tempParent;
     // What an import ended by a kill left behind goes at the next one.
@@ -199,7 +218,7 @@ ReadOutcome ReadApkg(
     // No value is longer than the collection could have unpacked to (its entry's limit is at most the
     // whole package's).
     const qint64 lengthLimit = std::min<qint64>(limits.UnpackLimit(package.size()), std::numeric_limits<int>::max());
-    return ReadNotes(path, sink, stop, static_cast<int>(lengthLimit));
+    return ReadNotes(path, sink, stop, static_cast<int>(lengthLimit), readThrough);
 }
 
 ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits)

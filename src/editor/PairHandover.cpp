@@ -5,6 +5,14 @@ namespace {
 // Nobody signals the stop, a plain flag: a wait looks at it this often.
 constexpr std::chrono::milliseconds kStopLook { 20 };
 
+// The memory a pair takes: itself and its two texts with their headers.
+size_t PairBytes(const WordPair& pair)
+{
+    constexpr size_t kTextHeader = 32;
+    return sizeof(WordPair) + 2 * kTextHeader
+        + static_cast<size_t>(pair.word.size() + pair.meaning.size()) * sizeof(QChar);
+}
+
 } // namespace
 
 PairHandover::PairHandover(const std::atomic<bool>* stop, size_t capacity)
@@ -24,14 +32,28 @@ template <class Ready> void PairHandover::WaitFor(std::unique_lock<std::mutex>& 
 bool PairHandover::Put(WordPair&& pair)
 {
     std::unique_lock lock(m_mutex);
-    WaitFor(lock, [this] { return m_ready.size() < m_capacity || m_bAbandoned; });
+    WaitFor(lock, [this] { return m_ready.empty() || m_nReadyBytes < m_capacity || m_bAbandoned; });
     if (m_bAbandoned || StopRaised(m_stop)) {
         m_bCut = true;
         return false;
     }
+    m_nReadyBytes += PairBytes(pair);
     m_ready.push_back(std::move(pair));
     m_changed.notify_all();
     return true;
+}
+
+void PairHandover::ReadThrough()
+{
+    std::lock_guard lock(m_mutex);
+    m_bReadThrough = true;
+}
+
+bool PairHandover::ReadWhole() const
+{
+    if (m_bReadThrough)
+        return m_outcome.problem == ImportProblem::None || m_outcome.problem == ImportProblem::ReadingStopped;
+    return !m_bCut && m_outcome.problem == ImportProblem::None;
 }
 
 void PairHandover::Finish(ReadOutcome outcome)
@@ -54,6 +76,7 @@ bool PairHandover::Take(std::vector<WordPair>& batch)
     if (m_bDone && m_outcome.problem != ImportProblem::None)
         return false;
     std::swap(batch, m_ready);
+    m_nReadyBytes = 0;
     // The reader may be waiting for room.
     m_changed.notify_all();
     return !batch.empty();

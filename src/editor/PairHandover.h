@@ -10,17 +10,22 @@
 
 // The pairs of an import on their way from its reading thread to its inserting one. Reading runs
 // several times faster than inserting: the inserter takes all the pairs waiting at a time, and the
-// reader waits while capacity pairs wait, so that a file of millions of pairs is never held in
-// memory. Either side ends its wait once the import's stop (nullptr: none) is raised.
+// reader waits while the pairs waiting take capacity bytes or more, so that a file of millions of
+// pairs is never held in memory. Either side ends its wait once the import's stop (nullptr: none) is
+// raised.
 class PairHandover {
 public:
-    static constexpr size_t kCapacity = 10000;
+    // Some 40,000 pairs of a word and a meaning of ten letters or so: the whole of most files.
+    static constexpr size_t kCapacity = 8 << 20;
 
     explicit PairHandover(const std::atomic<bool>* stop, size_t capacity = kCapacity);
 
-    // On the reading thread: waits while the handover is full; false, and nothing kept, once the
-    // inserter has given up or the stop is raised.
+    // On the reading thread: waits while the handover is full (a pair always goes into an empty one);
+    // false, and nothing kept, once the inserter has given up or the stop is raised.
     bool Put(WordPair&& pair);
+    // The reader has read its whole file well and has yet to hand on a pair: from now on the pairs
+    // taken are the file's first, in order, whatever ends the import, a stop included.
+    void ReadThrough();
     void Finish(ReadOutcome outcome);
 
     // On the inserting thread: replaces batch with the pairs read since the last call, waiting for
@@ -29,8 +34,9 @@ public:
     bool Take(std::vector<WordPair>& batch);
     void Abandon();
 
-    // Once the reading thread has ended: did it read its file to the end, well?
-    bool ReadWhole() const { return !m_bCut && m_outcome.problem == ImportProblem::None; }
+    // Once the reading thread has ended: did it read its file to the end, well (or through, before a
+    // stop)?
+    bool ReadWhole() const;
     const ReadOutcome& Outcome() const { return m_outcome; }
 
 private:
@@ -42,8 +48,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<WordPair> m_ready;
+    size_t m_nReadyBytes = 0; // what the pairs in m_ready take, about
     bool m_bDone = false;
     bool m_bAbandoned = false;
     bool m_bCut = false;
+    bool m_bReadThrough = false;
     ReadOutcome m_outcome;
 };

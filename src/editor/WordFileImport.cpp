@@ -36,14 +36,20 @@ bool AddPair(CDatabase* db, const WordPair& pair, qint64* id)
     return AddWord(db, pair.word, pair.meaning, id);
 }
 
-} // namespace
+// A reader that may say, by calling readThrough, that it has read its whole file well before it hands
+// on its first pair.
+using ReadThroughFunction
+    = std::function<ReadOutcome(const WordPairSink& sink, const std::function<void()>& readThrough)>;
 
-WordFileImport ImportWhileReading(
-    CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop)
+// ImportWhileReading, for such a reader: once it has said so, a stop keeps the words inserted, which
+// are then the file's first, in order.
+WordFileImport ImportReadingThrough(CDatabase* db, const ReadThroughFunction& read, const std::atomic<bool>* stop)
 {
     PairHandover handover(stop);
-    std::thread reader(
-        [&] { handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); })); });
+    std::thread reader([&] {
+        handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); },
+            [&handover] { handover.ReadThrough(); }));
+    });
 
     int tried = 0;
     int shortened = 0;
@@ -83,6 +89,15 @@ WordFileImport ImportWhileReading(
     return import;
 }
 
+} // namespace
+
+WordFileImport ImportWhileReading(
+    CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop)
+{
+    return ImportReadingThrough(
+        db, [&read](const WordPairSink& sink, const std::function<void()>&) { return read(sink); }, stop);
+}
+
 WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
 {
     WordFileImport import = ImportWhileReading(
@@ -93,8 +108,12 @@ WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<boo
 
 WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
 {
-    WordFileImport import = ImportWhileReading(
-        db, [&file, stop](const WordPairSink& sink) { return ReadApkg(file, sink, stop); }, stop);
+    WordFileImport import = ImportReadingThrough(
+        db,
+        [&file, stop](const WordPairSink& sink, const std::function<void()>& readThrough) {
+            return ReadApkg(file, sink, stop, ApkgLimits(), readThrough);
+        },
+        stop);
     import.format = ImportFormat::Apkg;
     return import;
 }

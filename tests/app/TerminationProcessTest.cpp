@@ -287,17 +287,17 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         if (IsHostile(c)) {
             // Ended while its notes were read, or after it was refused: nothing of it is kept.
             EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
-        } else if ((IsKvtml(c) || IsPackage(c)) && QLatin1String(c.state) == QLatin1String("import")) {
-            // Stopped while the reader was still in the first half of the file (of a package, still
-            // reading its collection): nothing of a file that was not read to its end stays, though the
-            // words the probe waited for had been added.
+        } else if (IsKvtml(c) && QLatin1String(c.state) == QLatin1String("import")) {
+            // Stopped while the reader was still in the first half of the file: nothing of a file that
+            // was not read to its end stays, though the words the probe waited for had been added.
             EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
             EXPECT_GE(Scalar(WordFile(), "SELECT seq FROM sqlite_sequence WHERE name = 'table_words'").toInt(),
                 kImportedBeforeTheEnd);
         } else if (IsImport(c)) {
             // Stopped between two lines: the lines that are there are the file's first ones, each
-            // whole and in order, and the import did not run to its end. A KVTML file or a package keeps
-            // them because its reader had read it to its end before the stop.
+            // whole and in order, and the import did not run to its end. A KVTML file keeps them because
+            // its reader had read it to its end before the stop; a package, because its reader reads
+            // its collection through before it hands on the first note, wherever its reading was.
             const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
             EXPECT_GE(count, kImportedBeforeTheEnd);
             EXPECT_LT(count, kImportLines);

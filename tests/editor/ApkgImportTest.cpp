@@ -623,8 +623,8 @@ TEST(ImportWordFile, StoresAPackagesNotes)
     EXPECT_EQ(import.added, 2);
     EXPECT_EQ(import.skipped, 1);
 
-    // Damage found only after the first notes were handed on takes them back: the last pages of a
-    // table that is read in order.
+    // Damage in the last pages of a table that is read in order adds nothing: the notes are read
+    // through before the first of them is handed on.
     QByteArray damaged = MakeDatabase("CREATE TABLE notes (id integer primary key, flds text);"
                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
                                       " INSERT INTO notes SELECT i, 'late' || i || char(31) || 'm' FROM n;");
@@ -636,6 +636,32 @@ TEST(ImportWordFile, StoresAPackagesNotes)
     EXPECT_EQ(refused.problem, ImportProblem::PackageDamaged);
     EXPECT_EQ(refused.added, 0);
     EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0" }));
+}
+
+// Stopped halfway (the program ends), a package import keeps the words it stored: its collection was
+// read through before the first of them went in, so they are its first notes, whole and in order. What
+// nothing else could tell apart: the stored words, and no more, in the file.
+TEST(ImportWordFile, PackageStoppedHalfwayKeepsItsFirstWords)
+{
+    WordBaseFixture base;
+    std::atomic<bool> stop = false;
+    sqlite3_update_hook(
+        base.db()->Handle(),
+        [](void* flag, int operation, const char*, const char*, sqlite3_int64 id) {
+            if (operation == SQLITE_INSERT && id == 50)
+                static_cast<std::atomic<bool>*>(flag)->store(true);
+        },
+        &stop);
+    QBuffer buffer;
+    buffer.setData(MakePackage(PackageKind::Compressed, ManyNotes(300)));
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const WordFileImport import = ImportApkg(base.db(), buffer, &stop);
+    sqlite3_update_hook(base.db()->Handle(), nullptr, nullptr);
+    EXPECT_EQ(import.added, 50);
+    QStringList first;
+    for (int i = 0; i < 50; ++i)
+        first << QStringLiteral("w%1|m%1|0").arg(i);
+    EXPECT_EQ(base.Rows(), first);
 }
 
 } // namespace
