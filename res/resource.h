@@ -269,6 +269,8 @@ enum : int {
     LostChangeNames = 143,
     FirstLostText = ImportBusyLeft,
     LastLostText = LostChangeNames,
+    // The word editor's import of a flashcard package again.
+    ImportPackageNameNotUtf8 = 136, // %1 the entry's name
     Count = 150,
 };
 } // namespace UiText

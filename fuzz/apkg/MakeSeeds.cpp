@@ -40,6 +40,12 @@ int main(int argc, char** argv)
     const QByteArray zstd = ZstdCompress(collection);
     QByteArray cutEntry = MakeZip({ { "collection.anki2", collection } });
     ClaimZipSizes(cutEntry, "collection.anki2", 60, -1);
+    QByteArray lyingBomb = MakeZip({ { "collection.anki2", QByteArray(40 << 20, '\0') } });
+    ClaimZipSizes(lyingBomb, "collection.anki2", -1, 5000);
+    QByteArray badName = MakeZip({ { "collection.anki2", collection }, { "media", "{}" } });
+    RenameZipEntry(badName, "media",
+        "\xFF\xFE"
+        "dia");
     const std::pair<const char*, QByteArray> seeds[] = {
         { "anki2", MakeZip({ { "collection.anki2", collection }, { "media", "{}" } }) },
         { "anki21", MakeZip({ { "collection.anki2", standIn }, { "collection.anki21", collection, false } }) },
@@ -53,12 +59,26 @@ int main(int argc, char** argv)
         { "archive-cut", MakeZip({ { "collection.anki2", collection } }).chopped(30) },
         { "encrypted", MakeZip({ { "collection.anki2", collection, true, true } }) },
         { "bomb", MakeZip({ { "collection.anki2", QByteArray(5 << 20, '\0') } }) },
+        { "bomb-claiming-little", lyingBomb },
+        { "zstd-window-2gib",
+            MakeZip(
+                { { "collection.anki2", standIn }, { "collection.anki21b", ZstdRawFrame(collection, 31), false } }) },
+        { "name-not-utf8", badName },
+        // Collections that would have SQLite compute every note it reads, or read one long default.
+        { "computed-notes", MakeZip({ { "collection.anki2", MakeComputingCollection(16, 300000000, true) } }) },
+        { "computed-notes-20000",
+            MakeZip({ { "collection.anki2", MakeComputingCollection(20000, 100000000, false) } }) },
+        { "default-text",
+            MakeZip({ { "collection.anki2",
+                MakeDefaultTextCollection(3000, NoteFields({ "word", QByteArray(64 * 1024, 'm') })) } }) },
     };
     const std::pair<const char*, QByteArray> collections[] = {
         { "collection", collection },
         { "not-sqlite", "SQLite format 3" },
         { "no-notes", MakeDatabase("PRAGMA page_size=512; CREATE TABLE cards (id, nid);") },
         { "long-texts", longTexts },
+        { "computed-notes", MakeComputingCollection(16, 300000000, true) },
+        { "virtual-notes", MakeDatabase("PRAGMA page_size=512; CREATE VIRTUAL TABLE notes USING fts5(id, flds);") },
     };
     bool ok = true;
     const auto write = [&](const QString& name, const QByteArray& bytes) {

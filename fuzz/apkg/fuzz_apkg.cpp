@@ -106,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.ratioFrom = qint64(1) << 20;
     limits.tempParent = FuzzHome().path();
     const ParsedWords parsed = ParseApkg(package, limits);
-    // A package as it stands is not unpacked a second time to read its notes.
-    const Notes notes = mode == 1 || mode == 2 ? ReadNotesApart(rest) : Notes();
+    // A package as it stands is not unpacked a second time to read its notes, nor is a collection the
+    // reader refused read apart: what it refused may take any time to read.
+    const bool readApart = (mode == 1 || mode == 2) && parsed.problem == ImportProblem::None;
+    const Notes notes = readApart ? ReadNotesApart(rest) : Notes();
     CheckParsedWords(parsed, notes.count);
     for (const WordPair& pair : parsed.pairs)
         FuzzCheck(pair.word.size() <= kMaxWordText && pair.meaning.size() <= kMaxWordText, "texts fit an added word");

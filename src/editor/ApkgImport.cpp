@@ -1,17 +1,19 @@
 #include "ApkgImport.h"
 
+#include "ApkgImportFolder.h"
 #include "PackageUnpack.h"
 #include "TextExportImport.h"
 #include "platform/Module.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -40,11 +42,58 @@ ImportProblem SqliteProblem(int code)
     }
 }
 
-// The connection checks the stop this often (in virtual machine steps) while a statement runs.
-constexpr int kStopCheckSteps = 10000;
+// The connection checks the stop this often (in virtual machine steps) while a statement runs: in a
+// sort of the notes, a row costs a few steps.
+constexpr int kStopCheckSteps = 1000;
 
-// Reads the notes of the unpacked collection, read-only, through a connection of its own.
-ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::atomic<bool>* stop)
+// Runs a statement that reads the schema; false, with the problem, when it fails.
+bool StepAll(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& row, ImportProblem* problem)
+{
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, SqliteFinalize> statement(raw);
+    if (prepared != SQLITE_OK) {
+        *problem = SqliteProblem(sqlite3_extended_errcode(db));
+        return false;
+    }
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(raw)) == SQLITE_ROW)
+        row(raw);
+    if (stepped != SQLITE_DONE) {
+        *problem = SqliteProblem(stepped);
+        return false;
+    }
+    return true;
+}
+
+// The notes must be a table whose columns are all stored. A view, a virtual table or a column that
+// SQLite computes (generated, or hidden in a virtual table) would run the collection's own code for
+// every row read, and that code can take any time and memory (a printf of a few hundred megabytes a
+// row), however small the file; such a collection is refused before a note is read.
+ImportProblem NotesTableProblem(sqlite3* db)
+{
+    ImportProblem problem = ImportProblem::None;
+    QByteArray type;
+    if (!StepAll(
+            db, "PRAGMA main.table_list('notes')",
+            [&type](sqlite3_stmt* row) { type = reinterpret_cast<const char*>(sqlite3_column_text(row, 2)); },
+            &problem))
+        return problem;
+    if (type != "table")
+        return ImportProblem::PackageNotCollection;
+    bool computed = false;
+    if (!StepAll(
+            db, "PRAGMA main.table_xinfo('notes')",
+            [&computed](sqlite3_stmt* row) { computed = computed || sqlite3_column_int(row, 6) != 0; }, &problem))
+        return problem;
+    return computed ? ImportProblem::PackageNotCollection : ImportProblem::None;
+}
+
+// Reads the notes of the unpacked collection, read-only, through a connection of its own. No value
+// may be longer than lengthLimit bytes. Calls readThrough once the collection is known to be sound,
+// before the first pair goes to the sink.
+ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::atomic<bool>* stop, int lengthLimit,
+    const std::function<void()>& readThrough)
 {
     // Immutable: SQLite reads the file alone, makes no journal, log or shared-memory file beside it and
     // takes no lock; nobody else knows the file.
@@ -60,12 +109,15 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
     sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, lengthLimit);
     sqlite3_exec(handle, "PRAGMA cell_size_check=ON; PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     if (stop)
         sqlite3_progress_handler(
             handle, kStopCheckSteps,
             [](void* flag) { return StopRaised(static_cast<const std::atomic<bool>*>(flag)) ? 1 : 0; },
             const_cast<std::atomic<bool>*>(stop));
+    if (const ImportProblem problem = NotesTableProblem(handle); problem != ImportProblem::None)
+        return Refused(problem);
 
     sqlite3_stmt* raw = nullptr;
     const int prepared = sqlite3_prepare_v2(handle, "SELECT flds FROM notes ORDER BY id", -1, &raw, nullptr);
@@ -73,16 +125,47 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
     if (prepared != SQLITE_OK)
         return Refused(SqliteProblem(sqlite3_extended_errcode(handle)));
 
+    // A failure while stepping: the table is there, so anything but a stop is damage.
+    const auto stepFailure = [](int stepped) {
+        const ImportProblem problem = SqliteProblem(stepped);
+        return Refused(problem == ImportProblem::ReadingStopped ? problem : ImportProblem::PackageDamaged);
+    };
+    // First the statement is run through, handing nothing on (a fraction of the time the inserts take):
+    // damage anywhere refuses the collection before its first note goes, and the notes handed on are
+    // then its first, in order, whatever ends the reading later. And what the notes' texts come to, all
+    // told, is bounded: the texts of a sound collection are stored in it, each once, so they cannot come
+    // to much more than its size (UTF-16 text grows by half as UTF-8), while rows that all read one long
+    // declared default, or share one chain of overflow pages, give far more.
+    const qint64 textLimit = 2 * QFileInfo(path).size();
+    qint64 textRead = 0;
+    for (;;) {
+        if (StopRaised(stop))
+            return Refused(ImportProblem::ReadingStopped);
+        const int stepped = sqlite3_step(raw);
+        if (stepped == SQLITE_DONE)
+            break;
+        if (stepped != SQLITE_ROW)
+            return stepFailure(stepped);
+        const int type = sqlite3_column_type(raw, 0);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            textRead += sqlite3_column_bytes(raw, 0);
+            if (textRead > textLimit)
+                return Refused(ImportProblem::PackageDamaged);
+        }
+    }
+    sqlite3_reset(raw);
+    if (readThrough)
+        readThrough();
+
     ReadOutcome outcome;
     for (;;) {
+        if (StopRaised(stop))
+            return Refused(ImportProblem::ReadingStopped);
         const int stepped = sqlite3_step(raw);
         if (stepped == SQLITE_DONE)
             return outcome;
-        if (stepped != SQLITE_ROW) {
-            const ImportProblem problem = SqliteProblem(stepped);
-            // Rows have been read: the table is there, so anything but a stop is damage.
-            return Refused(problem == ImportProblem::ReadingStopped ? problem : ImportProblem::PackageDamaged);
-        }
+        if (stepped != SQLITE_ROW)
+            return stepFailure(stepped);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
         const QByteArrayView fields(text, text ? sqlite3_column_bytes(raw, 0) : 0);
         const qsizetype first = fields.indexOf('\x1F');
@@ -114,24 +197,28 @@ CImportText PackageFieldText(QByteArrayView html)
     return text;
 }
 
-ReadOutcome ReadApkg(
-    QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop, const ApkgLimits& limits)
+ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop,
+    const ApkgLimits& limits, const std::function<void()>& readThrough)
 {
-    // Private (0700), and removed with all it holds when this returns, whatever the outcome.
     const QString parent = limits.tempParent.isEmpty() ? QDir::tempPath() : limits.tempParent;
-    const QTemporaryDir folder(parent + QStringLiteral("/lexibell-package-XXXXXX"));
-    if (!folder.isValid())
+    // What an import ended by a kill left behind goes at the next one.
+    CApkgImportFolder::RemoveStale(parent);
+    const CApkgImportFolder folder(parent);
+    if (!folder.IsValid())
         return Refused(ImportProblem::PackageNoTempFile);
     QString error;
     const auto unpack = reinterpret_cast<UnpackCollectionFunction*>(
         platform::ModuleSymbol(kPackageModule, kUnpackCollectionSymbol, &error));
     if (!unpack)
         return Refused(ImportProblem::PackageReaderMissing, error);
-    const QString path = folder.filePath(QString::fromLatin1(kUnpackedName));
+    const QString path = folder.FilePath(QString::fromLatin1(kUnpackedName));
     const ReadOutcome unpacked = unpack(package, path, stop, limits);
     if (unpacked.problem != ImportProblem::None)
         return unpacked;
-    return ReadNotes(path, sink, stop);
+    // No value is longer than the collection could have unpacked to (its entry's limit is at most the
+    // whole package's).
+    const qint64 lengthLimit = std::min<qint64>(limits.UnpackLimit(package.size()), std::numeric_limits<int>::max());
+    return ReadNotes(path, sink, stop, static_cast<int>(lengthLimit), readThrough);
 }
 
 ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits)

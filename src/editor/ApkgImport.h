@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 
 class QIODevice;
@@ -39,15 +40,20 @@ struct ApkgLimits {
 // cut says so. Media and scheduling are ignored.
 //
 // The chosen entry alone is unpacked, under a name of its own, into a private temporary folder that is
-// removed again whatever the outcome, and read there through a read-only connection of its own. The
-// package is refused as a whole when an entry's name is absolute or holds "..", when the entry would
-// unpack past limits.UnpackLimit (checked against the sizes the archive claims and while unpacking),
-// or when the entry or its database is damaged. ReadApkg reads the device (open for reading,
-// random access) and hands each pair to the sink as it is read; a problem found later leaves the pairs
+// removed again whatever the outcome (and one that an import killed left behind goes at the next), and
+// read there through a read-only connection of its own. The package is refused as a whole when an
+// entry's name is absolute or holds "..", when the entry would unpack past limits.UnpackLimit (checked
+// against the sizes the archive claims and while unpacking) or past the size it claims, when its notes
+// table is no table of stored columns (a view, a virtual table, generated columns), when its notes give
+// more text than the collection holds, or when the entry or its database is damaged. ReadApkg reads
+// the device (open for reading, random access) and hands each pair to the sink as it is read. The notes
+// are read through once before the first pair is handed on, and readThrough (if any) is then called:
+// from there on only a stop or the sink ends the reading early, and the pairs handed on are the
+// collection's first, in order. A problem found later (the file failing underneath) leaves the pairs
 // handed on so far to the caller to take back. A raised stop (nullptr: never) ends the reading with
-// ReadingStopped.
+// ReadingStopped, looked at for every note read or skipped.
 ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop = nullptr,
-    const ApkgLimits& limits = ApkgLimits());
+    const ApkgLimits& limits = ApkgLimits(), const std::function<void()>& readThrough = {});
 ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits = ApkgLimits());
 
 // A word or meaning of a note's field (UTF-8 HTML), as a text export's field with "#html:true" is read:

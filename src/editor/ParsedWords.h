@@ -26,6 +26,7 @@ enum class ImportProblem {
     PackageNoTempFile, // the collection could not be written to a temporary folder
     PackageUnsupported, // encrypted, or packed by a method that cannot be read
     PackageReaderMissing, // detail: why the module that reads packages could not be loaded
+    PackageNameNotUtf8, // detail: an entry name marked as UTF-8 that is not
     ReadingStopped, // the import's stop was raised while the reader worked; nothing to say
 };
 

@@ -3,6 +3,7 @@
 #include "ApkgImport.h"
 #include "EditorText.h"
 #include "KvtmlImport.h"
+#include "PairHandover.h"
 #include "TextExportImport.h"
 #include "quiz/Boxes.h"
 #include "resource.h"
@@ -13,67 +14,9 @@
 
 #include <QBuffer>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace {
-
-// The pairs on their way from the reading thread to the inserting one. Reading runs several times
-// faster than inserting, so the pairs pile up here; the inserter takes all of them at a time.
-class PairHandover {
-public:
-    // On the reading thread: false, and nothing kept, once the inserter has given up.
-    bool Put(WordPair&& pair)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_bAbandoned) {
-            m_bCut = true;
-            return false;
-        }
-        m_ready.push_back(std::move(pair));
-        m_changed.notify_one();
-        return true;
-    }
-    void Finish(ReadOutcome outcome)
-    {
-        std::lock_guard lock(m_mutex);
-        m_outcome = std::move(outcome);
-        m_bDone = true;
-        m_changed.notify_one();
-    }
-
-    // On the inserting thread: replaces batch with the pairs read since the last call, waiting for
-    // some. False once the reader has ended and every pair was taken, or it ended with a problem.
-    bool Take(std::vector<WordPair>& batch)
-    {
-        batch.clear();
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_ready.empty() || m_bDone; });
-        if (m_bDone && m_outcome.problem != ImportProblem::None)
-            return false;
-        std::swap(batch, m_ready);
-        return !batch.empty();
-    }
-    void Abandon()
-    {
-        std::lock_guard lock(m_mutex);
-        m_bAbandoned = true;
-    }
-
-    // Once the reading thread has ended: did it read its file to the end, well?
-    bool ReadWhole() const { return !m_bCut && m_outcome.problem == ImportProblem::None; }
-    const ReadOutcome& Outcome() const { return m_outcome; }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<WordPair> m_ready;
-    bool m_bDone = false;
-    bool m_bAbandoned = false;
-    bool m_bCut = false;
-    ReadOutcome m_outcome;
-};
 
 // Deletes the words an import added, by their ids; false when they stay.
 bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
@@ -96,14 +39,20 @@ WriteOutcome AddPair(CDatabase* db, const WordPair& pair, qint64* id)
     });
 }
 
-} // namespace
+// A reader that may say, by calling readThrough, that it has read its whole file well before it hands
+// on its first pair.
+using ReadThroughFunction
+    = std::function<ReadOutcome(const WordPairSink& sink, const std::function<void()>& readThrough)>;
 
-WordFileImport ImportWhileReading(
-    CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop)
+// ImportWhileReading, for such a reader: once it has said so, a stop keeps the words inserted, which
+// are then the file's first, in order.
+WordFileImport ImportReadingThrough(CDatabase* db, const ReadThroughFunction& read, const std::atomic<bool>* stop)
 {
-    PairHandover handover;
-    std::thread reader(
-        [&] { handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); })); });
+    PairHandover handover(stop);
+    std::thread reader([&] {
+        handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); },
+            [&handover] { handover.ReadThrough(); }));
+    });
 
     int tried = 0;
     int shortened = 0;
@@ -158,18 +107,31 @@ WordFileImport ImportWhileReading(
     return import;
 }
 
+} // namespace
+
+WordFileImport ImportWhileReading(
+    CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop)
+{
+    return ImportReadingThrough(
+        db, [&read](const WordPairSink& sink, const std::function<void()>&) { return read(sink); }, stop);
+}
+
 WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
 {
-    WordFileImport import
-        = ImportWhileReading(db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
+    WordFileImport import = ImportWhileReading(
+        db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
     import.format = ImportFormat::Kvtml;
     return import;
 }
 
 WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
 {
-    WordFileImport import = ImportWhileReading(
-        db, [&file, stop](const WordPairSink& sink) { return ReadApkg(file, sink, stop); }, stop);
+    WordFileImport import = ImportReadingThrough(
+        db,
+        [&file, stop](const WordPairSink& sink, const std::function<void()>& readThrough) {
+            return ReadApkg(file, sink, stop, ApkgLimits(), readThrough);
+        },
+        stop);
     import.format = ImportFormat::Apkg;
     return import;
 }
@@ -258,6 +220,8 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
         return texts[UiText::ImportPackageUnsupported];
     case ImportProblem::PackageReaderMissing:
         return texts[UiText::ImportPackageReaderMissing].arg(import.detail);
+    case ImportProblem::PackageNameNotUtf8:
+        return texts[UiText::ImportPackageNameNotUtf8].arg(import.detail);
     case ImportProblem::ReadingStopped:
         return QString(); // only a closing program stops an import
     }

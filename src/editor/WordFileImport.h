@@ -44,7 +44,8 @@ WordFileImport ImportWhileReading(
 WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop);
 
 // Imports a flashcard package through ImportWhileReading, reading the device (open for reading) as
-// the archive needs it. Runs on the import worker.
+// the archive needs it. Its reader reads the collection through before it hands on the first pair, so
+// the words inserted before a stop stay. Runs on the import worker.
 WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop);
 
 // Imports a word file of any kind the editor reads, told by its content: a KVTML file or a text

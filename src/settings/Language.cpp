@@ -118,6 +118,8 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
         u"Коллекция в пакете зашифрована или сжата неизвестным способом. Слова не добавлены." },
     { UiText::ImportPackageReaderMissing, u"Не удалось загрузить модуль чтения пакетов (%1). Слова не добавлены." },
     { UiText::FirstListName, u"Мои слова" },
+    { UiText::ImportPackageNameNotUtf8,
+        u"В пакете есть имя, помеченное как UTF-8, но не являющееся текстом UTF-8: «%1». Слова не добавлены." },
     { UiText::RemindersGroup, u"Напоминания" },
     { UiText::HoldWhenBusy, u"Не показывать поверх окна во весь экран\nи в режиме «Не беспокоить»" },
     { UiText::QuietHoursFrom, u"Без напоминаний с" },

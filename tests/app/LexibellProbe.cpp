@@ -6,10 +6,11 @@
 //   lexibell_probe <state> [import file] [--session-end | --tray-quit] [--report-shown] [--ask-now]
 //
 // States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
-// import-read, browse-import, browse-export, paused, held. An import is ready once 1000 words of it are in the word
-// file: for "import" while the import has read no more than half of its file (a file read as a whole
-// before the import runs, such as a CSV file, counts as unread; a package while its collection is being
-// read), for "import-read" once it has read its file to the end.
+// import-read, import-started, browse-import, browse-export, paused, held. An import is ready once 1000 words of it are
+// in the word file: for "import" while the import has read no more than half of its file (a file read as a whole before
+// the import runs, such as a CSV file, counts as unread; a package while its collection is being read), for
+// "import-read" once it has read its file to the end. "import-started" is ready as soon as the import has begun,
+// whatever it makes of its file.
 // --session-end: once ready, the probe sends the application the quit request that a session
 // manager sends when the session ends.
 // --tray-quit: once ready, the probe chooses Quit in the tray menu.
@@ -231,7 +232,7 @@ private:
         }
         if (!editor->IsBusy())
             return false;
-        if (!import)
+        if (!import || m_state == QLatin1String("import-started"))
             return true;
         // An import is ended once some of its lines are in the file, at a known point of its reading.
         if (CountWords() < 1000)

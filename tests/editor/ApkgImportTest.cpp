@@ -3,7 +3,11 @@
 #include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
 
+#include "support/FileBytes.h"
+#include "support/RunWithoutRoot.h"
+
 #include "editor/ApkgImport.h"
+#include "editor/ApkgImportFolder.h"
 #include "editor/WordFileImport.h"
 
 #include <QBuffer>
@@ -13,7 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <ostream>
 
 namespace {
@@ -40,6 +54,24 @@ public:
     QTemporaryDir m_parent;
     ApkgLimits m_limits;
 };
+
+// Is the folder locked by someone else (the reader), as a later import would find it?
+bool IsLocked(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+// Sets a file's (or a link's own) time of last change back by an hour.
+bool MakeOld(const QString& path)
+{
+    const timespec times[2] = { { std::time(nullptr) - 3600, 0 }, { std::time(nullptr) - 3600, 0 } };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 QByteArray Zeros(qsizetype size)
 {
@@ -161,6 +193,23 @@ std::vector<PackageCase> ReadableCases()
                              "INSERT INTO notes VALUES (1, NULL), (2, 42), (3, x'6869311F6D'), (4, 'ok\x1Fjá');") } }),
             { "hi1|m", "ok|já" }, 2 },
         { "no_notes", MakePackage(PackageKind::Compressed, {}), {}, 0 },
+        { "a_view_and_a_virtual_table_beside_the_notes",
+            MakeZip({ { "collection.anki2",
+                MakeDatabase("CREATE TABLE notes (id integer primary key, flds text);"
+                             "INSERT INTO notes VALUES (1, 'a' || char(31) || 'b');"
+                             "CREATE VIEW v AS SELECT printf('%.*c', 300000000, 'x') FROM notes;"
+                             "CREATE VIRTUAL TABLE search USING fts5(flds);") } }),
+            { "a|b" }, 0 },
+        { "notes_with_a_short_default_text",
+            MakeZip({ { "collection.anki2", MakeDefaultTextCollection(3, NoteFields({ "w", "m" })) } }),
+            { "w|m", "w|m", "w|m" }, 0 },
+        // UTF-16 text is read as UTF-8, half as long again: still the collection's own text.
+        { "utf16_collection_of_long_texts",
+            MakeZip({ { "collection.anki2",
+                MakeDatabase("PRAGMA encoding = 'UTF-16le'; CREATE TABLE notes (id integer primary key, flds text);"
+                             "INSERT INTO notes VALUES (1, 'word' || char(31)"
+                             " || replace(hex(zeroblob(100000)), '00', '\xE7\x8C\xAB'));") } }),
+            { "word|" + QString(511, QChar(0x732B)) }, 0 },
     };
 }
 
@@ -191,6 +240,11 @@ std::vector<RefusedCase> RefusedCases()
     };
     const auto newest = [&standIn](const QByteArray& data) {
         return MakeZip({ { "collection.anki2", standIn }, { "collection.anki21b", data, false } });
+    };
+    const auto renamed = [&collection](const QByteArray& name, const QByteArray& bytes) {
+        QByteArray zip = MakeZip({ { "collection.anki2", collection }, { name, "{}" } });
+        EXPECT_TRUE(RenameZipEntry(zip, name, bytes)) << name.constData();
+        return zip;
     };
     const QByteArray zstdCollection = ZstdCompress(collection);
     const qint64 bomb = qint64(40) << 20; // 40 MiB of zeros: a few kilobytes packed
@@ -245,14 +299,47 @@ std::vector<RefusedCase> RefusedCases()
         { "notes_pages_damaged", MakeZip({ { "collection.anki2", WithDamagedNotes(ManyNotes(400)) } }),
             ImportProblem::PackageDamaged, 0 },
         { "deflate_bomb", MakeZip({ { "collection.anki2", Zeros(bomb) } }), ImportProblem::PackageTooLarge, 0, "16" },
+        // Refused at the first byte past the claim, as damage: the entry is not what the archive says.
         { "deflate_bomb_claiming_little",
             ClaimingSizes("collection.anki2", { { "collection.anki2", Zeros(bomb) } }, -1, 5000),
-            ImportProblem::PackageTooLarge, 0, "16" },
+            ImportProblem::PackageDamaged, 0 },
         { "zstd_bomb", newest(ZstdCompress(Zeros(bomb))), ImportProblem::PackageTooLarge, 0, "16" },
         { "zstd_bomb_without_its_size", newest(ZstdCompress(Zeros(bomb), false)), ImportProblem::PackageTooLarge, 0,
             "16" },
         { "encrypted", MakeZip({ { "collection.anki2", collection, true, true } }), ImportProblem::PackageUnsupported,
             0 },
+        // A frame that asks the decoder for more memory than it gives, 2 GiB: readable, but not here.
+        { "zstd_window_too_large", newest(ZstdRawFrame(collection, 31)), ImportProblem::PackageUnsupported, 0 },
+        { "name_marked_utf8_is_not",
+            renamed("media",
+                "\xFF\xFE"
+                "dia"),
+            ImportProblem::PackageNameNotUtf8, 0, "??dia" },
+        { "name_marked_utf8_holds_a_control_character", renamed("media", "m\x1B[2J"), ImportProblem::PackageNameNotUtf8,
+            0, "m?[2J" },
+        // Collections whose notes SQLite would compute as they are read: a few hundred bytes that ran
+        // for minutes and took gigabytes, a row at a time.
+        { "notes_computed_texts_and_ids",
+            MakeZip({ { "collection.anki2", MakeComputingCollection(16, 300000000, true) } }),
+            ImportProblem::PackageNotCollection, 0 },
+        { "notes_computed_texts", MakeZip({ { "collection.anki2", MakeComputingCollection(20000, 100000000, false) } }),
+            ImportProblem::PackageNotCollection, 0 },
+        { "notes_with_a_stored_generated_column",
+            MakeZip({ { "collection.anki2",
+                MakeDatabase("CREATE TABLE notes (id integer primary key, flds text, s AS (upper(flds)) STORED);"
+                             "INSERT INTO notes (id, flds) VALUES (1, 'a' || char(31) || 'b');") } }),
+            ImportProblem::PackageNotCollection, 0 },
+        { "notes_a_virtual_table",
+            MakeZip({ { "collection.anki2",
+                MakeDatabase("CREATE VIRTUAL TABLE notes USING fts5(id, flds);"
+                             "INSERT INTO notes VALUES (1, 'a' || char(31) || 'b');") } }),
+            ImportProblem::PackageNotCollection, 0 },
+        // Every note reads as one long default text the table declares once: far more text than the
+        // file holds.
+        { "every_note_the_one_default_text",
+            MakeZip({ { "collection.anki2",
+                MakeDefaultTextCollection(3000, NoteFields({ "word", QByteArray(64 * 1024, 'm') })) } }),
+            ImportProblem::PackageDamaged, 0 },
     };
 }
 
@@ -281,16 +368,25 @@ TEST(ApkgReader, UnpacksOnlyTheChosenCollectionUnderItsOwnName)
     buffer.setData(package);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     QStringList folders, files;
+    bool locked = false;
+    bool kept = false;
     const ReadOutcome outcome = ReadApkg(
         buffer,
         [&](WordPair&&) {
             folders = FilesIn(parent.path());
-            if (folders.size() == 1)
+            if (folders.size() == 1) {
                 files = FilesIn(parent.filePath(folders[0]));
+                locked = IsLocked(parent.filePath(folders[0]));
+                // Another import, even of no age limit, leaves a folder in use alone.
+                CApkgImportFolder::RemoveStale(parent.path(), std::chrono::seconds(0));
+                kept = FilesIn(parent.path()) == folders;
+            }
             return true;
         },
         nullptr, limits);
     EXPECT_EQ(outcome.problem, ImportProblem::None);
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(kept);
     ASSERT_EQ(folders.size(), 1);
     EXPECT_TRUE(folders[0].startsWith(QStringLiteral("lexibell-package-")));
     EXPECT_EQ(QFileInfo(parent.filePath(folders[0])).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
@@ -361,6 +457,92 @@ TEST(ApkgReader, StopEndsReadingAndCleansUp)
     EXPECT_EQ(outcome.problem, ImportProblem::None);
     EXPECT_EQ(pairs, 3);
     EXPECT_EQ(FilesIn(parent.path()), QStringList {});
+}
+
+// A package import removes the folders an import that was killed left behind: ours, of this user, in
+// nobody's use and old. Nothing else is touched, and no link is followed.
+TEST(ApkgReader, RemovesFoldersThatEndedImportsLeftBehind)
+{
+    QTemporaryDir parent;
+    const QDir dir(parent.path());
+    const auto folder = [&](const QString& name, bool old) {
+        EXPECT_TRUE(dir.mkdir(name));
+        EXPECT_TRUE(WriteBytes(dir.filePath(name + QStringLiteral("/collection.db")), "SQLite format 3"));
+        if (old) {
+            EXPECT_TRUE(MakeOld(dir.filePath(name)));
+        }
+    };
+    folder(QStringLiteral("lexibell-package-AbCd12"), true); // left behind
+    folder(QStringLiteral("lexibell-package-Fresh0"), false); // just made, not locked yet
+    folder(QStringLiteral("lexibell-package-InUse0"), true); // a running import's
+    folder(QStringLiteral("lexibell-package-short"), true);
+    folder(QStringLiteral("lexibell-package-toolong"), true);
+    folder(QStringLiteral("lexibell-package-ab.def"), true);
+    folder(QStringLiteral("lexibell-packagex-abcdef"), true);
+    folder(QStringLiteral("other-package-abcdef"), true);
+    // A left-behind folder holding a link to a file elsewhere: the link goes, the file stays.
+    folder(QStringLiteral("lexibell-package-Linked"), false);
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("precious")), "keep"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("precious")),
+        dir.filePath(QStringLiteral("lexibell-package-Linked/collection.db-journal"))));
+    ASSERT_TRUE(MakeOld(dir.filePath(QStringLiteral("lexibell-package-Linked"))));
+    // A link of our naming to a folder elsewhere, and a file of our naming.
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("target")));
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("target/collection.db")), "SQLite format 3"));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("target")), dir.filePath(QStringLiteral("lexibell-package-Symlnk"))));
+    ASSERT_TRUE(MakeOld(dir.filePath(QStringLiteral("lexibell-package-Symlnk"))));
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("lexibell-package-AFile0")), "x"));
+    ASSERT_TRUE(MakeOld(dir.filePath(QStringLiteral("lexibell-package-AFile0"))));
+    // Another user's.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        folder(QStringLiteral("lexibell-package-Others"), true);
+        ASSERT_EQ(::chown(QFile::encodeName(dir.filePath(QStringLiteral("lexibell-package-Others"))).constData(),
+                      kNobody, kNobody),
+            0);
+    }
+    const int inUse = ::open(QFile::encodeName(dir.filePath(QStringLiteral("lexibell-package-InUse0"))).constData(),
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(inUse, 0);
+    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+
+    ApkgLimits limits;
+    limits.tempParent = parent.path();
+    const ParsedWords parsed = ParseApkg(MakePackage(PackageKind::Legacy, { NoteFields({ "a", "b" }) }), limits);
+    ::close(inUse);
+    EXPECT_EQ(parsed.problem, ImportProblem::None);
+
+    QStringList expected { "lexibell-package-AFile0", "lexibell-package-Fresh0", "lexibell-package-InUse0",
+        "lexibell-package-Symlnk", "lexibell-package-ab.def", "lexibell-package-short", "lexibell-package-toolong",
+        "lexibell-packagex-abcdef", "other-package-abcdef", "precious", "target" };
+    if (root)
+        expected << "lexibell-package-Others";
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(FilesIn(parent.path()), expected);
+    EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("precious"))), "keep");
+    EXPECT_EQ(FilesIn(dir.filePath(QStringLiteral("target"))), QStringList { "collection.db" });
+    EXPECT_EQ(FilesIn(dir.filePath(QStringLiteral("lexibell-package-InUse0"))), QStringList { "collection.db" });
+}
+
+// An entry that unpacks to more than its archive claims is refused at the first byte past the claim:
+// with the size of files this process may write capped at a megabyte, the collection of a lying bomb
+// (a claim of 5000 bytes) never reaches it.
+TEST(ApkgReader, WritesNoMoreOfAnEntryThanItClaims)
+{
+    PackageReading reading;
+    const QByteArray package
+        = ClaimingSizes("collection.anki2", { { "collection.anki2", Zeros(qint64(40) << 20) } }, -1, 5000);
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit capped { 1 << 20, old.rlim_max };
+    // A write past the cap fails, instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+    const ParsedWords parsed = reading.Parse(package);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(parsed.problem, ImportProblem::PackageDamaged);
 }
 
 TEST(ApkgReader, NoTemporaryFolderNoWords)
@@ -441,8 +623,8 @@ TEST(ImportWordFile, StoresAPackagesNotes)
     EXPECT_EQ(import.added, 2);
     EXPECT_EQ(import.skipped, 1);
 
-    // Damage found only after the first notes were handed on takes them back: the last pages of a
-    // table that is read in order.
+    // Damage in the last pages of a table that is read in order adds nothing: the notes are read
+    // through before the first of them is handed on.
     QByteArray damaged = MakeDatabase("CREATE TABLE notes (id integer primary key, flds text);"
                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
                                       " INSERT INTO notes SELECT i, 'late' || i || char(31) || 'm' FROM n;");
@@ -454,6 +636,32 @@ TEST(ImportWordFile, StoresAPackagesNotes)
     EXPECT_EQ(refused.problem, ImportProblem::PackageDamaged);
     EXPECT_EQ(refused.added, 0);
     EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0" }));
+}
+
+// Stopped halfway (the program ends), a package import keeps the words it stored: its collection was
+// read through before the first of them went in, so they are its first notes, whole and in order. What
+// nothing else could tell apart: the stored words, and no more, in the file.
+TEST(ImportWordFile, PackageStoppedHalfwayKeepsItsFirstWords)
+{
+    WordBaseFixture base;
+    std::atomic<bool> stop = false;
+    sqlite3_update_hook(
+        base.db()->Handle(),
+        [](void* flag, int operation, const char*, const char*, sqlite3_int64 id) {
+            if (operation == SQLITE_INSERT && id == 50)
+                static_cast<std::atomic<bool>*>(flag)->store(true);
+        },
+        &stop);
+    QBuffer buffer;
+    buffer.setData(MakePackage(PackageKind::Compressed, ManyNotes(300)));
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const WordFileImport import = ImportApkg(base.db(), buffer, &stop);
+    sqlite3_update_hook(base.db()->Handle(), nullptr, nullptr);
+    EXPECT_EQ(import.added, 50);
+    QStringList first;
+    for (int i = 0; i < 50; ++i)
+        first << QStringLiteral("w%1|m%1|0").arg(i);
+    EXPECT_EQ(base.Rows(), first);
 }
 
 } // namespace

@@ -52,6 +52,8 @@ inline const char* ProblemName(ImportProblem problem)
         return "unsupported packing";
     case ImportProblem::PackageReaderMissing:
         return "no package reader";
+    case ImportProblem::PackageNameNotUtf8:
+        return "name not UTF-8";
     case ImportProblem::ReadingStopped:
         return "stopped";
     }

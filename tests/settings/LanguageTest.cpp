@@ -73,7 +73,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
             || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
             || (i >= UiText::FirstStartUpText && i <= UiText::LastStartUpText)
-            || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText)
+            || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText) || i == UiText::ImportPackageNameNotUtf8
             || (i >= UiText::FirstStatisticsText && i <= UiText::LastStatisticsText)
             || (i >= UiText::FirstGateText && i <= UiText::LastGateText)
             || (i >= UiText::FirstSpeechText && i <= UiText::LastSpeechText)

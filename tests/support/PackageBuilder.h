@@ -158,6 +158,52 @@ inline QByteArray MakeCollection(const QByteArrayList& notes)
     return MakeDatabase(kCollectionSchema, notes);
 }
 
+// A collection whose notes table computes its texts: the table is made plain with the notes given (ids
+// 1, 2, ...) and its declaration then rewritten, as a hostile file's author would, so that flds (and,
+// with idToo, id) is a generated column making a text of textBytes bytes for every row read. Without
+// 0x1F in it, every note is one without a meaning.
+inline QByteArray MakeComputingCollection(int notes, qint64 textBytes, bool idToo)
+{
+    const QByteArray text = "printf(''%.*c'', " + QByteArray::number(textBytes) + ", ''x'')";
+    const QByteArray declaration = idToo
+        ? "CREATE TABLE notes (n integer primary key, id AS (" + text + " || n), flds AS (" + text + "))"
+        : "CREATE TABLE notes (id integer primary key, flds AS (" + text + "))";
+    const QByteArray script = "PRAGMA page_size=512; CREATE TABLE notes (id integer primary key, flds);"
+                              "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < "
+        + QByteArray::number(notes)
+        + ") INSERT INTO notes(id) SELECT i FROM r;"
+          "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = '"
+        + declaration + "' WHERE name = 'notes';";
+    return MakeDatabase(script.constData());
+}
+
+// A collection of notes without a flds of their own: every note reads as the text the table declares
+// as its default.
+inline QByteArray MakeDefaultTextCollection(int notes, const QByteArray& defaultText)
+{
+    const QByteArray script = "CREATE TABLE notes (id integer primary key);"
+                              "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < "
+        + QByteArray::number(notes)
+        + ") INSERT INTO notes SELECT i FROM r;"
+          "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = "
+          "'CREATE TABLE notes (id integer primary key, flds text default x''"
+        + defaultText.toHex() + "'')' WHERE name = 'notes';";
+    return MakeDatabase(script.constData());
+}
+
+// One zstd frame holding the bytes (up to 128 KiB) as a single raw block, with a header that asks for a
+// window of 2^windowLog bytes and claims no content size.
+inline QByteArray ZstdRawFrame(const QByteArray& bytes, int windowLog)
+{
+    QByteArray frame("\x28\xB5\x2F\xFD", 4);
+    frame += '\0'; // no content size, no checksum, no dictionary
+    frame += static_cast<char>((windowLog - 10) << 3);
+    const quint32 block = (static_cast<quint32>(bytes.size()) << 3) | 1; // the last block, raw
+    for (int i = 0; i < 3; ++i)
+        frame += static_cast<char>((block >> (8 * i)) & 0xFF);
+    return frame + bytes;
+}
+
 // The package variants, by the collection entry they hold.
 enum class PackageKind {
     Legacy, // collection.anki2 alone
@@ -217,6 +263,31 @@ inline bool ClaimZipSizes(QByteArray& zip, const QByteArray& name, qint64 packed
                 continue;
             put32(at + sizesAt, packed);
             put32(at + sizesAt + 4, unpacked);
+            ++patched;
+        }
+    }
+    return patched == 2;
+}
+
+// Overwrites the name of the entry named in an archive's local header and its central directory with
+// bytes of the same length, and marks it as UTF-8 there (general purpose flag bit 11).
+inline bool RenameZipEntry(QByteArray& zip, const QByteArray& name, const QByteArray& bytes)
+{
+    const auto get16 = [&zip](qsizetype at) {
+        return static_cast<qsizetype>(static_cast<uchar>(zip[at]) | (static_cast<uchar>(zip[at + 1]) << 8));
+    };
+    if (bytes.size() != name.size())
+        return false;
+    int patched = 0;
+    // (signature, offset of the flags, of the name's length, of the name)
+    for (const auto& [signature, flagsAt, lengthAt, nameAt] : { std::tuple { QByteArray("PK\x03\x04", 4), 6, 26, 30 },
+             std::tuple { QByteArray("PK\x01\x02", 4), 8, 28, 46 } }) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1)) {
+            if (at + nameAt + name.size() > zip.size() || get16(at + lengthAt) != name.size()
+                || zip.mid(at + nameAt, name.size()) != name)
+                continue;
+            zip[at + flagsAt + 1] = static_cast<char>(zip[at + flagsAt + 1] | 0x08);
+            zip.replace(at + nameAt, name.size(), bytes);
             ++patched;
         }
     }
