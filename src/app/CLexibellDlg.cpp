@@ -101,6 +101,11 @@ public:
         m_dlg.MakeReminderFonts();
         // The settings as the record holds them now: a change applies from the next question on.
         m_dlg.m_quiz.SetLearningMode(static_cast<LearningMode>(m_dlg.m_nLearningMode));
+        const SettingsService settings;
+        MemoryOptions memory;
+        memory.newPerDay = settings.Number(settings::kNewWordsPerDay);
+        memory.retention = settings.Number(settings::kDesiredRetention) / 100.0;
+        m_dlg.m_quiz.SetMemoryOptions(memory);
         m_dlg.m_quiz.SetDirection(static_cast<QuizDirection>(m_dlg.m_nDirection));
         return m_dlg.AskQuestion(m_dlg.m_db, IDC_QUESTION, m_dlg.m_nNotShow);
     }

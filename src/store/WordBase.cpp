@@ -1,6 +1,7 @@
 #include "WordBase.h"
 
 #include "AnswerTable.h"
+#include "MemoryTable.h"
 #include "ProgressTable.h"
 #include "WordLike.h"
 
@@ -20,5 +21,6 @@ bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<v
     CreateAnswerTable(db);
     // The learner's progress lives beside the words; a file that cannot be written simply lacks it.
     CreateProgressTables(db);
+    CreateMemoryTables(db);
     return db != nullptr;
 }
