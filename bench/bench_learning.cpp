@@ -114,10 +114,9 @@ Result Run(const Cell& cell, LearningMode mode, std::uint64_t seed, const Settin
         AddTestWordsAtOnce(db, pairs);
     }
     // The same learner and moments for every policy of a seed.
-    const std::uint64_t learnerSeed = seed * 1000003 + static_cast<std::uint64_t>(cell.words) * 31
-        + (cell.family == Family::ActR ? 0 : 17);
-    std::unique_ptr<learners::Learner> learner
-        = learners::MakeLearner(cell.family, cell.words, learnerSeed, kActiveFrom, kActiveTo);
+    const std::uint64_t learnerSeed
+        = seed * 1000003 + static_cast<std::uint64_t>(cell.words) * 31 + (cell.family == Family::ActR ? 0 : 17);
+    std::unique_ptr<learners::Learner> learner = learners::MakeLearner(cell.family, cell.words, learnerSeed);
     std::mt19937_64 coin(learnerSeed ^ 0x5eed);
     std::uniform_real_distribution<double> uniform(0, 1);
 
@@ -193,6 +192,12 @@ int main(int argc, char** argv)
             settings.memory.quickRepeatMinutes = std::atoi(next());
         else if (arg == "--horizon")
             settings.memory.horizonDays = std::atoi(next());
+        else if (arg == "--capped")
+            settings.memory.newWhenIdle = false;
+        else if (arg == "--gain-first")
+            settings.memory.dueFirst = false;
+        else if (arg == "--no-bonus")
+            settings.memory.knownBonus = false;
         else if (arg == "--no-fit")
             settings.fit = false;
         else if (arg == "--fit-after")
@@ -213,8 +218,8 @@ int main(int argc, char** argv)
                 for (const int perDay : quick ? std::vector<int> { 20 } : std::vector<int> { 20, 40 })
                     cells.push_back({ family, words, days, perDay });
     }
-    const LearningMode modes[] = { LearningMode::ScoreThreshold, LearningMode::SpacedRepetition,
-        LearningMode::ExpectedRecall };
+    const LearningMode modes[]
+        = { LearningMode::ScoreThreshold, LearningMode::SpacedRepetition, LearningMode::ExpectedRecall };
     std::vector<Job> queue;
     for (const Cell& cell : cells)
         for (const LearningMode mode : modes)

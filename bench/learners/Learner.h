@@ -23,9 +23,7 @@ public:
 enum class Family { ActR, Fsrs };
 const char* FamilyName(Family family);
 
-// words: the vocabulary's size; seed: the learner and the words' variation. activeFrom and
-// activeTo: the hours of a working day (UTC), which the activation model needs for its time scale.
-std::unique_ptr<Learner> MakeLearner(Family family, int words, std::uint64_t seed, int activeFrom = 8,
-    int activeTo = 22);
+// words: the vocabulary's size; seed: the learner and the words' variation.
+std::unique_ptr<Learner> MakeLearner(Family family, int words, std::uint64_t seed);
 
 } // namespace learners

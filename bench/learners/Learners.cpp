@@ -19,14 +19,14 @@ namespace {
 // as a power of its age, with a decay that grows with the activation the word had when the trace
 // was made (the spacing effect: a repetition while the word is still strong fades faster).
 //   m(t) = b + ln(sum_j age_j^-d_j),  d_j = c e^(m(t_j)) + a,  P(recall) = 1 / (1 + e^((tau - m) / s))
-// with their estimates c = 0.217, a = 0.177, tau = -0.704, s = 0.255, ages in seconds, and the
-// time away from practice (here the nights, 22:00 to 08:00) counted at h = 0.025 of its length.
+// with their estimates c = 0.217, a = 0.177, tau = -0.704, s = 0.255 and ages in seconds. Time
+// between practice sessions counts at h = 0.025 of its length; a reminder is a session of one
+// question, and the learner is about other work between two of them, so every age is h times the
+// time since the trace was made. Each learner's b is N(0, 0.15) and each word's adds N(0, 0.25).
 class ActRLearner final : public Learner {
 public:
-    ActRLearner(int words, std::uint64_t seed, int activeFrom, int activeTo)
+    ActRLearner(int words, std::uint64_t seed)
         : m_traces(static_cast<size_t>(words))
-        , m_activeFrom(activeFrom * 3600)
-        , m_activeTo(activeTo * 3600)
     {
         std::mt19937_64 random(seed);
         std::normal_distribution<double> learner(0, 0.15), word(0, 0.25);
@@ -69,27 +69,10 @@ private:
         return m_beta[static_cast<size_t>(word)] + std::log(sum);
     }
 
-    // Seconds of practice time: the working day counts fully, the rest at h.
-    double Psychological(std::int64_t time) const
-    {
-        const std::int64_t day = time / 86400, second = time % 86400;
-        const double active = m_activeTo - m_activeFrom;
-        const double away = 86400 - active;
-        const double perDay = active + kH * away;
-        double within = 0;
-        if (second < m_activeFrom)
-            within = kH * static_cast<double>(second);
-        else if (second < m_activeTo)
-            within = kH * m_activeFrom + static_cast<double>(second - m_activeFrom);
-        else
-            within = kH * m_activeFrom + active + kH * static_cast<double>(second - m_activeTo);
-        return static_cast<double>(day) * perDay + within;
-    }
+    static double Psychological(std::int64_t time) { return kH * static_cast<double>(time); }
 
     std::vector<std::vector<Trace>> m_traces;
     std::vector<double> m_beta;
-    std::int64_t m_activeFrom;
-    std::int64_t m_activeTo;
 };
 
 // FSRS-6's memory model with its default parameters, as the program's own model computes it
@@ -148,10 +131,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<Learner> MakeLearner(Family family, int words, std::uint64_t seed, int activeFrom, int activeTo)
+std::unique_ptr<Learner> MakeLearner(Family family, int words, std::uint64_t seed)
 {
     if (family == Family::ActR)
-        return std::make_unique<ActRLearner>(words, seed, activeFrom, activeTo);
+        return std::make_unique<ActRLearner>(words, seed);
     return std::make_unique<FsrsLearner>(words, seed);
 }
 

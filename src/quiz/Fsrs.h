@@ -44,6 +44,8 @@ public:
 
     const Parameters& Weights() const { return m_w; }
     double Decay() const { return m_decay; }
+    // f of the forgetting curve, so that recall is 0.9 after one stability.
+    double Factor() const { return m_factor; }
 
     // Recall after elapsedDays for a word of that stability; 0 for a word never reviewed.
     double Retrievability(double elapsedDays, double stability) const;

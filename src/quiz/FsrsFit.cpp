@@ -38,12 +38,16 @@ void Replay(const fsrs::Model& model, const std::vector<ReminderAnswer>& answers
     recall::Memory memory;
     qint64 word = 0;
     bool first = true;
+    int ofWord = 0;
     for (const ReminderAnswer& answer : answers) {
         if (first || answer.wordId != word) {
             memory = {};
             word = answer.wordId;
             first = false;
+            ofWord = 0;
         }
+        if (++ofWord > kFitAnswersPerWord)
+            continue;
         // Times that go back (a clock set back) count as the last answer's.
         const std::int64_t at = std::max(answer.time, memory.reviewed);
         if (memory.state.Known())
@@ -168,8 +172,8 @@ bool FsrsFitter::FitIfDue(CDatabase* db, std::int64_t now, int threshold, double
     // Only where the learning mode has begun; the draw writes the row.
     if (!stored)
         return false;
-    const std::int64_t dayStart = m_dayStart ? m_dayStart(now)
-                                             : QDateTime::fromSecsSinceEpoch(now).date().startOfDay().toSecsSinceEpoch();
+    const std::int64_t dayStart
+        = m_dayStart ? m_dayStart(now) : QDateTime::fromSecsSinceEpoch(now).date().startOfDay().toSecsSinceEpoch();
     if (stored->fittedAt >= dayStart && stored->fittedAt <= now)
         return false;
 
@@ -189,13 +193,13 @@ bool FsrsFitter::FitIfDue(CDatabase* db, std::int64_t now, int threshold, double
     if (!SaveMemoryModel(db, *stored))
         return false;
     const fsrs::Model model(fit.parameters);
-    RescheduleMemory(db, model.IntervalDays(1, retention) * recall::kSecondsPerDay);
+    RescheduleMemory(db, model.IntervalDays(1, retention));
     ReplayLog(db, model, retention, now);
     return true;
 }
 
-void FsrsFitter::StartIfDue(CDatabase* db, std::int64_t now, QObject* context, std::function<void(bool)> done,
-    int threshold, double retention)
+void FsrsFitter::StartIfDue(
+    CDatabase* db, std::int64_t now, QObject* context, std::function<void(bool)> done, int threshold, double retention)
 {
     if (m_running)
         return;
@@ -207,6 +211,7 @@ void FsrsFitter::StartIfDue(CDatabase* db, std::int64_t now, QObject* context, s
         const bool fitted = FitIfDue(db, now, threshold, retention);
         m_running = false;
         if (done && guard)
-            QMetaObject::invokeMethod(guard.data(), [done, fitted] { done(fitted); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                guard.data(), [done, fitted] { done(fitted); }, Qt::QueuedConnection);
     });
 }

@@ -23,6 +23,9 @@ class QObject;
 inline constexpr int kFitThreshold = 300;
 // The latest answers read, at most.
 inline constexpr int kFitAnswers = 100000;
+// Of each word, its first answers up to this many: a word answered without end (a damaged log) can
+// not outweigh the others.
+inline constexpr int kFitAnswersPerWord = 200;
 // The prior's width on the logarithm of each fitted parameter.
 inline constexpr double kPriorWidth = 0.5;
 

@@ -51,11 +51,13 @@ recall::Memory ToMemory(const MemoryRow& row)
     return { { row.stability, row.difficulty }, row.reviewed };
 }
 
-std::int64_t DueSecond(const fsrs::Model& model, const fsrs::MemoryState& state, std::int64_t reviewed,
-    double retention)
+std::int64_t DueSecond(
+    const fsrs::Model& model, const fsrs::MemoryState& state, std::int64_t reviewed, double retention)
 {
-    const double seconds = model.IntervalDays(state.stability, retention) * recall::kSecondsPerDay;
-    return reviewed + static_cast<std::int64_t>(std::clamp(seconds, 0.0, 4e12));
+    // Whole days, at least one, as the model's own scheduler gives them: the same day's reviews add
+    // little stability, so a word is not due again before the next day.
+    const double days = std::clamp(model.IntervalDays(state.stability, retention), 1.0, 1e7);
+    return reviewed + static_cast<std::int64_t>(std::lround(days)) * 86400;
 }
 
 bool ReplayLog(CDatabase* db, const fsrs::Model& model, double retention, std::int64_t now)
@@ -88,14 +90,16 @@ bool StartingStates(CDatabase* db, const fsrs::Model& model, double retention, s
     for (int b = 1; b <= 8; ++b) {
         const auto i = static_cast<size_t>(b);
         boxes.interval[i] = b <= kLastProgressBox ? BoxInterval(b) : 2 * BoxInterval(kLastProgressBox);
-        boxes.stability[i] = std::max(fsrs::kMinStability, static_cast<double>(boxes.interval[i]) / recall::kSecondsPerDay);
-        boxes.difficulty[i] = std::clamp(model.InitialDifficulty(b == 1 ? fsrs::Grade::Again : fsrs::Grade::Good), 1.0, 10.0);
+        boxes.stability[i]
+            = std::max(fsrs::kMinStability, static_cast<double>(boxes.interval[i]) / recall::kSecondsPerDay);
+        boxes.difficulty[i]
+            = std::clamp(model.InitialDifficulty(b == 1 ? fsrs::Grade::Again : fsrs::Grade::Good), 1.0, 10.0);
     }
     boxes.interval[kLearnedBox] = 0; // a learned word's Due is the moment it was learned
-    const double secondsPerStability = model.IntervalDays(1, retention) * recall::kSecondsPerDay;
+    const double daysPerStability = model.IntervalDays(1, retention);
     if (HasProgressTable(db))
-        ok = SeedMemoryFromBoxes(db, boxes, secondsPerStability) && ok;
-    ok = SeedMemoryFromScores(db, boxes, secondsPerStability, now) && ok;
+        ok = SeedMemoryFromBoxes(db, boxes, daysPerStability) && ok;
+    ok = SeedMemoryFromScores(db, boxes, daysPerStability, now) && ok;
     return ok;
 }
 
@@ -141,14 +145,14 @@ bool MemoryDraw::Prepare(CDatabase* db, std::int64_t now)
         m_bCaughtUp = true;
     }
     if (std::abs(stored->retention - retention) > 1e-9) {
-        RescheduleMemory(db, m_model.IntervalDays(1, retention) * recall::kSecondsPerDay);
+        RescheduleMemory(db, m_model.IntervalDays(1, retention));
         stored->retention = retention;
         SaveMemoryModel(db, *stored);
     }
     return true;
 }
 
-std::optional<qint64> MemoryDraw::BestGain(const std::vector<MemoryRow>& rows, std::int64_t now) const
+std::optional<qint64> MemoryDraw::BestGain(const std::vector<MemoryRow>& rows, std::int64_t now, double* gain) const
 {
     const std::int64_t quick = now - static_cast<std::int64_t>(m_options.quickRepeatMinutes) * 60;
     const std::int64_t horizon = now + static_cast<std::int64_t>(m_options.horizonDays) * 86400;
@@ -157,29 +161,50 @@ std::optional<qint64> MemoryDraw::BestGain(const std::vector<MemoryRow>& rows, s
     for (const MemoryRow& row : rows) {
         if (row.rightAt > quick && row.rightAt <= now)
             continue;
-        const double gain = recall::ExpectedGain(m_model, ToMemory(row), now, horizon, m_nChoices);
-        if (gain > bestGain) {
-            bestGain = gain;
+        const double expected = recall::ExpectedGain(m_model, ToMemory(row), now, horizon, m_nChoices,
+            m_options.knownBonus ? std::clamp(m_options.retention, 0.5, 0.99) : 0);
+        if (expected > bestGain) {
+            bestGain = expected;
             best = row.wordId;
         }
     }
+    if (gain)
+        *gain = bestGain;
     return best;
 }
 
 std::optional<qint64> MemoryDraw::AskedWord(CDatabase* db, std::int64_t now)
 {
-    std::vector<MemoryRow> due = MemoryDueBy(db, now, kCandidates, true);
-    for (const MemoryRow& row : MemoryDueBy(db, now, kCandidates, false)) {
-        if (std::none_of(due.begin(), due.end(), [&](const MemoryRow& r) { return r.wordId == row.wordId; }))
-            due.push_back(row);
+    // The words whose recall the model expects lowest: due ones from both ends of the due order.
+    std::vector<MemoryRow> candidates = MemoryDueBy(db, now, kCandidates, true);
+    const auto add = [&candidates](const std::vector<MemoryRow>& rows) {
+        for (const MemoryRow& row : rows) {
+            if (std::none_of(
+                    candidates.begin(), candidates.end(), [&](const MemoryRow& r) { return r.wordId == row.wordId; }))
+                candidates.push_back(row);
+        }
+    };
+    add(MemoryDueBy(db, now, kCandidates, false));
+    if (m_options.dueFirst) {
+        if (const std::optional<qint64> due = BestGain(candidates, now))
+            return due;
     }
-    if (const std::optional<qint64> word = BestGain(due, now))
-        return word;
-    if (CountIntroducedSince(db, DayStart(now)) < m_options.newPerDay) {
+    // A new word gains its whole recall at the horizon after a first meeting.
+    const double newGain = m_model.Retrievability(m_options.horizonDays, m_model.InitialStability(fsrs::Grade::Again));
+    const bool allowance = CountIntroducedSince(db, DayStart(now)) < m_options.newPerDay;
+    if (allowance && m_options.dueFirst) {
         if (const std::optional<qint64> word = NextNewMemoryWord(db))
             return word;
     }
-    return BestGain(MemoryDueAfter(db, now, kCandidates), now);
+    // Then the words due next (early), against a new word, for a reminder that finds nothing due.
+    add(MemoryDueAfter(db, now, kCandidates));
+    double gain = -1e300;
+    const std::optional<qint64> best = BestGain(candidates, now, &gain);
+    if ((allowance || m_options.newWhenIdle) && (!best || newGain > gain)) {
+        if (const std::optional<qint64> word = NextNewMemoryWord(db))
+            return word;
+    }
+    return best;
 }
 
 std::vector<qint64> MemoryDraw::WrongWords(CDatabase* db, qint64 asked, size_t count)
@@ -241,6 +266,5 @@ void MemoryDraw::RecordAnswer(CDatabase* db, qint64 wordId, bool right, std::int
     const fsrs::MemoryState next = recall::AfterAnswer(m_model, memory, at, right, m_nChoices);
     const double retention = std::clamp(m_options.retention, 0.5, 0.99);
     SaveWordMemory(db,
-        { wordId, next.stability, next.difficulty, at, DueSecond(m_model, next, at, retention), right ? at : 0 },
-        now);
+        { wordId, next.stability, next.difficulty, at, DueSecond(m_model, next, at, retention), right ? at : 0 }, now);
 }

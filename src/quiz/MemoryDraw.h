@@ -22,6 +22,13 @@ struct MemoryOptions {
     int quickRepeatMinutes = 60;
     // The gain of asking a word is its expected recall this many days on.
     int horizonDays = 7;
+    // Whether a word known at the horizon (recall at or above the retention) counts once more.
+    bool knownBonus = true;
+    // Whether due words come before new ones whatever their gain.
+    bool dueFirst = true;
+    // Whether a reminder that finds nothing due asks a new word beyond the allowance, when that
+    // gains more than asking a word early.
+    bool newWhenIdle = true;
     // The start of the local day that holds the second; empty for the system's time zone.
     std::function<std::int64_t(std::int64_t)> dayStart;
 };
@@ -61,7 +68,7 @@ public:
     bool Prepare(CDatabase* db, std::int64_t now);
 
 private:
-    std::optional<qint64> BestGain(const std::vector<MemoryRow>& rows, std::int64_t now) const;
+    std::optional<qint64> BestGain(const std::vector<MemoryRow>& rows, std::int64_t now, double* gain = nullptr) const;
     std::vector<qint64> WrongWords(CDatabase* db, qint64 asked, size_t count);
     std::int64_t DayStart(std::int64_t now) const;
 
@@ -91,8 +98,8 @@ bool ReplayLog(CDatabase* db, const fsrs::Model& model, double retention, std::i
 
 // The memory of a word as the file holds it, and its due second for the retention.
 recall::Memory ToMemory(const MemoryRow& row);
-std::int64_t DueSecond(const fsrs::Model& model, const fsrs::MemoryState& state, std::int64_t reviewed,
-    double retention);
+std::int64_t DueSecond(
+    const fsrs::Model& model, const fsrs::MemoryState& state, std::int64_t reviewed, double retention);
 
 // Parameters as text (21 numbers) and back; nullopt for text that is not 21 finite numbers.
 QString ParametersText(const fsrs::Parameters& w);

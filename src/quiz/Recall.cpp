@@ -29,8 +29,7 @@ double RecalledGivenRight(double recall, int choices)
     return chance > 0 ? recall / chance : 0;
 }
 
-fsrs::MemoryState AfterAnswer(const fsrs::Model& model, const Memory& memory, std::int64_t now, bool right,
-    int choices)
+fsrs::MemoryState AfterAnswer(const fsrs::Model& model, const Memory& memory, std::int64_t now, bool right, int choices)
 {
     const double elapsed = std::max(0.0, Days(memory.reviewed, now));
     const fsrs::MemoryState lapse = model.Step(memory.state, elapsed, fsrs::Grade::Again);
@@ -42,17 +41,30 @@ fsrs::MemoryState AfterAnswer(const fsrs::Model& model, const Memory& memory, st
         recalled * recall.difficulty + (1 - recalled) * lapse.difficulty };
 }
 
-double ExpectedGain(const fsrs::Model& model, const Memory& memory, std::int64_t now, std::int64_t horizon,
-    int choices)
+double ExpectedGain(
+    const fsrs::Model& model, const Memory& memory, std::int64_t now, std::int64_t horizon, int choices, double known)
 {
     const double days = std::max(0.0, Days(now, horizon));
     const double unasked = RecallAt(model, memory, horizon);
     const double right = ChanceRight(RecallAt(model, memory, now), choices);
     const fsrs::MemoryState afterRight = AfterAnswer(model, memory, now, true, choices);
     const fsrs::MemoryState afterWrong = AfterAnswer(model, memory, now, false, choices);
-    const double asked = right * model.Retrievability(days, afterRight.stability)
-        + (1 - right) * model.Retrievability(days, afterWrong.stability);
-    return asked - unasked;
+    const double ifRight = model.Retrievability(days, afterRight.stability);
+    const double ifWrong = model.Retrievability(days, afterWrong.stability);
+    const double asked = right * ifRight + (1 - right) * ifWrong;
+    if (known <= 0)
+        return asked - unasked;
+    // Progress toward being known at the horizon: stability from a first meeting's up to the one
+    // whose recall at the horizon is the retention, on a logarithmic scale; known counts as 1.
+    const double first = model.InitialStability(fsrs::Grade::Again);
+    const double target
+        = std::max(first * 1.01, model.IntervalDays(1, known) > 0 ? days / model.IntervalDays(1, known) : days);
+    const auto progress = [&](double stability) {
+        return std::clamp(std::log(stability / first) / std::log(target / first), 0.0, 1.0);
+    };
+    const double before = memory.state.Known() ? progress(memory.state.stability) : 0;
+    return asked - unasked + right * progress(afterRight.stability) + (1 - right) * progress(afterWrong.stability)
+        - before;
 }
 
 } // namespace recall

@@ -31,11 +31,13 @@ double RecalledGivenRight(double recall, int choices);
 // by how likely it was recalled (stability geometrically, difficulty linearly), so that a lucky
 // guess at a word the model thinks forgotten moves it little. A word never answered is met for
 // the first time: the learner could not recall it, whatever the answer.
-fsrs::MemoryState AfterAnswer(const fsrs::Model& model, const Memory& memory, std::int64_t now, bool right,
-    int choices = kChoices);
+fsrs::MemoryState AfterAnswer(
+    const fsrs::Model& model, const Memory& memory, std::int64_t now, bool right, int choices = kChoices);
 
-// The expected recall at the horizon if the word is asked now, less its recall then if it is not.
+// The expected recall at the horizon if the word is asked now, less its recall then if it is not;
+// with known above 0, plus how much likelier the word is to be known then (recall at or above
+// known): a word known counts as a word more.
 double ExpectedGain(const fsrs::Model& model, const Memory& memory, std::int64_t now, std::int64_t horizon,
-    int choices = kChoices);
+    int choices = kChoices, double known = 0);
 
 } // namespace recall

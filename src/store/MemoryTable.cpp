@@ -128,8 +128,8 @@ std::int64_t CountIntroducedSince(CDatabase* db, std::int64_t since)
 std::int64_t CountDueBefore(CDatabase* db, std::int64_t before)
 {
     return QueryNumber(db,
-        QStringLiteral("SELECT count(*) FROM table_memory m JOIN table_words w ON w.id = m.WordId WHERE m.Due < ?"),
-        { Number(before) })
+        // A range of the due index; the rows of deleted words went with them.
+        QStringLiteral("SELECT count(*) FROM table_memory WHERE Due < ?"), { Number(before) })
         .value_or(0);
 }
 
@@ -142,8 +142,8 @@ std::optional<qint64> NextNewMemoryWord(CDatabase* db)
                        "(SELECT 1 FROM table_memory m WHERE m.WordId = w.id) ORDER BY w.id LIMIT 1"),
         { Number(from) });
     // Every word between the cursor and the one found has a row: the next search starts there.
-    const qint64 raiseTo = word ? *word
-                                : QueryNumber(db, QStringLiteral("SELECT max(id) + 1 FROM table_words")).value_or(from);
+    const qint64 raiseTo
+        = word ? *word : QueryNumber(db, QStringLiteral("SELECT max(id) + 1 FROM table_words")).value_or(from);
     if (raiseTo > from) {
         ExecSql(db,
             QStringLiteral("INSERT INTO table_memory_cursor(id,NewFrom) VALUES(1,?) ON CONFLICT(id) DO UPDATE SET "
@@ -166,7 +166,7 @@ double SumRecall(CDatabase* db, std::int64_t at, double factor, double decay)
     return rows.first().first().toDouble();
 }
 
-bool RescheduleMemory(CDatabase* db, double secondsPerStability)
+bool RescheduleMemory(CDatabase* db, double daysPerStability)
 {
     const std::optional<qint64> low = QueryNumber(db, QStringLiteral("SELECT min(WordId) FROM table_memory"));
     const std::optional<qint64> high = QueryNumber(db, QStringLiteral("SELECT max(WordId) FROM table_memory"));
@@ -177,9 +177,10 @@ bool RescheduleMemory(CDatabase* db, double secondsPerStability)
     bool ok = true;
     for (qint64 from = *low; from <= *high; from += kStep) {
         ok = ExecSql(db,
-                 QStringLiteral("UPDATE table_memory SET Due = Reviewed + CAST(min(Stability * ?, 4e12) AS INTEGER) "
+                 QStringLiteral("UPDATE table_memory SET Due = Reviewed + 86400 * max(1, CAST(round(min(Stability * ?, "
+                                "1e7)) AS INTEGER)) "
                                 "WHERE WordId BETWEEN ? AND ?"),
-                 { Real(secondsPerStability), Number(from), Number(std::min(*high, from + kStep - 1)) })
+                 { Real(daysPerStability), Number(from), Number(std::min(*high, from + kStep - 1)) })
             && ok;
         if (from > *high - kStep)
             break;
@@ -195,14 +196,15 @@ bool UpsertReplayedMemory(CDatabase* db, const std::vector<MemoryRow>& rows)
         std::vector<SqlStep> steps;
         for (size_t i = first; i < std::min(rows.size(), first + kBatch); ++i) {
             const MemoryRow& row = rows[i];
-            steps.push_back({ QStringLiteral(
-                                  "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
-                                  "SELECT ?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM table_words WHERE id = ?) "
-                                  "ON CONFLICT(WordId) DO UPDATE SET Stability = excluded.Stability, "
-                                  "Difficulty = excluded.Difficulty, Reviewed = excluded.Reviewed, Due = excluded.Due, "
-                                  "RightAt = excluded.RightAt WHERE table_memory.Reviewed <= excluded.Reviewed"),
-                { Number(row.wordId), Real(row.stability), Real(row.difficulty), Number(row.reviewed),
-                    Number(row.due), Number(row.reviewed), Number(row.rightAt), Number(row.wordId) } });
+            steps.push_back(
+                { QStringLiteral(
+                      "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
+                      "SELECT ?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM table_words WHERE id = ?) "
+                      "ON CONFLICT(WordId) DO UPDATE SET Stability = excluded.Stability, "
+                      "Difficulty = excluded.Difficulty, Reviewed = excluded.Reviewed, Due = excluded.Due, "
+                      "RightAt = excluded.RightAt WHERE table_memory.Reviewed <= excluded.Reviewed"),
+                    { Number(row.wordId), Real(row.stability), Real(row.difficulty), Number(row.reviewed),
+                        Number(row.due), Number(row.reviewed), Number(row.rightAt), Number(row.wordId) } });
         }
         ok = ExecSqlSteps(db, steps) && ok;
     }
@@ -213,8 +215,7 @@ std::optional<MemoryModelRow> MemoryModel(CDatabase* db)
 {
     ResultTable rows;
     if (!QuerySql(db,
-            QStringLiteral(
-                "SELECT Parameters,FittedAt,Answers,Retention,Seeded FROM table_memory_model WHERE id = 1"),
+            QStringLiteral("SELECT Parameters,FittedAt,Answers,Retention,Seeded FROM table_memory_model WHERE id = 1"),
             5, rows)
         || rows.first().size() < 5)
         return std::nullopt;
@@ -237,11 +238,11 @@ bool InsertMemoryRows(CDatabase* db, const std::vector<MemoryRow>& rows)
     std::vector<SqlStep> steps;
     steps.reserve(rows.size());
     for (const MemoryRow& row : rows) {
-        steps.push_back({ QStringLiteral(
-                              "INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,"
-                              "RightAt) SELECT ?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM table_words WHERE id = ?)"),
-            { Number(row.wordId), Real(row.stability), Real(row.difficulty), Number(row.reviewed), Number(row.due),
-                Number(row.reviewed), Number(row.rightAt), Number(row.wordId) } });
+        steps.push_back(
+            { QStringLiteral("INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,"
+                             "RightAt) SELECT ?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM table_words WHERE id = ?)"),
+                { Number(row.wordId), Real(row.stability), Real(row.difficulty), Number(row.reviewed), Number(row.due),
+                    Number(row.reviewed), Number(row.rightAt), Number(row.wordId) } });
     }
     return steps.empty() || ExecSqlSteps(db, steps);
 }
@@ -261,35 +262,37 @@ QString ByBox(const QString& box, QStringList& values, auto value)
 
 } // namespace
 
-bool SeedMemoryFromBoxes(CDatabase* db, const BoxStates& boxes, double secondsPerStability)
+bool SeedMemoryFromBoxes(CDatabase* db, const BoxStates& boxes, double daysPerStability)
 {
     // The outer statement's "?" comes first in the text, so it is bound first.
-    QStringList values { Real(secondsPerStability) };
+    QStringList values { Real(daysPerStability) };
     const QString box = QStringLiteral("min(max(p.Box,1),8)");
     const QString stability = ByBox(box, values, [&](size_t b) { return Real(boxes.stability[b]); });
     const QString difficulty = ByBox(box, values, [&](size_t b) { return Real(boxes.difficulty[b]); });
     const QString interval = ByBox(box, values, [&](size_t b) { return Number(boxes.interval[b]); });
     return ExecSql(db,
-        QStringLiteral("INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
-                       "SELECT WordId, s, d, r, r + CAST(min(s * ?, 4e12) AS INTEGER), r, 0 FROM "
-                       "(SELECT p.WordId AS WordId, %1 AS s, %2 AS d, p.Due - (%3) AS r FROM table_progress p "
-                       "JOIN table_words w ON w.id = p.WordId WHERE p.Box >= 1)")
+        QStringLiteral(
+            "INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
+            "SELECT WordId, s, d, r, r + 86400 * max(1, CAST(round(min(s * ?, 1e7)) AS INTEGER)), r, 0 FROM "
+            "(SELECT p.WordId AS WordId, %1 AS s, %2 AS d, p.Due - (%3) AS r FROM table_progress p "
+            "JOIN table_words w ON w.id = p.WordId WHERE p.Box >= 1)")
             .arg(stability, difficulty, interval),
         values);
 }
 
-bool SeedMemoryFromScores(CDatabase* db, const BoxStates& boxes, double secondsPerStability, std::int64_t now)
+bool SeedMemoryFromScores(CDatabase* db, const BoxStates& boxes, double daysPerStability, std::int64_t now)
 {
-    QStringList values { Real(secondsPerStability) };
+    QStringList values { Real(daysPerStability) };
     const QString box = QStringLiteral("min(CAST(w.CountRight AS INTEGER),7)");
     const QString stability = ByBox(box, values, [&](size_t b) { return Real(boxes.stability[b]); });
     const QString difficulty = ByBox(box, values, [&](size_t b) { return Real(boxes.difficulty[b]); });
     values << Number(now);
     return ExecSql(db,
-        QStringLiteral("INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
-                       "SELECT WordId, s, d, r, r + CAST(min(s * ?, 4e12) AS INTEGER), r, 0 FROM "
-                       "(SELECT w.id AS WordId, %1 AS s, %2 AS d, CAST(? AS INTEGER) AS r FROM table_words w "
-                       "WHERE typeof(w.CountRight) IN ('integer','real','text') AND CAST(w.CountRight AS INTEGER) >= 1)")
+        QStringLiteral(
+            "INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
+            "SELECT WordId, s, d, r, r + 86400 * max(1, CAST(round(min(s * ?, 1e7)) AS INTEGER)), r, 0 FROM "
+            "(SELECT w.id AS WordId, %1 AS s, %2 AS d, CAST(? AS INTEGER) AS r FROM table_words w "
+            "WHERE typeof(w.CountRight) IN ('integer','real','text') AND CAST(w.CountRight AS INTEGER) >= 1)")
             .arg(stability, difficulty),
         values);
 }

@@ -56,10 +56,10 @@ std::optional<qint64> NextNewMemoryWord(CDatabase* db);
 // second: the expected number of these words recalled then. Rows of deleted words do not count.
 double SumRecall(CDatabase* db, std::int64_t at, double factor, double decay);
 
-// Recomputes every Due as Reviewed + Stability * secondsPerStability (after the parameters or the
+// Recomputes every Due as Reviewed + max(1, round(Stability * daysPerStability)) days (after the parameters or the
 // retention changed); one transaction.
 // In transactions of a bounded number of words each.
-bool RescheduleMemory(CDatabase* db, double secondsPerStability);
+bool RescheduleMemory(CDatabase* db, double daysPerStability);
 
 struct MemoryModelRow {
     QString parameters;
@@ -79,7 +79,7 @@ bool SaveMemoryModel(CDatabase* db, const MemoryModelRow& row);
 //    (intervalOfBox[b] seconds).
 //  - SeedMemoryFromScores: every other word with a score of 1 or more, as if it were in box
 //    min(score, 7), reviewed now.
-// Due is Reviewed + Stability * secondsPerStability.
+// Due is Reviewed + max(1, round(Stability * daysPerStability)) days, as the interval is scheduled.
 bool InsertMemoryRows(CDatabase* db, const std::vector<MemoryRow>& rows);
 // States replayed from the log: each row is written where the word has none or an older one (its
 // Reviewed before the row's), in transactions of a few hundred rows, so that no other caller waits
@@ -90,8 +90,8 @@ struct BoxStates {
     std::array<double, 9> difficulty {};
     std::array<std::int64_t, 9> interval {};
 };
-bool SeedMemoryFromBoxes(CDatabase* db, const BoxStates& boxes, double secondsPerStability);
-bool SeedMemoryFromScores(CDatabase* db, const BoxStates& boxes, double secondsPerStability, std::int64_t now);
+bool SeedMemoryFromBoxes(CDatabase* db, const BoxStates& boxes, double daysPerStability);
+bool SeedMemoryFromScores(CDatabase* db, const BoxStates& boxes, double daysPerStability, std::int64_t now);
 
 // Reminder answers (not practice) of words that exist, given at or before the second, at most
 // limit of them (the latest), ordered by word and then by time: what the model learns from.
