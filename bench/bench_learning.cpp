@@ -192,10 +192,10 @@ int main(int argc, char** argv)
             settings.memory.quickRepeatMinutes = std::atoi(next());
         else if (arg == "--horizon")
             settings.memory.horizonDays = std::atoi(next());
-        else if (arg == "--capped")
-            settings.memory.newWhenIdle = false;
-        else if (arg == "--gain-first")
-            settings.memory.dueFirst = false;
+        else if (arg == "--idle-new")
+            settings.memory.newWhenIdle = true;
+        else if (arg == "--due-first")
+            settings.memory.dueFirst = true;
         else if (arg == "--no-bonus")
             settings.memory.knownBonus = false;
         else if (arg == "--no-fit")

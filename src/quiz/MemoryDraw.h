@@ -21,14 +21,14 @@ struct MemoryOptions {
     // A word answered right is not asked again for this long, whatever the model says.
     int quickRepeatMinutes = 60;
     // The gain of asking a word is its expected recall this many days on.
-    int horizonDays = 7;
+    int horizonDays = 30;
     // Whether a word known at the horizon (recall at or above the retention) counts once more.
     bool knownBonus = true;
     // Whether due words come before new ones whatever their gain.
-    bool dueFirst = true;
+    bool dueFirst = false;
     // Whether a reminder that finds nothing due asks a new word beyond the allowance, when that
     // gains more than asking a word early.
-    bool newWhenIdle = true;
+    bool newWhenIdle = false;
     // The start of the local day that holds the second; empty for the system's time zone.
     std::function<std::int64_t(std::int64_t)> dayStart;
 };
