@@ -19,8 +19,9 @@ class QObject;
 // parameter. The optimiser is NLopt's BOBYQA within the model's bounds.
 
 // Fitted only once the log holds this many answers that the model could have predicted (every
-// answer of a word after its first).
-inline constexpr int kFitThreshold = 300;
+// answer of a word after its first). Fitted on fewer, the parameters predicted held-out answers of
+// simulated learners no better than the defaults (bench/bench_calibration).
+inline constexpr int kFitThreshold = 1000;
 // The latest answers read, at most.
 inline constexpr int kFitAnswers = 100000;
 // Of each word, its first answers up to this many: a word answered without end (a damaged log) can

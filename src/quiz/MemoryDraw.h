@@ -15,7 +15,7 @@ struct MemoryRow;
 // How the learning mode that asks by expected recall chooses; the settings give the first two.
 struct MemoryOptions {
     // New words a day at most (local days).
-    int newPerDay = 20;
+    int newPerDay = 15;
     // A word is due when the model expects its recall to have fallen to this.
     double retention = 0.9;
     // A word answered right is not asked again for this long, whatever the model says.

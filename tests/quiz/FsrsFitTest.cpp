@@ -144,10 +144,10 @@ TEST_F(FsrsFitterTest, HostileLogKeepsTheDefaultsAndAGoodOneFitsOnceADay)
     fsrs::Parameters truth = fsrs::kDefaultParameters;
     truth[20] = 0.4;
     for (const ReminderAnswer& answer : [&] {
-             std::vector<ReminderAnswer> log = SimulatedLog(truth, 19, 30, 3);
+             std::vector<ReminderAnswer> log = SimulatedLog(truth, 19, 70, 3);
              return log;
          }())
-        Log(answer.wordId + 1, kStart + (answer.time - kStart) / 10, answer.right); // within the 40 days
+        Log(answer.wordId + 1, kStart + (answer.time - kStart) / 20, answer.right); // within the 40 days
     Flush();
     const std::int64_t tomorrow = now + kDay;
     EXPECT_TRUE(fitter.FitIfDue(m_db, tomorrow));
