@@ -1,6 +1,7 @@
 #include "MemoryTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,11 +55,28 @@ bool CreateMemoryTables(CDatabase* db)
         QStringLiteral(
             "CREATE TABLE IF NOT EXISTS table_memory(WordId INTEGER PRIMARY KEY,Stability REAL NOT NULL,"
             "Difficulty REAL NOT NULL,Reviewed INTEGER NOT NULL,Due INTEGER NOT NULL,Introduced INTEGER NOT NULL,"
-            "RightAt INTEGER NOT NULL DEFAULT 0);"
+            "RightAt INTEGER NOT NULL DEFAULT 0,Band INTEGER NOT NULL DEFAULT 0);"
             "CREATE INDEX IF NOT EXISTS table_memory_due ON table_memory(Due);"
             "CREATE INDEX IF NOT EXISTS table_memory_introduced ON table_memory(Introduced);"
-            // What the expected recall of every word reads, in an index of its own: a smaller walk than the table.
-            "CREATE INDEX IF NOT EXISTS table_memory_recall ON table_memory(Reviewed,Stability);"
+            // The words by six hours of their last answer and band of stability, kept by triggers: the
+            // expected recall of a million words is read from a few thousand rows.
+            "CREATE TABLE IF NOT EXISTS table_memory_sums(Block INTEGER NOT NULL,Band INTEGER NOT NULL,"
+            "Words INTEGER NOT NULL,PRIMARY KEY(Block,Band)) WITHOUT ROWID;"
+            "CREATE TRIGGER IF NOT EXISTS table_memory_sums_added AFTER INSERT ON table_memory BEGIN "
+            "INSERT OR IGNORE INTO table_memory_sums(Block,Band,Words) VALUES(NEW.Reviewed / 21600, NEW.Band, 0); "
+            "UPDATE table_memory_sums SET Words = Words + 1 WHERE Block = NEW.Reviewed / 21600 AND Band = NEW.Band; "
+            "END;"
+            "CREATE TRIGGER IF NOT EXISTS table_memory_sums_removed AFTER DELETE ON table_memory BEGIN "
+            "UPDATE table_memory_sums SET Words = Words - 1 WHERE Block = OLD.Reviewed / 21600 AND Band = OLD.Band; "
+            "DELETE FROM table_memory_sums WHERE Block = OLD.Reviewed / 21600 AND Band = OLD.Band AND Words <= 0; "
+            "END;"
+            "CREATE TRIGGER IF NOT EXISTS table_memory_sums_moved AFTER UPDATE OF Reviewed, Band ON table_memory "
+            "BEGIN "
+            "UPDATE table_memory_sums SET Words = Words - 1 WHERE Block = OLD.Reviewed / 21600 AND Band = OLD.Band; "
+            "DELETE FROM table_memory_sums WHERE Block = OLD.Reviewed / 21600 AND Band = OLD.Band AND Words <= 0; "
+            "INSERT OR IGNORE INTO table_memory_sums(Block,Band,Words) VALUES(NEW.Reviewed / 21600, NEW.Band, 0); "
+            "UPDATE table_memory_sums SET Words = Words + 1 WHERE Block = NEW.Reviewed / 21600 AND Band = NEW.Band; "
+            "END;"
             "CREATE TRIGGER IF NOT EXISTS table_memory_word_deleted AFTER DELETE ON table_words BEGIN "
             "DELETE FROM table_memory WHERE WordId = OLD.id; END;"
             "CREATE TABLE IF NOT EXISTS table_memory_cursor(id INTEGER PRIMARY KEY CHECK (id = 1),"
@@ -75,21 +93,21 @@ bool HasMemoryTables(CDatabase* db)
 {
     return QueryNumber(db,
                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                              "('table_memory', 'table_memory_cursor', 'table_memory_model')"))
+                              "('table_memory', 'table_memory_cursor', 'table_memory_model', 'table_memory_sums')"))
                .value_or(0)
-        == 3;
+        == 4;
 }
 
 bool SaveWordMemory(CDatabase* db, const MemoryRow& row, std::int64_t now)
 {
     return ExecSql(db,
-        QStringLiteral("INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
-                       "SELECT ?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM table_words WHERE id = ?) "
+        QStringLiteral("INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+                       "SELECT ?,?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM table_words WHERE id = ?) "
                        "ON CONFLICT(WordId) DO UPDATE SET Stability = excluded.Stability, "
                        "Difficulty = excluded.Difficulty, Reviewed = excluded.Reviewed, Due = excluded.Due, "
-                       "RightAt = excluded.RightAt"),
+                       "RightAt = excluded.RightAt, Band = excluded.Band"),
         { Number(row.wordId), Real(row.stability), Real(row.difficulty), Number(row.reviewed), Number(row.due),
-            Number(now), Number(row.rightAt), Number(row.wordId) });
+            Number(now), Number(row.rightAt), Number(StabilityBand(row.stability)), Number(row.wordId) });
 }
 
 std::optional<MemoryRow> WordMemory(CDatabase* db, qint64 wordId)
@@ -153,17 +171,26 @@ std::optional<qint64> NextNewMemoryWord(CDatabase* db)
     return word;
 }
 
+int StabilityBand(double stability)
+{
+    return static_cast<int>(std::lround(std::log(std::clamp(stability, 0.001, 1e6)) * kBandsPerE));
+}
+
 double SumRecall(CDatabase* db, std::int64_t at, double factor, double decay)
 {
-    ResultTable rows;
-    // The index holds both columns read; rows of deleted words are gone with their trigger.
-    if (!QuerySql(db,
-            QStringLiteral("SELECT total(pow(1.0 + ? * max(0, ? - Reviewed) / (86400.0 * Stability), -?)) "
-                           "FROM table_memory INDEXED BY table_memory_recall WHERE Stability > 0"),
-            1, rows, { Real(factor), Number(at), Real(decay) })
-        || rows.first().isEmpty())
-        return 0;
-    return rows.first().first().toDouble();
+    double sum = 0;
+    QueryRows(db, QStringLiteral("SELECT Block,Band,Words FROM table_memory_sums WHERE Words > 0"), 3,
+        [&](ResultRowView row) {
+            if (row.size() < 3)
+                return true;
+            // The middle of the block and of the band.
+            const double reviewed = static_cast<double>(row[0].toLongLong()) * kSumBlock + kSumBlock / 2.0;
+            const double stability = std::exp(row[1].toDouble() / kBandsPerE);
+            const double days = std::max(0.0, (static_cast<double>(at) - reviewed) / 86400);
+            sum += row[2].toDouble() * std::pow(1 + factor * days / stability, -decay);
+            return true;
+        });
+    return sum;
 }
 
 bool RescheduleMemory(CDatabase* db, double daysPerStability)
@@ -233,20 +260,6 @@ bool SaveMemoryModel(CDatabase* db, const MemoryModelRow& row)
         { row.parameters, Number(row.fittedAt), Number(row.answers), Real(row.retention), Number(row.seeded ? 1 : 0) });
 }
 
-bool InsertMemoryRows(CDatabase* db, const std::vector<MemoryRow>& rows)
-{
-    std::vector<SqlStep> steps;
-    steps.reserve(rows.size());
-    for (const MemoryRow& row : rows) {
-        steps.push_back(
-            { QStringLiteral("INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,"
-                             "RightAt) SELECT ?,?,?,?,?,?,? WHERE EXISTS (SELECT 1 FROM table_words WHERE id = ?)"),
-                { Number(row.wordId), Real(row.stability), Real(row.difficulty), Number(row.reviewed), Number(row.due),
-                    Number(row.reviewed), Number(row.rightAt), Number(row.wordId) } });
-    }
-    return steps.empty() || ExecSqlSteps(db, steps);
-}
-
 namespace {
 
 // CASE <box> WHEN 1 THEN ? ... END, with the values of boxes 1 to 8 bound in order.
@@ -270,13 +283,14 @@ bool SeedMemoryFromBoxes(CDatabase* db, const BoxStates& boxes, double daysPerSt
     const QString stability = ByBox(box, values, [&](size_t b) { return Real(boxes.stability[b]); });
     const QString difficulty = ByBox(box, values, [&](size_t b) { return Real(boxes.difficulty[b]); });
     const QString interval = ByBox(box, values, [&](size_t b) { return Number(boxes.interval[b]); });
+    const QString band = ByBox(box, values, [&](size_t b) { return Number(StabilityBand(boxes.stability[b])); });
     return ExecSql(db,
         QStringLiteral(
-            "INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
-            "SELECT WordId, s, d, r, r + 86400 * max(1, CAST(round(min(s * ?, 1e7)) AS INTEGER)), r, 0 FROM "
-            "(SELECT p.WordId AS WordId, %1 AS s, %2 AS d, p.Due - (%3) AS r FROM table_progress p "
+            "INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+            "SELECT WordId, s, d, r, r + 86400 * max(1, CAST(round(min(s * ?, 1e7)) AS INTEGER)), r, 0, b FROM "
+            "(SELECT p.WordId AS WordId, %1 AS s, %2 AS d, p.Due - (%3) AS r, %4 AS b FROM table_progress p "
             "JOIN table_words w ON w.id = p.WordId WHERE p.Box >= 1)")
-            .arg(stability, difficulty, interval),
+            .arg(stability, difficulty, interval, band),
         values);
 }
 
@@ -287,13 +301,14 @@ bool SeedMemoryFromScores(CDatabase* db, const BoxStates& boxes, double daysPerS
     const QString stability = ByBox(box, values, [&](size_t b) { return Real(boxes.stability[b]); });
     const QString difficulty = ByBox(box, values, [&](size_t b) { return Real(boxes.difficulty[b]); });
     values << Number(now);
+    const QString band = ByBox(box, values, [&](size_t b) { return Number(StabilityBand(boxes.stability[b])); });
     return ExecSql(db,
         QStringLiteral(
-            "INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
-            "SELECT WordId, s, d, r, r + 86400 * max(1, CAST(round(min(s * ?, 1e7)) AS INTEGER)), r, 0 FROM "
-            "(SELECT w.id AS WordId, %1 AS s, %2 AS d, CAST(? AS INTEGER) AS r FROM table_words w "
+            "INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+            "SELECT WordId, s, d, r, r + 86400 * max(1, CAST(round(min(s * ?, 1e7)) AS INTEGER)), r, 0, b FROM "
+            "(SELECT w.id AS WordId, %1 AS s, %2 AS d, CAST(? AS INTEGER) AS r, %3 AS b FROM table_words w "
             "WHERE typeof(w.CountRight) IN ('integer','real','text') AND CAST(w.CountRight AS INTEGER) >= 1)")
-            .arg(stability, difficulty),
+            .arg(stability, difficulty, band),
         values);
 }
 

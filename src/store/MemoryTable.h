@@ -16,6 +16,8 @@
 //    0 when the last answer was wrong). A trigger on table_words removes a word's row with the word.
 //  - table_memory_cursor: NewFrom, below which every word has a row (the search for a new word
 //    starts there); a trigger lowers it when a row goes while its word stays.
+//  - table_memory_sums: how many words answered last within each six hours have a stability in each
+//    band, kept by triggers on table_memory, for the expected recall of the whole vocabulary.
 //  - table_memory_model: the model's parameters (21 numbers as text), when they were fitted and on
 //    how many answers, the retention the due seconds were computed for, and whether the starting
 //    states were given.
@@ -52,12 +54,16 @@ std::int64_t CountDueBefore(CDatabase* db, std::int64_t before);
 // The lowest id of a word without a row, from the cursor on; raises the cursor to it.
 std::optional<qint64> NextNewMemoryWord(CDatabase* db);
 
-// Sum over every row of (1 + factor * days / Stability)^-decay, with days from Reviewed to the
-// second: the expected number of these words recalled then. Rows of deleted words do not count.
+// The expected number of words recalled at the second: the sum over every row of (1 + factor *
+// days / Stability)^-decay, with days from Reviewed on, read from table_memory_sums, which counts the
+// words by six hours (kSumBlock seconds) of their last answer and by band of stability (the nearest
+// whole multiple of 1/kBandsPerE of its natural logarithm): each word is taken at the middle of its
+// block and band, within 3 hours and 6 % of its own.
+inline constexpr std::int64_t kSumBlock = 21600;
+inline constexpr double kBandsPerE = 8;
+int StabilityBand(double stability);
 double SumRecall(CDatabase* db, std::int64_t at, double factor, double decay);
 
-// Recomputes every Due as Reviewed + max(1, round(Stability * daysPerStability)) days (after the parameters or the
-// retention changed); one transaction.
 // In transactions of a bounded number of words each.
 bool RescheduleMemory(CDatabase* db, double daysPerStability);
 
@@ -80,7 +86,6 @@ bool SaveMemoryModel(CDatabase* db, const MemoryModelRow& row);
 //  - SeedMemoryFromScores: every other word with a score of 1 or more, as if it were in box
 //    min(score, 7), reviewed now.
 // Due is Reviewed + max(1, round(Stability * daysPerStability)) days, as the interval is scheduled.
-bool InsertMemoryRows(CDatabase* db, const std::vector<MemoryRow>& rows);
 // States replayed from the log: each row is written where the word has none or an older one (its
 // Reviewed before the row's), in transactions of a few hundred rows, so that no other caller waits
 // long for the connection.

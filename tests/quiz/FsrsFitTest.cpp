@@ -9,7 +9,12 @@
 #include "store/AnswerTable.h"
 #include "store/MemoryTable.h"
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -157,6 +162,41 @@ TEST_F(FsrsFitterTest, HostileLogKeepsTheDefaultsAndAGoodOneFitsOnceADay)
     EXPECT_FALSE(fitter.FitIfDue(m_db, tomorrow + 3600));
     // The words answered got their states from the log with the new parameters.
     EXPECT_TRUE(WordMemory(m_db, 2));
+}
+
+// The fit off the calling thread: the log read through the reading connection, the parameters
+// written through the shared one, and the completion delivered on the context's thread.
+TEST_F(FsrsFitterTest, FitsOnAThreadOfItsOwn)
+{
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_TRUE(AddWord(QStringLiteral("w%1").arg(i), QStringLiteral("m%1").arg(i)));
+    fsrs::Parameters truth = fsrs::kDefaultParameters;
+    truth[0] = 0.8;
+    for (const ReminderAnswer& answer : SimulatedLog(truth, 20, 70, 5))
+        Log(answer.wordId, kStart + (answer.time - kStart) / 20, answer.right);
+    Flush();
+    const std::int64_t now = kStart + 40 * kDay;
+    ASSERT_TRUE(MemoryDraw().Prepare(m_db, now));
+
+    int argc = 1;
+    char name[] = "test_memory";
+    char* argv[] = { name, nullptr };
+    QCoreApplication app(argc, argv);
+    QObject context;
+    std::optional<bool> result;
+    const Qt::HANDLE caller = QThread::currentThreadId();
+    Qt::HANDLE calledOn = nullptr;
+    FsrsFitter fitter;
+    fitter.StartIfDue(m_db, now, &context, [&](bool fitted) {
+        result = fitted;
+        calledOn = QThread::currentThreadId();
+    });
+    while (!result)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(calledOn, caller);
+    EXPECT_FALSE(fitter.Running());
+    EXPECT_NE(ParseParameters(MemoryModel(m_db)->parameters), fsrs::kDefaultParameters);
 }
 
 } // namespace

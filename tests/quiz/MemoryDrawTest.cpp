@@ -214,17 +214,27 @@ TEST_F(MemoryDrawTest, Figures)
 {
     AddWords(4);
     const std::int64_t now = kMorning;
+    const std::int64_t endOfToday = kMidnight + kDay;
     Remember(1, 1, now - kDay); // recall 0.9 now, due now
     Remember(2, 10, now); // recall 1 now
     Remember(3, 2, now - 3 * kDay); // overdue
     // 4 never met: nothing.
-    const MemoryFigures figures = GatherMemoryFigures(m_db, now, kMidnight + kDay);
     const auto r = [](double days, double s) { return std::pow(1 + 0.9803464944 * days / s, -0.1542); };
-    EXPECT_NEAR(figures.recalledNow, 0.9 + 1 + r(3, 2), 1e-6);
-    EXPECT_NEAR(figures.recalledInAWeek, r(8, 1) + r(7, 10) + r(10, 2), 1e-6);
-    EXPECT_EQ(figures.dueToday, 2); // 1 (due at 08:00) and 3; 2 is due in ten days
+    // Words are counted by six hours of their last answer and by bands of stability: within 2 %.
+    const auto expectFigures = [&](double recalledNow, double inAWeek, std::int64_t due) {
+        const MemoryFigures figures = GatherMemoryFigures(m_db, now, endOfToday);
+        EXPECT_NEAR(figures.recalledNow, recalledNow, 0.02 * recalledNow);
+        EXPECT_NEAR(figures.recalledInAWeek, inAWeek, 0.02 * inAWeek);
+        EXPECT_EQ(figures.dueToday, due);
+    };
+    expectFigures(0.9 + 1 + r(3, 2), r(8, 1) + r(7, 10) + r(10, 2), 2); // 1 (due at 08:00) and 3
+    // An answer moves its word from one count to another: 1 now strong, answered an hour ago.
+    Remember(1, 40, now - 3600);
+    expectFigures(r(1.0 / 24, 40) + 1 + r(3, 2), r(7 + 1.0 / 24, 40) + r(7, 10) + r(10, 2), 1);
+    // Deleting words takes them out of every figure.
     ASSERT_TRUE(DeleteWords(m_db, std::vector<qint64> { 1, 3 }));
-    EXPECT_EQ(GatherMemoryFigures(m_db, now, kMidnight + kDay).dueToday, 0);
+    expectFigures(1, r(7, 10), 0);
+    EXPECT_EQ(RawScalar(m_db, "SELECT total(Words) FROM table_memory_sums"), "1.0");
 }
 
 } // namespace
