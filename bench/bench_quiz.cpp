@@ -177,14 +177,18 @@ int main(int argc, char** argv)
         { "every word new", "DELETE FROM table_memory; DELETE FROM table_memory_cursor;" },
         { "a third met, due over 4 months",
             "DELETE FROM table_memory_cursor; DELETE FROM table_memory;"
-            "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
+            "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
             "SELECT id, 1 + id % 50, 5, 1700000000 - ((id * 7919) % 5184000), "
-            "1700000000 + ((id * 7919) % 10368000) - 5184000, 1690000000, 0 FROM table_words WHERE id % 3 = 0;" },
+            "1700000000 + ((id * 7919) % 10368000) - 5184000, 1690000000, 0, CAST(round(ln(1 + id % 50) * 8) AS "
+            "INTEGER) "
+            "FROM table_words WHERE id % 3 = 0;" },
         { "every word met",
             "DELETE FROM table_memory_cursor; DELETE FROM table_memory;"
-            "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt) "
+            "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
             "SELECT id, 1 + id % 50, 5, 1700000000 - ((id * 7919) % 5184000), "
-            "1700000000 + ((id * 7919) % 10368000) - 5184000, 1690000000, 0 FROM table_words;" },
+            "1700000000 + ((id * 7919) % 10368000) - 5184000, 1690000000, 0, CAST(round(ln(1 + id % 50) * 8) AS "
+            "INTEGER) "
+            "FROM table_words;" },
     };
     // The mode has begun on this file: its starting states are given.
     Exec(db, "DELETE FROM table_progress; DELETE FROM table_progress_cursor;");
@@ -215,8 +219,17 @@ int main(int argc, char** argv)
             gathered = GatherMemoryFigures(db, kNow, kNow + 36000);
             figures.push_back(MillisecondsSince(start));
         }
-        std::printf("%-32s answer's update %.3f ms; figures %.1f ms (now %.0f, in a week %.0f, due today %lld)\n", "",
-            Median(updates), Median(figures), gathered.recalledNow, gathered.recalledInAWeek,
+        // The same sum word by word, for the error of the counts by block and band.
+        ResultTable exact;
+        QuerySql(db,
+            QStringLiteral("SELECT total(pow(1.0 + 0.9803464944 * max(0, %1 - Reviewed) / (86400.0 * Stability), "
+                           "-0.1542)) FROM table_memory")
+                .arg(kNow),
+            1, exact);
+        std::printf("%-32s answer's update %.3f ms; figures %.1f ms (now %.0f, word by word %s; in a week %.0f; due "
+                    "today %lld)\n",
+            "", Median(updates), Median(figures), gathered.recalledNow,
+            exact.isEmpty() ? "?" : qPrintable(exact.first().first()), gathered.recalledInAWeek,
             static_cast<long long>(gathered.dueToday));
     }
     CloseDatabase(db);

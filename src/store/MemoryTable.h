@@ -58,7 +58,7 @@ std::optional<qint64> NextNewMemoryWord(CDatabase* db);
 // days / Stability)^-decay, with days from Reviewed on, read from table_memory_sums, which counts the
 // words by six hours (kSumBlock seconds) of their last answer and by band of stability (the nearest
 // whole multiple of 1/kBandsPerE of its natural logarithm): each word is taken at the middle of its
-// block and band, within 3 hours and 6 % of its own.
+// block and band, within 3 hours and 7 % of its own.
 inline constexpr std::int64_t kSumBlock = 21600;
 inline constexpr double kBandsPerE = 8;
 int StabilityBand(double stability);
