@@ -8,8 +8,9 @@
 // seeds): the expected number of words recalled a week after the last day, the words recalled then
 // with a probability of 0.9 or more, and the reminders that found nothing to ask.
 //
-// Usage: bench_learning [quick] [--seeds N] [--jobs N] [--new N] [--retention R] [--repeat MINUTES]
-//                       [--horizon DAYS] [--no-fit] [--fit-after N]
+// Usage: bench_learning [quick] [--seeds N] [--jobs N] [--words N] and, for mode 2, [--new N] [--retention R]
+//                       [--repeat MINUTES] [--horizon DAYS] [--known-days DAYS] [--no-bonus] [--due-first]
+//                       [--idle-new] [--no-fit] [--fit-after N]
 //   quick: 120 and 1000 words, 30 days, 20 a day, 2 seeds.
 
 #include "support/WordBaseFixture.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv)
 {
     bool quick = false;
     int seeds = 3;
+    int onlyWords = 0;
     int jobs = 1;
     Settings settings;
     for (int i = 1; i < argc; ++i) {
@@ -182,6 +184,10 @@ int main(int argc, char** argv)
             quick = true;
         else if (arg == "--seeds")
             seeds = std::max(1, std::atoi(next()));
+        else if (arg == "--words")
+            onlyWords = std::atoi(next());
+        else if (arg == "--known-days")
+            settings.memory.knownDays = std::atoi(next());
         else if (arg == "--jobs")
             jobs = std::max(1, std::atoi(next()));
         else if (arg == "--new")
@@ -216,7 +222,8 @@ int main(int argc, char** argv)
         for (const int words : quick ? std::vector<int> { 120, 1000 } : std::vector<int> { 60, 120, 400, 1000 })
             for (const int days : quick ? std::vector<int> { 30 } : std::vector<int> { 30, 60 })
                 for (const int perDay : quick ? std::vector<int> { 20 } : std::vector<int> { 20, 40 })
-                    cells.push_back({ family, words, days, perDay });
+                    if (onlyWords == 0 || words == onlyWords)
+                        cells.push_back({ family, words, days, perDay });
     }
     const LearningMode modes[]
         = { LearningMode::ScoreThreshold, LearningMode::SpacedRepetition, LearningMode::ExpectedRecall };

@@ -162,7 +162,7 @@ std::optional<qint64> MemoryDraw::BestGain(const std::vector<MemoryRow>& rows, s
         if (row.rightAt > quick && row.rightAt <= now)
             continue;
         const double expected = recall::ExpectedGain(m_model, ToMemory(row), now, horizon, m_nChoices,
-            m_options.knownBonus ? std::clamp(m_options.retention, 0.5, 0.99) : 0);
+            m_options.knownBonus ? std::clamp(m_options.retention, 0.5, 0.99) : 0, m_options.knownDays);
         if (expected > bestGain) {
             bestGain = expected;
             best = row.wordId;

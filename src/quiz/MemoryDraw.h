@@ -22,8 +22,10 @@ struct MemoryOptions {
     int quickRepeatMinutes = 60;
     // The gain of asking a word is its expected recall this many days on.
     int horizonDays = 30;
-    // Whether a word known at the horizon (recall at or above the retention) counts once more.
+    // Whether progress toward being known counts as well: a word is known when its recall this many
+    // days on is the retention (0: at the horizon).
     bool knownBonus = true;
+    int knownDays = 0;
     // Whether due words come before new ones whatever their gain.
     bool dueFirst = false;
     // Whether a reminder that finds nothing due asks a new word beyond the allowance, when that

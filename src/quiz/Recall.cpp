@@ -41,8 +41,8 @@ fsrs::MemoryState AfterAnswer(const fsrs::Model& model, const Memory& memory, st
         recalled * recall.difficulty + (1 - recalled) * lapse.difficulty };
 }
 
-double ExpectedGain(
-    const fsrs::Model& model, const Memory& memory, std::int64_t now, std::int64_t horizon, int choices, double known)
+double ExpectedGain(const fsrs::Model& model, const Memory& memory, std::int64_t now, std::int64_t horizon, int choices,
+    double known, double knownDays)
 {
     const double days = std::max(0.0, Days(now, horizon));
     const double unasked = RecallAt(model, memory, horizon);
@@ -57,8 +57,9 @@ double ExpectedGain(
     // Progress toward being known at the horizon: stability from a first meeting's up to the one
     // whose recall at the horizon is the retention, on a logarithmic scale; known counts as 1.
     const double first = model.InitialStability(fsrs::Grade::Again);
+    const double at = knownDays > 0 ? knownDays : days;
     const double target
-        = std::max(first * 1.01, model.IntervalDays(1, known) > 0 ? days / model.IntervalDays(1, known) : days);
+        = std::max(first * 1.01, model.IntervalDays(1, known) > 0 ? at / model.IntervalDays(1, known) : at);
     const auto progress = [&](double stability) {
         return std::clamp(std::log(stability / first) / std::log(target / first), 0.0, 1.0);
     };

@@ -35,9 +35,10 @@ fsrs::MemoryState AfterAnswer(
     const fsrs::Model& model, const Memory& memory, std::int64_t now, bool right, int choices = kChoices);
 
 // The expected recall at the horizon if the word is asked now, less its recall then if it is not;
-// with known above 0, plus how much likelier the word is to be known then (recall at or above
-// known): a word known counts as a word more.
+// with known above 0, plus the expected progress toward being known: from a first meeting's
+// stability (0) up, on a logarithmic scale, to the stability whose recall knownDays on (0: at the
+// horizon) is known (1).
 double ExpectedGain(const fsrs::Model& model, const Memory& memory, std::int64_t now, std::int64_t horizon,
-    int choices = kChoices, double known = 0);
+    int choices = kChoices, double known = 0, double knownDays = 0);
 
 } // namespace recall
