@@ -158,6 +158,12 @@ Result Run(const Cell& cell, LearningMode mode, std::uint64_t seed, const Settin
         result.expected += p;
         result.sure += p >= 0.9 ? 1 : 0;
     }
+    if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
+        ResultTable rows;
+        QuerySql(db, QStringLiteral("SELECT count(*), sum(Due > Reviewed + 86400) FROM table_memory"), 2, rows);
+        std::fprintf(stderr, "%d words mode %d: memory rows %s\n", cell.words, static_cast<int>(mode),
+            rows.isEmpty() ? "?" : qPrintable(rows.first().join(u' ')));
+    }
     CloseDatabase(db);
     return result;
 }

@@ -59,11 +59,13 @@ bool CreateMemoryTables(CDatabase* db)
             "CREATE INDEX IF NOT EXISTS table_memory_due ON table_memory(Due);"
             "CREATE INDEX IF NOT EXISTS table_memory_introduced ON table_memory(Introduced);"
             // The words by six hours of their last answer and band of stability, kept by triggers: the
-            // expected recall of a million words is read from a few thousand rows.
+            // expected recall of a million words is read from a few thousand rows. No statement of
+            // theirs may meet a conflict: an upsert on table_memory would resolve it as its own and fail.
             "CREATE TABLE IF NOT EXISTS table_memory_sums(Block INTEGER NOT NULL,Band INTEGER NOT NULL,"
             "Words INTEGER NOT NULL,PRIMARY KEY(Block,Band)) WITHOUT ROWID;"
             "CREATE TRIGGER IF NOT EXISTS table_memory_sums_added AFTER INSERT ON table_memory BEGIN "
-            "INSERT OR IGNORE INTO table_memory_sums(Block,Band,Words) VALUES(NEW.Reviewed / 21600, NEW.Band, 0); "
+            "INSERT INTO table_memory_sums(Block,Band,Words) SELECT NEW.Reviewed / 21600, NEW.Band, 0 WHERE NOT EXISTS "
+            "(SELECT 1 FROM table_memory_sums WHERE Block = NEW.Reviewed / 21600 AND Band = NEW.Band); "
             "UPDATE table_memory_sums SET Words = Words + 1 WHERE Block = NEW.Reviewed / 21600 AND Band = NEW.Band; "
             "END;"
             "CREATE TRIGGER IF NOT EXISTS table_memory_sums_removed AFTER DELETE ON table_memory BEGIN "
@@ -74,7 +76,8 @@ bool CreateMemoryTables(CDatabase* db)
             "BEGIN "
             "UPDATE table_memory_sums SET Words = Words - 1 WHERE Block = OLD.Reviewed / 21600 AND Band = OLD.Band; "
             "DELETE FROM table_memory_sums WHERE Block = OLD.Reviewed / 21600 AND Band = OLD.Band AND Words <= 0; "
-            "INSERT OR IGNORE INTO table_memory_sums(Block,Band,Words) VALUES(NEW.Reviewed / 21600, NEW.Band, 0); "
+            "INSERT INTO table_memory_sums(Block,Band,Words) SELECT NEW.Reviewed / 21600, NEW.Band, 0 WHERE NOT EXISTS "
+            "(SELECT 1 FROM table_memory_sums WHERE Block = NEW.Reviewed / 21600 AND Band = NEW.Band); "
             "UPDATE table_memory_sums SET Words = Words + 1 WHERE Block = NEW.Reviewed / 21600 AND Band = NEW.Band; "
             "END;"
             "CREATE TRIGGER IF NOT EXISTS table_memory_word_deleted AFTER DELETE ON table_words BEGIN "

@@ -136,6 +136,9 @@ TEST_F(MemoryDrawTest, AnswersMoveTheMemoryAndDeletingTheWordRemovesIt)
 {
     AddWords(3);
     UseMode();
+    // Word 2's memory counts in the same six hours and band as word 1's will, before and after.
+    Remember(2, 0.212, kMorning);
+    Remember(3, 3, kMorning + kDay);
     ASSERT_EQ(Ask(kMorning, true), 1);
     const std::optional<MemoryRow> first = WordMemory(m_db, 1);
     ASSERT_TRUE(first);
@@ -147,10 +150,18 @@ TEST_F(MemoryDrawTest, AnswersMoveTheMemoryAndDeletingTheWordRemovesIt)
     EXPECT_EQ(first->due, kMorning + kDay);
     EXPECT_EQ(first->rightAt, kMorning);
     EXPECT_EQ(RawScalar(m_db, "SELECT CountRight FROM table_words WHERE id = 1"), "1");
-
+    // A later write moves word 1 into the count of word 3's six hours and band.
+    Remember(1, 3, kMorning + kDay);
+    const std::optional<MemoryRow> second = WordMemory(m_db, 1);
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(second->stability, 3);
+    EXPECT_EQ(
+        RawScalar(m_db, "SELECT group_concat(Words) FROM (SELECT Words FROM table_memory_sums ORDER BY Block)"), "1,2");
     ASSERT_TRUE(DeleteWords(m_db, std::vector<qint64> { 1 }));
     EXPECT_EQ(WordMemory(m_db, 1), std::nullopt);
-    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_memory"), "0");
+    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_memory"), "2");
+    EXPECT_EQ(
+        RawScalar(m_db, "SELECT group_concat(Words) FROM (SELECT Words FROM table_memory_sums ORDER BY Block)"), "1,1");
 }
 
 // The starting states when the mode begins on a file used in the other modes: the log first, then
