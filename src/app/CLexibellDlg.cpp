@@ -106,6 +106,8 @@ public:
         memory.newPerDay = settings.Number(settings::kNewWordsPerDay);
         memory.retention = settings.Number(settings::kDesiredRetention) / 100.0;
         m_dlg.m_quiz.SetMemoryOptions(memory);
+        if (m_dlg.m_quiz.Mode() == LearningMode::ExpectedRecall)
+            m_dlg.m_fitter.StartIfDue(m_dlg.m_db, lexrand::Now(), &m_dlg);
         m_dlg.m_quiz.SetDirection(static_cast<QuizDirection>(m_dlg.m_nDirection));
         return m_dlg.AskQuestion(m_dlg.m_db, IDC_QUESTION, m_dlg.m_nNotShow);
     }
@@ -207,6 +209,7 @@ CLexibellDlg::~CLexibellDlg()
             editor->StopWork();
     }
     qDeleteAll(windows);
+    m_fitter.Wait();
     if (m_bOwnsDb && m_db)
         CloseDatabase(m_db);
     m_db = nullptr;

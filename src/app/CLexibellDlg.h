@@ -2,6 +2,7 @@
 
 #include "platform/Dialog.h"
 #include "quiz/AnswerLog.h"
+#include "quiz/FsrsFit.h"
 #include "quiz/Quiz.h"
 #include "settings/Settings.h"
 #include "stats/StatisticsDlg.h"
@@ -90,6 +91,8 @@ public:
     // The question asked here, its answer and its verdict (m_result, m_nRightIndex, m_strWordId,
     // m_bAnswered).
     Quiz m_quiz;
+    // Fits the memory model of learning mode 2 to the answer log, on a thread of its own.
+    FsrsFitter m_fitter;
 
 protected:
     // A window that asks questions of its own accord: no schedule, no timer host, no tray.

@@ -160,6 +160,11 @@ FitResult FitParameters(const std::vector<ReminderAnswer>& answers, const fsrs::
 
 FsrsFitter::~FsrsFitter()
 {
+    Wait();
+}
+
+void FsrsFitter::Wait()
+{
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -181,16 +186,13 @@ bool FsrsFitter::FitIfDue(CDatabase* db, std::int64_t now, int threshold, double
     const fsrs::Parameters start = ParseParameters(stored->parameters).value_or(fsrs::kDefaultParameters);
     const FitResult fit = FitParameters(answers, start, threshold);
     // An attempt counts for the day, fitted or not: the log is read at most once a day.
-    stored->fittedAt = now;
     if (!fit.fitted) {
-        SaveMemoryModel(db, *stored);
+        SaveMemoryFit(db, now, {}, 0);
         return false;
     }
-    stored->parameters = ParametersText(fit.parameters);
-    stored->answers = fit.answers;
     if (stored->retention > 0)
         retention = stored->retention;
-    if (!SaveMemoryModel(db, *stored))
+    if (!SaveMemoryFit(db, now, ParametersText(fit.parameters), fit.answers))
         return false;
     const fsrs::Model model(fit.parameters);
     RescheduleMemory(db, model.IntervalDays(1, retention));

@@ -72,6 +72,8 @@ public:
     void StartIfDue(CDatabase* db, std::int64_t now, QObject* context, std::function<void(bool)> done = {},
         int threshold = kFitThreshold, double retention = 0.9);
     bool Running() const { return m_running; }
+    // Waits for a fit still running (before the word file closes).
+    void Wait();
 
 private:
     std::function<std::int64_t(std::int64_t)> m_dayStart;

@@ -263,6 +263,16 @@ bool SaveMemoryModel(CDatabase* db, const MemoryModelRow& row)
         { row.parameters, Number(row.fittedAt), Number(row.answers), Real(row.retention), Number(row.seeded ? 1 : 0) });
 }
 
+bool SaveMemoryFit(CDatabase* db, std::int64_t fittedAt, const QString& parameters, std::int64_t answers)
+{
+    if (parameters.isEmpty())
+        return ExecSql(
+            db, QStringLiteral("UPDATE table_memory_model SET FittedAt = ? WHERE id = 1"), { Number(fittedAt) });
+    return ExecSql(db,
+        QStringLiteral("UPDATE table_memory_model SET FittedAt = ?, Parameters = ?, Answers = ? WHERE id = 1"),
+        { Number(fittedAt), parameters, Number(answers) });
+}
+
 namespace {
 
 // CASE <box> WHEN 1 THEN ? ... END, with the values of boxes 1 to 8 bound in order.

@@ -76,6 +76,9 @@ struct MemoryModelRow {
 };
 std::optional<MemoryModelRow> MemoryModel(CDatabase* db);
 bool SaveMemoryModel(CDatabase* db, const MemoryModelRow& row);
+// The fit's part of the row alone (the draw may write the rest meanwhile): when it ran, and what it
+// gave, if anything (parameters empty: nothing).
+bool SaveMemoryFit(CDatabase* db, std::int64_t fittedAt, const QString& parameters, std::int64_t answers);
 
 // Starting states in bulk, each in one statement, for words that have no row yet. Their
 // Introduced second is their Reviewed one, so that they do not count as new words of today.
