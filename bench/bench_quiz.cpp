@@ -12,6 +12,8 @@
 #include "support/WordBaseFixture.h"
 
 #include "quiz/Boxes.h"
+#include "quiz/MemoryDraw.h"
+#include "quiz/MemoryFigures.h"
 #include "quiz/QuestionDraw.h"
 #include "quiz/SpacedDraw.h"
 #include "store/ProgressTable.h"
@@ -166,6 +168,69 @@ int main(int argc, char** argv)
         std::printf("BoxCounts: %.1f ms, processor %.1f ms (new %lld, learned %lld)\n", Median(times),
             (ProcessorMilliseconds() - processorStart) / 3, static_cast<long long>(counts.words[0]),
             static_cast<long long>(counts.learned));
+    }
+
+    // Learning mode 2 (expected recall): its draw in three states of the memory, an answer's
+    // update, and the statistics' figures.
+    std::printf("\nexpected recall (mode 2), medians (slowest) in ms\n");
+    const State memoryStates[] = {
+        { "every word new", "DELETE FROM table_memory; DELETE FROM table_memory_cursor;" },
+        { "a third met, due over 4 months",
+            "DELETE FROM table_memory_cursor; DELETE FROM table_memory;"
+            "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+            "SELECT id, 1 + id % 50, 5, 1700000000 - ((id * 7919) % 5184000), "
+            "1700000000 + ((id * 7919) % 10368000) - 5184000, 1690000000, 0, CAST(round(ln(1 + id % 50) * 8) AS "
+            "INTEGER) "
+            "FROM table_words WHERE id % 3 = 0;" },
+        { "every word met",
+            "DELETE FROM table_memory_cursor; DELETE FROM table_memory;"
+            "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+            "SELECT id, 1 + id % 50, 5, 1700000000 - ((id * 7919) % 5184000), "
+            "1700000000 + ((id * 7919) % 10368000) - 5184000, 1690000000, 0, CAST(round(ln(1 + id % 50) * 8) AS "
+            "INTEGER) "
+            "FROM table_words;" },
+    };
+    // The mode has begun on this file: its starting states are given.
+    Exec(db, "DELETE FROM table_progress; DELETE FROM table_progress_cursor;");
+    {
+        MemoryDraw first;
+        const auto start = Clock::now();
+        first.Prepare(db, kNow);
+        std::printf("starting states from the file (no log, no boxes): %.1f ms\n", MillisecondsSince(start));
+    }
+    for (const State& state : memoryStates) {
+        Exec(db, state.setUp);
+        CheckpointDatabase(db);
+        bool asked = false;
+        MemoryDraw draw(MemoryOptions {}, 1);
+        const Figures f = TimeDraws(draw, db, 5, draws, &asked);
+        std::printf("%-32s %8.3f (%8.3f) processor %.3f%s\n", state.name, f.median, f.slowest, f.processor,
+            asked ? "" : "  [nothing asked]");
+        std::vector<double> updates;
+        for (int i = 0; i < draws; ++i) {
+            const auto start = Clock::now();
+            draw.RecordAnswer(db, 1 + (i * 7919) % words, i % 3 != 0, kNow + i);
+            updates.push_back(MillisecondsSince(start));
+        }
+        std::vector<double> figures;
+        MemoryFigures gathered;
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            gathered = GatherMemoryFigures(db, kNow, kNow + 36000);
+            figures.push_back(MillisecondsSince(start));
+        }
+        // The same sum word by word, for the error of the counts by block and band.
+        ResultTable exact;
+        QuerySql(db,
+            QStringLiteral("SELECT total(pow(1.0 + 0.9803464944 * max(0, %1 - Reviewed) / (86400.0 * Stability), "
+                           "-0.1542)) FROM table_memory")
+                .arg(kNow),
+            1, exact);
+        std::printf("%-32s answer's update %.3f ms; figures %.1f ms (now %.0f, word by word %s; in a week %.0f; due "
+                    "today %lld)\n",
+            "", Median(updates), Median(figures), gathered.recalledNow,
+            exact.isEmpty() ? "?" : qPrintable(exact.first().first()), gathered.recalledInAWeek,
+            static_cast<long long>(gathered.dueToday));
     }
     CloseDatabase(db);
     return 0;

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev libgl-dev libsqlite3-dev libzip-dev libzstd-dev libxcb1-dev
+    qt6-base-dev libgl-dev libsqlite3-dev libzip-dev libzstd-dev libxcb1-dev libnlopt-dev
     qt6-speech-dev qt6-declarative-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdg-utils fonts-dejavu-core dbus-daemon

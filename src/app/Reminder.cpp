@@ -2,6 +2,7 @@
 
 #include "settings/SettingsStore.h"
 #include "store/Database.h"
+#include "store/Random.h"
 #include "store/WordBase.h"
 
 #include <utility>
@@ -22,6 +23,8 @@ Reminder::Reminder(SettingsStore& settings, platform::TimerHost& timers, Reminde
 
 Reminder::~Reminder()
 {
+    // A fit still reading the answer log ends before the word file closes.
+    m_fitter.Wait();
     if (m_bOwnsDb && m_db)
         CloseDatabase(m_db);
     m_db = nullptr;
@@ -115,6 +118,13 @@ bool Reminder::PutUpQuestion()
 {
     // The settings as the record holds them now: a change applies from the next question on.
     m_quiz.SetLearningMode(static_cast<LearningMode>(m_record.m_nLearningMode));
+    MemoryOptions memory;
+    memory.newPerDay = m_settings.Number(settings::kNewWordsPerDay);
+    memory.retention = m_settings.Number(settings::kDesiredRetention) / 100.0;
+    m_quiz.SetMemoryOptions(memory);
+    // The memory model is fitted to this learner's answers at most once a day, off this thread.
+    if (m_quiz.Mode() == LearningMode::ExpectedRecall)
+        m_fitter.StartIfDue(m_db, lexrand::Now(), this);
     m_quiz.SetDirection(static_cast<QuizDirection>(m_record.m_nDirection));
     const DrawOutcome outcome = m_quiz.SelectQuestion(m_db, m_record.m_nNotShow);
     emit questionDrawn(outcome);

@@ -4,6 +4,7 @@
 #include "ReminderSchedule.h"
 #include "ReminderView.h"
 #include "quiz/AnswerLog.h"
+#include "quiz/FsrsFit.h"
 #include "quiz/Quiz.h"
 #include "settings/Settings.h"
 #include "store/WordBase.h"
@@ -110,6 +111,8 @@ private:
     AnswerLog m_log;
     ReminderGate m_gate;
     ReminderSchedule m_schedule;
+    // Fits the memory model of the learning mode by expected recall to the answer log.
+    FsrsFitter m_fitter;
     bool m_bOwnsDb = false;
     bool m_bStarted = false;
     bool m_bAskWhenStarted = false;

@@ -46,8 +46,17 @@ void Quiz::SetLearningMode(LearningMode mode)
     m_mode = mode;
     if (mode == LearningMode::SpacedRepetition)
         m_pDraw = std::make_unique<SpacedDraw>();
+    else if (mode == LearningMode::ExpectedRecall)
+        m_pDraw = std::make_unique<MemoryDraw>(m_memoryOptions);
     else
         m_pDraw = std::make_unique<RandomDraw>();
+}
+
+void Quiz::SetMemoryOptions(const MemoryOptions& options)
+{
+    m_memoryOptions = options;
+    if (auto* draw = dynamic_cast<MemoryDraw*>(m_pDraw.get()))
+        draw->SetOptions(options);
 }
 
 void Quiz::SetDirection(QuizDirection direction, Coin coin)

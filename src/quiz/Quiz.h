@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoryDraw.h"
 #include "QuestionDraw.h"
 #include "store/Database.h"
 
@@ -17,9 +18,10 @@
 // the trainer's practice, which scores nothing.
 enum class QuizPurpose { Reminder, Practice };
 
-// How the reminder chooses its words: at random among those below the score threshold, or by
-// spaced repetition (SpacedDraw). The values are those of the LearningMode setting.
-enum class LearningMode { ScoreThreshold = 0, SpacedRepetition = 1 };
+// How the reminder chooses its words: at random among those below the score threshold, by
+// spaced repetition (SpacedDraw), or by each word's expected recall (MemoryDraw). The values are
+// those of the LearningMode setting.
+enum class LearningMode { ScoreThreshold = 0, SpacedRepetition = 1, ExpectedRecall = 2 };
 
 // Which way a question goes: the word asked and meanings to choose from, the other way round, or
 // either at random for each question. The values are those of the Direction setting.
@@ -119,6 +121,8 @@ public:
     // whatever it keeps) while the mode does not change.
     void SetLearningMode(LearningMode mode);
     LearningMode Mode() const { return m_mode; }
+    // How the expected-recall mode chooses (new words a day, retention), from the next question on.
+    void SetMemoryOptions(const MemoryOptions& options);
     // The way the next questions go; coin: empty for a random one of the quiz's own.
     void SetDirection(QuizDirection direction, Coin coin = {});
     QuizDirection Direction() const { return m_direction; }
@@ -146,6 +150,7 @@ private:
     // Shared with the answers' changes, which may run after the draw has been replaced.
     std::shared_ptr<QuestionDraw> m_pDraw;
     LearningMode m_mode = LearningMode::ScoreThreshold;
+    MemoryOptions m_memoryOptions;
     QuizDirection m_direction = QuizDirection::WordToMeaning;
     Coin m_coin;
     Clock m_clock;

@@ -20,7 +20,8 @@ QComboBox* AddChoice(
     auto* combo = new QComboBox(&group);
     for (const QString& item : items)
         combo->addItem(item);
-    combo->setCurrentIndex(SettingsService().Number(setting));
+    // A value the list has no item for (yet) shows as the nearest item.
+    combo->setCurrentIndex(std::clamp(SettingsService().Number(setting), 0, combo->count() - 1));
     group.Form()->addRow(label, combo);
     group.Bind(setting, [combo] { return QString::number(combo->currentIndex()); });
     return combo;

@@ -78,8 +78,11 @@ inline constexpr std::array<const char*, 5> kTAutoCloseChoices { "10", "15", "30
 // Score threshold of the reminder's questions: below 1 every word is asked.
 inline constexpr NumberSetting kNotShow { { kProperties, "NotShow" }, 0 };
 // How the reminder chooses its words: 0 at random below the score threshold, 1 by spaced
-// repetition. Missing: 0.
-inline constexpr NumberSetting kLearningMode { { kProperties, "LearningMode" }, 0, 0, 1 };
+// repetition, 2 by each word's expected recall. Missing: 0.
+inline constexpr NumberSetting kLearningMode { { kProperties, "LearningMode" }, 0, 0, 2 };
+// Learning mode 2: new words a day at most, and the recall (in percent) at which a word is due.
+inline constexpr NumberSetting kNewWordsPerDay { { kProperties, "NewWordsPerDay" }, 15, 1, 500 };
+inline constexpr NumberSetting kDesiredRetention { { kProperties, "DesiredRetention" }, 90, 70, 97 };
 // Which way the reminder and the trainer ask: 0 a word and its meaning among meanings, 1 a
 // meaning and its word among words, 2 either way at random. Missing: 0.
 inline constexpr NumberSetting kDirection { { kProperties, "Direction" }, 0, 0, 2 };

@@ -3,6 +3,7 @@
 #include "AnswerTable.h"
 #include "ChangeQueue.h"
 #include "ListTable.h"
+#include "MemoryTable.h"
 #include "ProgressTable.h"
 #include "WordLike.h"
 
@@ -28,5 +29,7 @@ bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<v
     SubmitChange(db, std::nullopt, [firstList](CDatabase* d) {
         return CreateListTables(d, firstList.name, firstList.wordLocale);
     });
+    // The memory model's state of each word, for the learning mode that picks words by expected recall.
+    SubmitChange(db, std::nullopt, &CreateMemoryTables);
     return db != nullptr;
 }

@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, LearningSettings,
     testing::Values(LearningCase { "missing", "", 0, 0 },
         LearningCase { "spaced_meaning_to_word", "LearningMode=1\nDirection=1\n", 1, 1 },
         LearningCase { "both_ways", "Direction=2\n", 0, 2 },
-        LearningCase { "held_in_range", "LearningMode=7\nDirection=-1\n", 1, 0 },
+        LearningCase { "held_in_range", "LearningMode=7\nDirection=-1\n", 2, 0 },
         LearningCase { "not_numbers", "LearningMode=spaced\nDirection=\n", 0, 0 }),
     [](const testing::TestParamInfo<LearningCase>& param) { return std::string(param.param.name); });
 

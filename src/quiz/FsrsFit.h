@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Fsrs.h"
+#include "store/MemoryTable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class CDatabase;
+class QObject;
+
+// The memory model fitted to this learner's answer log: maximum likelihood of the reminder's answers
+// under the model, each answer right with probability R + (1 - R) / 3 (a word not recalled is
+// guessed among three buttons), the state moving by the multiple-choice rule (recall::AfterAnswer);
+// regularised toward the published defaults by a Gaussian prior on the logarithm of each fitted
+// parameter. The optimiser is NLopt's BOBYQA within the model's bounds.
+
+// Fitted only once the log holds this many answers that the model could have predicted (every
+// answer of a word after its first). Fitted on fewer, the parameters predicted held-out answers of
+// simulated learners no better than the defaults (bench/bench_calibration).
+inline constexpr int kFitThreshold = 1000;
+// The latest answers read, at most.
+inline constexpr int kFitAnswers = 100000;
+// Of each word, its first answers up to this many: a word answered without end (a damaged log) can
+// not outweigh the others.
+inline constexpr int kFitAnswersPerWord = 200;
+// The prior's width on the logarithm of each fitted parameter.
+inline constexpr double kPriorWidth = 0.5;
+
+struct FitResult {
+    bool fitted = false;
+    fsrs::Parameters parameters = fsrs::kDefaultParameters;
+    int answers = 0; // predicted answers
+    double logLossBefore = 0; // mean per predicted answer, with the starting parameters
+    double logLossAfter = 0;
+    int evaluations = 0;
+};
+
+// answers: grouped by word, each word's in time order (as ReminderAnswers gives them). Gives the
+// starting parameters back, not fitted, below the threshold or when anything is amiss.
+FitResult FitParameters(const std::vector<ReminderAnswer>& answers,
+    const fsrs::Parameters& start = fsrs::kDefaultParameters, int threshold = kFitThreshold);
+
+// What the model predicts for every answer of a word after its first: P(right) and whether it was.
+struct Prediction {
+    double right;
+    bool wasRight;
+};
+std::vector<Prediction> Predict(const fsrs::Parameters& w, const std::vector<ReminderAnswer>& answers);
+
+// Runs the fit on a word file: at most once a local day, once the log holds enough answers; writes
+// the parameters, replays the logged words' states with them and reschedules every word, in short
+// transactions. The fit keeps the parameters it had, and says nothing, on a log it cannot use.
+class FsrsFitter {
+public:
+    FsrsFitter() = default;
+    ~FsrsFitter(); // waits for a fit still running
+    FsrsFitter(const FsrsFitter&) = delete;
+    FsrsFitter& operator=(const FsrsFitter&) = delete;
+
+    // The start of the local day that holds the second; empty for the system's time zone.
+    void SetDayStart(std::function<std::int64_t(std::int64_t)> dayStart) { m_dayStart = std::move(dayStart); }
+    // On the calling thread; true when it fitted.
+    bool FitIfDue(CDatabase* db, std::int64_t now, int threshold = kFitThreshold, double retention = 0.9);
+    // On a thread of its own, so that no reminder waits for it: the store's calls may come from any
+    // thread, and reads go through its reading connection. done (if any) runs afterwards on the
+    // thread of context, which must outlive the fitter or be deleted with it. Does nothing while a
+    // fit runs.
+    void StartIfDue(CDatabase* db, std::int64_t now, QObject* context, std::function<void(bool)> done = {},
+        int threshold = kFitThreshold, double retention = 0.9);
+    bool Running() const { return m_running; }
+    // Waits for a fit still running (before the word file closes).
+    void Wait();
+
+private:
+    std::function<std::int64_t(std::int64_t)> m_dayStart;
+    std::thread m_thread;
+    std::atomic<bool> m_running { false };
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Fsrs.h"
+#include "QuestionDraw.h"
+#include "Recall.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+struct MemoryRow;
+
+// How the learning mode that asks by expected recall chooses; the settings give the first two.
+struct MemoryOptions {
+    // New words a day at most (local days).
+    int newPerDay = 15;
+    // A word is due when the model expects its recall to have fallen to this.
+    double retention = 0.9;
+    // A word answered right is not asked again for this long, whatever the model says.
+    int quickRepeatMinutes = 60;
+    // The gain of asking a word is its expected recall this many days on.
+    int horizonDays = 30;
+    // Whether progress toward being known counts as well: a word is known when its recall this many
+    // days on is the retention (0: at the horizon).
+    bool knownBonus = true;
+    int knownDays = 0;
+    // Whether due words come before new ones whatever their gain.
+    bool dueFirst = false;
+    // Whether a reminder that finds nothing due asks a new word beyond the allowance, when that
+    // gains more than asking a word early.
+    bool newWhenIdle = false;
+    // The start of the local day that holds the second; empty for the system's time zone.
+    std::function<std::int64_t(std::int64_t)> dayStart;
+};
+
+// The draw of learning mode 2: each word's memory is the model's (store/MemoryTable.h), and the
+// reminder asks, in this order:
+//  1. of the words due (expected recall at or below the retention), the one whose answer now adds
+//     the most expected recall at the horizon; none answered right within the quick-repeat time;
+//  2. else a new word (the lowest id without a memory), while today's allowance lasts;
+//  3. else, of the words due soonest, the one with the best expected gain, so that a reminder is
+//     never wasted while there is a word to ask; none answered right within the quick-repeat time.
+// The wrong candidates are two other words at random; the asked word's position follows the
+// program's generator seeded with the second, as in the other draws. Each step is a look-up in an
+// index, so a draw costs the same at any size of vocabulary. Without the memory tables (a file that
+// cannot be written) it asks as RandomDraw does.
+//
+// The first draw on a file gives every word with a history its starting state (StartingStates).
+// The model's parameters are read from the file before each draw, so a fit takes effect at the
+// next question.
+class MemoryDraw final : public QuestionDraw {
+public:
+    explicit MemoryDraw(MemoryOptions options = {}, std::uint64_t seed = std::random_device {}());
+
+    void SetOptions(MemoryOptions options);
+    const MemoryOptions& Options() const { return m_options; }
+
+    bool Draw(CDatabase* db, const DrawRequest& request, ResultTable& rows, int& rightIndex) override;
+    // Moves the word's memory by the multiple-choice rule (recall::AfterAnswer) and schedules it.
+    void RecordAnswer(CDatabase* db, qint64 wordId, bool right, std::int64_t now) override;
+
+    // The word the draw would ask at that second, if any.
+    std::optional<qint64> AskedWord(CDatabase* db, std::int64_t now);
+    // The model as the file's parameters make it, after Prepare.
+    const fsrs::Model& Model() const { return m_model; }
+    // Reads the parameters, gives the starting states on first use, and reschedules every word
+    // when the retention or the parameters changed since their due seconds were computed.
+    bool Prepare(CDatabase* db, std::int64_t now);
+
+private:
+    std::optional<qint64> BestGain(const std::vector<MemoryRow>& rows, std::int64_t now, double* gain = nullptr) const;
+    std::vector<qint64> WrongWords(CDatabase* db, qint64 asked, size_t count);
+    std::int64_t DayStart(std::int64_t now) const;
+
+    MemoryOptions m_options;
+    fsrs::Model m_model;
+    QString m_parameters; // as the file holds them, to tell a change
+    bool m_bCaughtUp = false; // answers given in another mode since are replayed once
+    std::mt19937_64 m_random;
+    int m_nChoices = recall::kChoices;
+};
+
+// The starting states of the words of a file whose memory is still empty, by this rule, each only
+// where the one before gave none:
+//  1. a word with reminder answers in the log: its answers replayed through the model, by the
+//     multiple-choice rule;
+//  2. a word in a box (spaced repetition, or a grade a KVTML import gave): stability as long as its
+//     box's interval (the learned box twice the last), difficulty that of a first recall (a lapse
+//     in box 1), last answered its interval before its due second;
+//  3. a word with a score of 1 or more: as if in box min(score, 7), last answered now (nothing says
+//     when it was).
+// Every other word stays new.
+bool StartingStates(CDatabase* db, const fsrs::Model& model, double retention, std::int64_t now);
+
+// Step 1 alone: every word with reminder answers in the log (the latest answers, as many as the fit
+// reads) gets the state its answers give, where its row is older than its last answer.
+bool ReplayLog(CDatabase* db, const fsrs::Model& model, double retention, std::int64_t now);
+
+// The memory of a word as the file holds it, and its due second for the retention.
+recall::Memory ToMemory(const MemoryRow& row);
+std::int64_t DueSecond(
+    const fsrs::Model& model, const fsrs::MemoryState& state, std::int64_t reviewed, double retention);
+
+// Parameters as text (21 numbers) and back; nullopt for text that is not 21 finite numbers.
+QString ParametersText(const fsrs::Parameters& w);
+std::optional<fsrs::Parameters> ParseParameters(const QString& text);

@@ -1,0 +1,251 @@
+// The draw of learning mode 2 on a word file, with the quiz's clock: the choice rule (due words
+// against new ones, the daily allowance, no quick repeat), answers moving the memory, the starting
+// states when the mode begins, and the memory going with its word.
+
+#include "store/StoreTestSupport.h"
+
+#include "quiz/MemoryDraw.h"
+#include "quiz/MemoryFigures.h"
+#include "quiz/Quiz.h"
+#include "store/AnswerTable.h"
+#include "store/MemoryTable.h"
+#include "store/ProgressTable.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kMidnight = 1700006400; // 15 November 2023, 00:00 UTC
+constexpr std::int64_t kMorning = kMidnight + 8 * 3600;
+
+std::int64_t UtcDayStart(std::int64_t t)
+{
+    return t - t % kDay;
+}
+
+class MemoryDrawTest : public WordBaseTest {
+protected:
+    void SetUp() override
+    {
+        WordBaseTest::SetUp();
+        m_options.dayStart = &UtcDayStart;
+    }
+    void AddWords(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString n = QString::number(++m_nWords);
+            ASSERT_TRUE(AddWord(QStringLiteral("w") + n, QStringLiteral("m") + n));
+        }
+    }
+    // A word's memory as if answered at reviewed (right at rightAt, 0 for a wrong last answer).
+    void Remember(qint64 id, double stability, std::int64_t reviewed, std::int64_t rightAt = 0)
+    {
+        const fsrs::Model model;
+        ASSERT_TRUE(SaveWordMemory(m_db,
+            { id, stability, 5, reviewed, DueSecond(model, { stability, 5 }, reviewed, 0.9), rightAt }, reviewed));
+    }
+
+    // One reminder at the second: the asked word's id (none when nothing is asked), answered right
+    // or wrong through the quiz.
+    std::optional<qint64> Ask(std::int64_t at, bool right = true)
+    {
+        m_clock = at;
+        if (m_quiz.SelectQuestion(m_db, 5) != DrawOutcome::Asked)
+            return std::nullopt;
+        const int index = right ? m_quiz.m_nRightIndex : (m_quiz.m_nRightIndex + 1) % int(m_quiz.m_result.size());
+        m_quiz.Answer(m_db, index);
+        m_quiz.ResetQuiz();
+        return m_quiz.m_strWordId.toLongLong();
+    }
+    void UseMode()
+    {
+        m_quiz.SetMemoryOptions(m_options);
+        m_quiz.SetLearningMode(LearningMode::ExpectedRecall);
+    }
+
+    int m_nWords = 0;
+    MemoryOptions m_options;
+    std::int64_t m_clock = kMorning;
+    Quiz m_quiz { QuizPurpose::Reminder, nullptr, [this] { return m_clock; } };
+};
+
+// A reminder's choice through a day and the next: new words first while today's allowance lasts
+// (a first meeting gains more than a review), in the order they were added; then the word with the
+// best expected gain; never a word answered right within the hour; the allowance anew the next day.
+TEST_F(MemoryDrawTest, ChoiceThroughTwoDays)
+{
+    AddWords(5);
+    m_options.newPerDay = 2;
+    UseMode();
+    struct Step {
+        std::int64_t at;
+        bool right;
+        std::optional<qint64> asked;
+    };
+    const Step steps[] = {
+        { kMorning, true, 1 }, // new, in id order
+        { kMorning + 20 * 60, false, 2 }, // new; answered wrong
+        { kMorning + 40 * 60, true, 2 }, // the allowance is used up: 1 was right 40 minutes ago, 2 was wrong
+        { kMorning + 50 * 60, true, std::nullopt }, // both answered right within the hour: nothing to ask
+        { kMorning + 61 * 60, true, 1 }, // 1's hour is over, 2's is not
+        { kMidnight + kDay + 8 * 3600, true, 3 }, // a new day: new words again
+        { kMidnight + kDay + 8 * 3600 + 60, true, 4 },
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(Ask(step.at, step.right), step.asked) << "at " << (step.at - kMidnight) / 60 << " min";
+    // The trainer's own draw: nothing it answers moves the memory.
+    Quiz trainer(QuizPurpose::Practice, nullptr, [] { return kMorning + 2 * kDay; });
+    const std::optional<MemoryRow> before = WordMemory(m_db, 1);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(trainer.SelectQuestion(m_db, -1), DrawOutcome::Asked);
+        trainer.Answer(m_db, trainer.m_nRightIndex);
+        trainer.ResetQuiz();
+    }
+    EXPECT_EQ(WordMemory(m_db, 1), before);
+    EXPECT_EQ(WordMemory(m_db, 5), std::nullopt);
+}
+
+// With no allowance left, a due word is asked, the one with the best gain; a word not yet due is
+// asked early only when nothing is due, and never within the hour after a right answer.
+TEST_F(MemoryDrawTest, DueAgainstNewAndNoQuickRepeat)
+{
+    AddWords(4);
+    const std::int64_t now = kMorning + 10 * kDay;
+    Remember(1, 2, now - 30 * kDay); // long overdue: recall fell from 0.9 to about 0.6
+    Remember(2, 30, now - 5 * kDay); // strong, not due
+    Remember(3, 0.5, now - 5 * 60, now - 5 * 60); // weak, due, but answered right five minutes ago
+    m_options.newPerDay = 0; // no new word (4) today
+    UseMode();
+    EXPECT_EQ(Ask(now), 1);
+    // 1 answered right: not again within the hour; 3 neither; 2 is early but the only one left.
+    EXPECT_EQ(Ask(now + 60), 2);
+    EXPECT_EQ(Ask(now + 120), std::nullopt);
+    EXPECT_EQ(Ask(now + 56 * 60), 3);
+    // With an allowance, the new word comes before any of them.
+    m_options.newPerDay = 1;
+    m_quiz.SetMemoryOptions(m_options);
+    EXPECT_EQ(Ask(now + 2 * kDay), 4);
+}
+
+// An answer moves the asked word's memory by the multiple-choice rule and schedules it in whole
+// days; the score moves as in every mode; deleting the word takes its memory along.
+TEST_F(MemoryDrawTest, AnswersMoveTheMemoryAndDeletingTheWordRemovesIt)
+{
+    AddWords(3);
+    UseMode();
+    // Word 2's memory counts in the same six hours and band as word 1's will, before and after.
+    Remember(2, 0.212, kMorning);
+    Remember(3, 3, kMorning + kDay);
+    ASSERT_EQ(Ask(kMorning, true), 1);
+    const std::optional<MemoryRow> first = WordMemory(m_db, 1);
+    ASSERT_TRUE(first);
+    // A first meeting is a lapse whatever the answer: stability w0, due a day later (the interval
+    // rounds up to one whole day).
+    EXPECT_DOUBLE_EQ(first->stability, 0.212);
+    EXPECT_DOUBLE_EQ(first->difficulty, 6.4133);
+    EXPECT_EQ(first->reviewed, kMorning);
+    EXPECT_EQ(first->due, kMorning + kDay);
+    EXPECT_EQ(first->rightAt, kMorning);
+    EXPECT_EQ(RawScalar(m_db, "SELECT CountRight FROM table_words WHERE id = 1"), "1");
+    // A later write moves word 1 into the count of word 3's six hours and band.
+    Remember(1, 3, kMorning + kDay);
+    const std::optional<MemoryRow> second = WordMemory(m_db, 1);
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(second->stability, 3);
+    EXPECT_EQ(
+        RawScalar(m_db, "SELECT group_concat(Words) FROM (SELECT Words FROM table_memory_sums ORDER BY Block)"), "1,2");
+    ASSERT_TRUE(DeleteWords(m_db, std::vector<qint64> { 1 }));
+    EXPECT_EQ(WordMemory(m_db, 1), std::nullopt);
+    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_memory"), "2");
+    EXPECT_EQ(
+        RawScalar(m_db, "SELECT group_concat(Words) FROM (SELECT Words FROM table_memory_sums ORDER BY Block)"), "1,1");
+}
+
+// The starting states when the mode begins on a file used in the other modes: the log first, then
+// boxes (and so KVTML grades, which the import puts in boxes), then scores; other words stay new.
+TEST_F(MemoryDrawTest, StartingStatesFromTheLogBoxesAndScores)
+{
+    AddWords(6);
+    const std::int64_t now = kMorning + 20 * kDay;
+    const std::int64_t due = now - 3600;
+    ASSERT_TRUE(SetWordProgress(m_db, 1, 3, due)); // box 3: three days
+    ASSERT_TRUE(SetWordProgress(m_db, 2, kLearnedBox, now - 10 * kDay)); // learned ten days ago
+    ASSERT_TRUE(RawExec(m_db, "UPDATE table_words SET CountRight = 4 WHERE id = 3")); // a score, nothing else
+    // Word 4: right, then wrong ten minutes later (the log); word 5 as well, though in box 2.
+    for (const qint64 id : { 4, 5 }) {
+        ASSERT_TRUE(LogAnswer(m_db, { now - 2 * kDay, id, true, false }));
+        ASSERT_TRUE(LogAnswer(m_db, { now - 2 * kDay + 600, id, false, false }));
+        ASSERT_TRUE(LogAnswer(m_db, { now - kDay, id, true, true })); // practice: not the model's
+    }
+    ASSERT_TRUE(SetWordProgress(m_db, 5, 2, now + kDay));
+    // Word 6 is new.
+
+    MemoryDraw draw(m_options);
+    ASSERT_TRUE(draw.Prepare(m_db, now));
+    const double goodDifficulty = 6.4133 - std::exp(2 * 0.8334) + 1; // a first recall's
+    const std::optional<MemoryRow> box = WordMemory(m_db, 1);
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(box->stability, 3);
+    EXPECT_NEAR(box->difficulty, goodDifficulty, 1e-9);
+    EXPECT_EQ(box->reviewed, due - 3 * kDay);
+    EXPECT_EQ(box->due, due);
+    const std::optional<MemoryRow> learned = WordMemory(m_db, 2);
+    ASSERT_TRUE(learned);
+    EXPECT_DOUBLE_EQ(learned->stability, 120);
+    EXPECT_EQ(learned->reviewed, now - 10 * kDay);
+    const std::optional<MemoryRow> scored = WordMemory(m_db, 3);
+    ASSERT_TRUE(scored);
+    EXPECT_DOUBLE_EQ(scored->stability, 7); // as in box 4
+    EXPECT_EQ(scored->reviewed, now);
+    // The log: a first meeting (0.212, 6.4133), then a lapse the same day: S S^-w19 e^(w17 (w18 - 2)),
+    // and the difficulty after Again.
+    const double lapse = 0.212 * std::pow(0.212, -0.0658) * std::exp(0.5425 * (0.0912 - 2));
+    const double easy = 6.4133 - std::exp(3 * 0.8334) + 1;
+    const double difficulty = 0.001 * easy + 0.999 * (6.4133 + 2 * 3.0194 * (10 - 6.4133) / 9);
+    for (const qint64 id : { 4, 5 }) {
+        const std::optional<MemoryRow> logged = WordMemory(m_db, id);
+        ASSERT_TRUE(logged) << id;
+        EXPECT_NEAR(logged->stability, lapse, 1e-9) << id;
+        EXPECT_NEAR(logged->difficulty, difficulty, 1e-9) << id;
+        EXPECT_EQ(logged->reviewed, now - 2 * kDay + 600) << id;
+        EXPECT_EQ(logged->rightAt, 0) << id;
+    }
+    EXPECT_EQ(WordMemory(m_db, 6), std::nullopt);
+    // Given once: a later start of the mode changes nothing.
+    ASSERT_TRUE(SetWordProgress(m_db, 6, 5, now));
+    ASSERT_TRUE(MemoryDraw(m_options).Prepare(m_db, now + 60));
+    EXPECT_EQ(WordMemory(m_db, 6), std::nullopt);
+}
+
+// What the statistics show: the expected words recalled now and in a week, and the words due today.
+TEST_F(MemoryDrawTest, Figures)
+{
+    AddWords(4);
+    const std::int64_t now = kMorning;
+    const std::int64_t endOfToday = kMidnight + kDay;
+    Remember(1, 1, now - kDay); // recall 0.9 now, due now
+    Remember(2, 10, now); // recall 1 now
+    Remember(3, 2, now - 3 * kDay); // overdue
+    // 4 never met: nothing.
+    const auto r = [](double days, double s) { return std::pow(1 + 0.9803464944 * days / s, -0.1542); };
+    // Words are counted by six hours of their last answer and by bands of stability: within 2 %.
+    const auto expectFigures = [&](double recalledNow, double inAWeek, std::int64_t due) {
+        const MemoryFigures figures = GatherMemoryFigures(m_db, now, endOfToday);
+        EXPECT_NEAR(figures.recalledNow, recalledNow, 0.02 * recalledNow);
+        EXPECT_NEAR(figures.recalledInAWeek, inAWeek, 0.02 * inAWeek);
+        EXPECT_EQ(figures.dueToday, due);
+    };
+    expectFigures(0.9 + 1 + r(3, 2), r(8, 1) + r(7, 10) + r(10, 2), 2); // 1 (due at 08:00) and 3
+    // An answer moves its word from one count to another: 1 now strong, answered an hour ago.
+    Remember(1, 40, now - 3600);
+    expectFigures(r(1.0 / 24, 40) + 1 + r(3, 2), r(7 + 1.0 / 24, 40) + r(7, 10) + r(10, 2), 1);
+    // Deleting words takes them out of every figure.
+    ASSERT_TRUE(DeleteWords(m_db, std::vector<qint64> { 1, 3 }));
+    expectFigures(1, r(7, 10), 0);
+    EXPECT_EQ(RawScalar(m_db, "SELECT total(Words) FROM table_memory_sums"), "1.0");
+}
+
+} // namespace
