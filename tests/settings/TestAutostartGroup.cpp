@@ -138,7 +138,9 @@ void TestAutostartGroup::applyTurnsTheEntryOnAndOff()
         // The entry is the setting: no key of the settings file was written.
         QVERIFY(!dlg->Wrote());
     }
-    QCOMPARE(ReadBytes(UserEntry()), Autostart::EntryText(Autostart::ProgramCommand()));
+    // The program's command, told that it starts at login.
+    QCOMPARE(
+        ReadBytes(UserEntry()), Autostart::EntryText(Autostart::ProgramCommand() + QStringLiteral(" --autostart")));
     QVERIFY(!QFileInfo::exists(m_home->file(QStringLiteral("properties.ini"))));
     QVERIFY(m_messages.isEmpty());
     {
