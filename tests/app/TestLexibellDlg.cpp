@@ -1202,29 +1202,30 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
     using Items = QList<QPair<int, QString>>;
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Тренажер" }, { ID_WORDEDITOR, "Редактор слов" }, { ID_SETTINGS, "Настройки" },
-            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { ID_STATISTICS, "Статистика" }, { 0, "" }, { ID_ASK_NOW, "Спросить сейчас" },
-            { 0, "Пауза" }, { ID_PAUSE_HOUR, "На 1 час" }, { ID_PAUSE_MORNING, "До завтрашнего утра" },
-            { ID_RESUME, "Продолжить" }, { ID_QUIT, "Выход" } }));
+            { ID_HELP, "Помощь" }, { ID_ABOUT, "О программе" }, { ID_STATISTICS, "Статистика" }, { 0, "" },
+            { ID_ASK_NOW, "Спросить сейчас" }, { 0, "Пауза" }, { ID_PAUSE_HOUR, "На 1 час" },
+            { ID_PAUSE_MORNING, "До завтрашнего утра" }, { ID_RESUME, "Продолжить" }, { ID_QUIT, "Выход" } }));
 
     // English chosen in the settings dialog, with a language file for it.
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
     WriteFile(m_home->file(QStringLiteral("Lang/English.lng")),
         "[Translations]\n1=Lexicoach EN\n2=Trainer\n3=Word editor\n4=Settings\n5=About\n8=Hide\n42=Help\n"
-        "85=Statistics\n104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n116=Ask now\n");
+        "85=Statistics\n104=Pause reminders\n105=For 1 hour\n106=Until tomorrow morning\n107=Resume\n108=Quit\n116=Ask "
+        "now\n");
     WriteSettings("5", "5", "10", "0", "English");
     ApplySettingsInDialog(true);
 
     QCOMPARE(menuTexts(),
         (Items { { ID_TRAINER, "Trainer" }, { ID_WORDEDITOR, "Word editor" }, { ID_SETTINGS, "Settings" },
-            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { ID_STATISTICS, "Statistics" }, { 0, "" }, { ID_ASK_NOW, "Ask now" }, { 0, "Pause reminders" },
-            { ID_PAUSE_HOUR, "For 1 hour" }, { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" },
-            { ID_QUIT, "Quit" } }));
+            { ID_HELP, "Help" }, { ID_ABOUT, "About" }, { ID_STATISTICS, "Statistics" }, { 0, "" },
+            { ID_ASK_NOW, "Ask now" }, { 0, "Pause reminders" }, { ID_PAUSE_HOUR, "For 1 hour" },
+            { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" }, { ID_QUIT, "Quit" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
-    // The icon keeps its tooltip and carries the rebuilt menu.
+    // The icon keeps its tooltip's first line, whatever the language, and carries the rebuilt menu.
     QSystemTrayIcon* tray = m_dlg->Tray()->Icon();
     QVERIFY(tray);
-    QCOMPARE(tray->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(tray->toolTip().section(u'\n', 0, 0), QStringLiteral("Lexicoach"));
     QCOMPARE(tray->contextMenu(), m_dlg->Tray()->Menu());
 }
 
