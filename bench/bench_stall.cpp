@@ -2,13 +2,17 @@
 // background, at the size of a whole dictionary:
 //  - a search listing all 1,000,000 words runs on the row table's loader, exactly as the editor
 //    starts it, while the user-interface thread adds a word or scores an answer every 20 ms;
-//  - the same beside a 100,000-line CSV import on its worker.
+//  - the same beside a 100,000-line CSV import on its worker;
+//  - the same while today's glance (the tray tooltip's figures) is gathered five times on a thread of
+//    its own, by score with a threshold, through the reading connection as the program does, and for
+//    comparison through the shared one.
 // Prints the longest and the median of those calls and how many ran. The goal is that none waits
 // more than 50 ms. Usage: bench_stall [words] [import lines].
 
 #include "editor/CsvImport.h"
 #include "editor/WordRowTable.h"
 #include "editor/WordSearch.h"
+#include "stats/TodaySummary.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 #include "support/WordBaseFixture.h"
@@ -132,6 +136,20 @@ int main(int argc, char** argv)
         char what[64];
         std::snprintf(what, sizeof what, "import of %d lines", importLines);
         stalls.Print(what);
+    }
+    for (const stats::ReadThrough through : { stats::ReadThrough::Reader, stats::ReadThrough::Shared }) {
+        std::atomic<bool> done { false };
+        Stalls stalls;
+        const auto start = Clock::now();
+        std::thread worker([&] {
+            for (int i = 0; i < 5; ++i)
+                stats::GatherToday(db, { 1718452800, 0, 5 }, through);
+            done = true;
+        });
+        ActLikeTheUser(db, done, stalls, start);
+        worker.join();
+        stalls.Print(through == stats::ReadThrough::Reader ? "today's glance x5, reading connection"
+                                                           : "today's glance x5, shared connection");
     }
     CloseDatabase(db);
     return 0;
