@@ -279,7 +279,9 @@ void TestNotificationReminder::settingIsGreyedWithoutButtons()
     // Until the desktop has said, the choice cannot be made.
     QVERIFY(!box->isEnabled());
     QTRY_COMPARE(m_server->capabilityCalls, 1);
-    QTRY_COMPARE(box->isEnabled(), enabled);
+    // Once the answer is in: the box enabled, or the line saying why not.
+    QTRY_VERIFY(enabled ? box->isEnabled() : why->isVisibleTo(&dlg));
+    QCOMPARE(box->isEnabled(), enabled);
     QCOMPARE(why->isVisibleTo(&dlg), !enabled);
     QCOMPARE(why->text(),
         enabled ? QString()
