@@ -7,6 +7,9 @@
 //    IMMEDIATE, a backup or a sync client would), beside a 10,000-line import: the user-interface
 //    thread's adds and answers go through the change queue as the windows' do (SubmitChange). Also
 //    prints how long the queue took to write them once the file was free, and whether any was lost.
+//  - the same while today's glance (the tray tooltip's figures) is gathered five times on a thread of
+//    its own, by score with a threshold, through the reading connection as the program does, and for
+//    comparison through the shared one.
 // Prints the longest and the median of those calls and how many ran. The goal is that none waits
 // more than 50 ms. Usage: bench_stall [words] [import lines].
 
@@ -14,6 +17,7 @@
 #include "editor/WordRowTable.h"
 #include "editor/WordSearch.h"
 #include "store/ChangeQueue.h"
+#include "stats/TodaySummary.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 #include "support/WordBaseFixture.h"
@@ -203,6 +207,20 @@ int main(int argc, char** argv)
             static_cast<long long>(kHeld.count()), kHeldLines, imported, kept, adds,
             Milliseconds(written - released));
         stalls.Print(what);
+    }
+    for (const stats::ReadThrough through : { stats::ReadThrough::Reader, stats::ReadThrough::Shared }) {
+        std::atomic<bool> done { false };
+        Stalls stalls;
+        const auto start = Clock::now();
+        std::thread worker([&] {
+            for (int i = 0; i < 5; ++i)
+                stats::GatherToday(db, { 1718452800, 0, 5 }, through);
+            done = true;
+        });
+        ActLikeTheUser(db, done, stalls, start);
+        worker.join();
+        stalls.Print(through == stats::ReadThrough::Reader ? "today's glance x5, reading connection"
+                                                           : "today's glance x5, shared connection");
     }
     CloseDatabase(db);
     return 0;

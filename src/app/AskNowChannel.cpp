@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -99,11 +100,6 @@ public:
     QByteArray m_received;
 };
 
-bool AsksNow(const QStringList& arguments)
-{
-    return arguments.indexOf(QStringLiteral("--ask-now"), 1) > 0;
-}
-
 AskNowChannel::AskNowChannel(QString path, QObject* parent, int peerTimeoutMs)
     : QObject(parent)
     , m_path(std::move(path))
@@ -157,22 +153,45 @@ QString AskNowChannel::SocketPath(const QString& dataFolder)
 
 namespace {
 
-bool SendRequest(const platform::LocalSocket& socket, int replyMs)
+bool SendRequest(const platform::LocalSocket& socket, const LaunchRequest& request, int replyMs)
 {
-    return socket.WriteAll(AskNowChannel::kRequest, replyMs)
+    return socket.WriteAll(SocketLine(request) + '\n', replyMs)
         && socket.ReadExactly(AskNowChannel::kReply.size(), replyMs) == AskNowChannel::kReply;
+}
+
+// The lines a peer may send, each with its line break.
+const QList<QByteArray>& KnownLines()
+{
+    static const QList<QByteArray> lines = [] {
+        QList<QByteArray> known;
+        for (int kind = 0; kind <= static_cast<int>(LaunchRequest::Kind::Autostart); ++kind) {
+            const QByteArray line = SocketLine({ static_cast<LaunchRequest::Kind>(kind) }) + '\n';
+            if (!known.contains(line))
+                known << line;
+        }
+        return known;
+    }();
+    return lines;
+}
+
+qsizetype LongestLine()
+{
+    qsizetype longest = 0;
+    for (const QByteArray& line : KnownLines())
+        longest = std::max(longest, line.size());
+    return longest;
 }
 
 } // namespace
 
-bool AskNowChannel::Request(const QString& path, int connectMs, int replyMs)
+bool AskNowChannel::Request(const QString& path, int connectMs, int replyMs, const LaunchRequest& request)
 {
     bool taken = false;
     const platform::LocalSocket socket = Reach(path, connectMs, taken);
-    return socket.IsValid() && SendRequest(socket, replyMs);
+    return socket.IsValid() && SendRequest(socket, request, replyMs);
 }
 
-AskNowChannel::Role AskNowChannel::Open(bool askNow)
+AskNowChannel::Role AskNowChannel::Open(const LaunchRequest& request)
 {
     m_role = Role::Alone;
     if (m_path.isEmpty())
@@ -188,7 +207,7 @@ AskNowChannel::Role AskNowChannel::Open(bool askNow)
     if (taken)
         return m_role;
     if (running.IsValid()) {
-        m_role = askNow && SendRequest(running, kReplyMs) ? Role::Handed : Role::Another;
+        m_role = SendRequest(running, request, kReplyMs) ? Role::Handed : Role::Another;
         return m_role;
     }
     // No program answers: a socket file there is one that a program ending abruptly (killed, or
@@ -271,20 +290,29 @@ void AskNowChannel::Forget(Peer* peer)
 
 void AskNowChannel::OnReadable(Peer* peer)
 {
-    const qsizetype size = kRequest.size();
+    static const qsizetype longest = LongestLine();
     bool closed = false;
-    // One byte more than the request: a peer that says more is let go as well.
-    peer->m_received += peer->m_socket.ReadAvailable(size + 1 - peer->m_received.size(), closed);
-    if (closed || peer->m_received.size() > size || !kRequest.startsWith(peer->m_received)) {
+    // One byte more than the longest line: a peer that says more is let go as well.
+    peer->m_received += peer->m_socket.ReadAvailable(longest + 1 - peer->m_received.size(), closed);
+    const QByteArray& received = peer->m_received;
+    const QList<QByteArray>& known = KnownLines();
+    const bool begun = std::any_of(
+        known.begin(), known.end(), [&received](const QByteArray& line) { return line.startsWith(received); });
+    if (closed || !begun) {
         peer->End();
         return;
     }
-    if (peer->m_received.size() < size)
+    if (!received.endsWith('\n'))
         return;
-    // The whole request, and nothing after it so far: a byte that followed it in the same write
-    // would have been read with it. One request per connection: whatever follows is not read.
+    // A whole line, and nothing after it so far: a byte that followed it in the same write would
+    // have been read with it. One request per connection: whatever follows is not read.
+    const std::optional<LaunchRequest> request = RequestFromSocketLine(QByteArrayView(received).chopped(1));
+    if (!request) {
+        peer->End();
+        return;
+    }
     peer->m_notifier.setEnabled(false);
-    emit askNowRequested();
+    emit requested(*request);
     peer->m_socket.WriteAll(kReply, m_nPeerTimeoutMs);
     peer->End();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LaunchRequest.h"
 #include "platform/LocalSocket.h"
 
 #include <QByteArray>
@@ -13,19 +14,17 @@
 
 class QSocketNotifier;
 
-// Whether the command line asks for a question now: "--ask-now" among the arguments after the
-// program's name. Every other argument is ignored, as the program always ignored its command line.
-bool AsksNow(const QStringList& arguments);
-
-// How `lexibell --ask-now` reaches the program already running for the same data folder: a local
-// socket that only this user may connect to, named after the user and the data folder, in a
-// folder of the user's own. Both ends make sure the other one is this user's (the socket file's
-// owner and the peer's credentials): a name taken by anyone else is never trusted. The protocol
-// is fixed and tiny: the caller writes kRequest, the program answers kReply once it has taken it
-// and closes the connection. Anything else (other bytes, more bytes, a line not finished within
-// the peer timeout) closes the connection and does nothing; no byte of a peer goes anywhere but
-// into that comparison. At most kMaxPeers connections are open at a time, the oldest let go
-// first, so that clients which say nothing cannot use up the program's descriptors.
+// How a start of the program (`lexibell --ask-now`, `lexibell --trainer`, a plain `lexibell`)
+// reaches the program already running for the same data folder: a local socket that only this
+// user may connect to, named after the user and the data folder, in a folder of the user's own.
+// Both ends make sure the other one is this user's (the socket file's owner and the peer's
+// credentials): a name taken by anyone else is never trusted. The protocol is fixed and tiny: the
+// caller writes one request's line (SocketLine, then a line break; kRequest for a question now), the
+// program answers kReply once it has taken it and closes the connection. Anything else (other
+// bytes, more bytes, a line not finished within the peer timeout) closes the connection and does
+// nothing; no byte of a peer goes anywhere but into the comparison with the known lines. At most
+// kMaxPeers connections are open at a time, the oldest let go first, so that clients which say
+// nothing cannot use up the program's descriptors.
 class AskNowChannel : public QObject {
     Q_OBJECT
 
@@ -38,8 +37,8 @@ public:
     // What Open found and did.
     enum class Role {
         Serving, // this program listens: requests reach it
-        Handed, // another program serves the folder and has taken this program's request to ask
-        Another, // another program serves the folder; this one runs without listening
+        Handed, // another program serves the folder and has taken this start's request
+        Another, // another program serves the folder but did not answer in time; this one runs without listening
         Alone, // no socket could be made (no such folder, a name too long): runs without one
     };
 
@@ -61,20 +60,22 @@ public:
 
     // Finds out whether a running program serves the socket, with a lock beside the socket so
     // that programs starting together ask one after the other:
-    // - one does: with askNow it is handed the request (Handed once it has answered; Another if it
-    //   does not answer in time), without it the connection is simply closed (Another);
+    // - one does: it is handed the start's request, a plain start's too (Handed once it has
+    //   answered; Another if it does not answer in time);
     // - none does: a socket left by a program that ended without removing it is replaced, and
     //   this program listens (Serving), only for this user (the socket's mode is 0700).
-    Role Open(bool askNow);
+    Role Open(const LaunchRequest& request = {});
     Role GetRole() const { return m_role; }
     QString Path() const { return m_path; }
 
-    // Hands the request to the program serving the socket; true once it has answered kReply.
-    static bool Request(const QString& path, int connectMs, int replyMs);
+    // Hands a request (by default a question now) to the program serving the socket; true once it
+    // has answered kReply.
+    static bool Request(const QString& path, int connectMs, int replyMs,
+        const LaunchRequest& request = { LaunchRequest::Kind::AskNow });
 
 signals:
-    // A peer asked for a question now.
-    void askNowRequested();
+    // A peer handed over a start's request (a plain start's as Home).
+    void requested(LaunchRequest request);
 
 private:
     class Peer;

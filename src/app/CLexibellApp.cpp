@@ -3,12 +3,15 @@
 #include "AppIcon.h"
 #include "AskNowChannel.h"
 #include "CLexibellDlg.h"
+#include "LaunchRequest.h"
 #include "ProgramReminder.h"
 #include "Version.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Termination.h"
 
 #include <QEvent>
+
+#include <cstdio>
 
 CLexibellApp::CLexibellApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -36,26 +39,50 @@ bool CLexibellApp::event(QEvent* event)
     return QApplication::event(event);
 }
 
+std::optional<QString> CLexibellApp::PrintedWithoutDisplay(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Qt's own options are still among them; --help and --version win whatever else is there.
+    const LaunchParse parse = ParseLaunchArguments(arguments);
+    if (parse.outcome == LaunchParse::Outcome::Print)
+        return parse.output;
+    return std::nullopt;
+}
+
 bool CLexibellApp::InitInstance()
 {
-    // `lexibell --ask-now` hands its request to the program already running for this data folder
-    // and ends; where none runs, this program starts and asks at once. Plain `lexibell` starts as it
-    // always did, also beside a running copy, which then goes on serving the requests.
-    const bool askNow = AsksNow(arguments());
+    const LaunchParse parse = ParseLaunchArguments(arguments());
+    switch (parse.outcome) {
+    case LaunchParse::Outcome::Print:
+        std::fputs(parse.output.toLocal8Bit().constData(), stdout);
+        return false;
+    case LaunchParse::Outcome::Refuse:
+        std::fputs(parse.error.toLocal8Bit().constData(), stderr);
+        m_nExitStatus = parse.exitStatus;
+        return false;
+    case LaunchParse::Outcome::Run:
+        break;
+    }
+
+    // One program per data folder: a start beside the one running hands its request over (a plain
+    // start: show the home window) and ends before any window or the word file is touched. Where
+    // none runs, or the one running does not answer, this program starts and carries it out.
     AskNowChannel channel(AskNowChannel::SocketPath(platform::ProgramFolder()));
-    if (channel.Open(askNow) == AskNowChannel::Role::Handed)
+    if (channel.Open(parse.request) == AskNowChannel::Role::Handed)
         return false;
 
     // The long-lived objects of the run: the settings in memory and the reminder's running, and the
     // window that shows it, which goes first.
     ProgramReminder program;
     CLexibellDlg dlg(m_strTexts, program.m_reminder);
-    connect(&channel, &AskNowChannel::askNowRequested, &dlg, &CLexibellDlg::AskNow);
+    connect(&channel, &AskNowChannel::requested, &dlg, &CLexibellDlg::Launch);
     // The reminder window hides and shows all the time, and hiding a dialog ends its own modal
     // loop; so the window is created and the application's event loop is its run.
     dlg.Create();
-    if (askNow)
-        dlg.AskNow();
+    dlg.FollowTray(parse.request.kind == LaunchRequest::Kind::Autostart);
+    dlg.Launch(parse.request);
     if (!dlg.isVisible())
         dlg.show();
     exec();

@@ -151,6 +151,12 @@ void HomeDlg::Refresh()
     SetTexts();
 }
 
+void HomeDlg::ShowFigures(const stats::TodaySummary& today)
+{
+    m_today = today;
+    SetTexts();
+}
+
 void HomeDlg::ShowOnTop()
 {
     // A window already shown is gathered anew here; one being shown is in its show event.

@@ -42,6 +42,8 @@ public:
 
     // Gathers the figures again and shows them, with the texts the UI text table holds now.
     void Refresh();
+    // Shows figures gathered elsewhere (off the user-interface thread), as Refresh would.
+    void ShowFigures(const stats::TodaySummary& today);
     // Shows the window, gathered anew, in front of the other windows (out of the task bar if it
     // was minimised there).
     void ShowOnTop();

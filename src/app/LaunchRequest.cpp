@@ -19,6 +19,7 @@ constexpr LaunchOption kOptions[] = {
     { "--editor", Kind::WordEditor, "show editor" },
     { "--statistics", Kind::Statistics, "show statistics" },
     { "--settings", Kind::Settings, "show settings" },
+    { "--autostart", Kind::Autostart, "autostart" },
 };
 
 const LaunchOption* OptionOf(Kind kind)
@@ -42,11 +43,12 @@ QString HelpText()
                           "  --editor       open the word editor\n"
                           "  --statistics   open the statistics\n"
                           "  --settings     open the settings\n"
+                          "  --autostart    start as at login: no window while there is a tray\n"
                           "  -h, --help     show this help and end\n"
                           "  --version      show the version and end\n"
                           "\n"
-                          "Without an option, Lexibell starts in the tray; if it already runs, it shows\n"
-                          "its home window.\n");
+                          "Without an option, Lexibell starts in the tray (with its home window where the\n"
+                          "desktop has no tray); if it already runs, it shows its home window.\n");
 }
 
 LaunchParse Refused(const QString& why)

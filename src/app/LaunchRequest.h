@@ -15,6 +15,7 @@
 //   --editor       the word editor
 //   --statistics   the statistics window
 //   --settings     the settings dialog
+//   --autostart    a start at login (the autostart entry's): no window while the desktop has a tray
 //   --help, -h     what the options are, on standard output
 //   --version      the program's name and version, on standard output
 // A plain start asks for nothing; handed over, it shows the home window. Any other argument, or two
@@ -28,6 +29,8 @@ struct LaunchRequest {
         WordEditor,
         Statistics,
         Settings,
+        // Started by the session at login: nothing to show; beside a running program, nothing to do.
+        Autostart,
     };
     Kind kind = Kind::Start;
 
@@ -54,7 +57,7 @@ LaunchParse ParseLaunchArguments(const QStringList& arguments);
 
 // The request's line on the socket, without its line break: "ask-now" (the bytes a start with
 // --ask-now always sent), "show home" (also for a plain start), "show trainer", "show editor",
-// "show statistics", "show settings".
+// "show statistics", "show settings", "autostart".
 QByteArray SocketLine(const LaunchRequest& request);
 // The request a line names, for exactly the lines SocketLine gives (without the line break);
 // nothing for any other bytes. "show home" gives Home.

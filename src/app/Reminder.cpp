@@ -53,11 +53,31 @@ void Reminder::Start(bool connected)
     }
 }
 
+void Reminder::SetNotifier(ReminderNotifier* notifier, bool always)
+{
+    if (m_bInNotification && m_pNotifier)
+        m_pNotifier->Withdraw();
+    m_bInNotification = false;
+    m_pNotifier = notifier;
+    m_bNotifyAlways = always;
+}
+
+bool Reminder::AsksInNotification() const
+{
+    return m_pNotifier && (m_bNotifyAlways || m_record.m_bAskInNotification);
+}
+
 void Reminder::AskNow()
 {
     if (!m_bStarted) {
         m_bAskWhenStarted = true;
         return;
+    }
+    // The user asks at the computer: the window, which takes the keyboard, asks; a question that a
+    // notification asks is taken over by it.
+    if (m_bInNotification) {
+        m_bInNotification = false;
+        m_pNotifier->Withdraw();
     }
     m_bAskedByUser = true;
     // The one way to a question the user asks for: it does not go through the gate, which holds
@@ -66,14 +86,54 @@ void Reminder::AskNow()
         emit reminderShown(true);
 }
 
-Verdict Reminder::Answer(int index)
+Verdict Reminder::TakeAnswer(int index)
 {
     const Verdict verdict = m_quiz.Answer(m_db, index);
-    if (verdict == Verdict::Ignored)
-        return verdict;
-    emit answered(verdict);
-    StartCountdown();
+    if (verdict != Verdict::Ignored)
+        emit answered(verdict);
     return verdict;
+}
+
+Verdict Reminder::Answer(int index)
+{
+    const Verdict verdict = TakeAnswer(index);
+    if (verdict != Verdict::Ignored)
+        StartCountdown();
+    return verdict;
+}
+
+void Reminder::NotificationAnswered(int index)
+{
+    if (!m_bInNotification)
+        return;
+    m_bInNotification = false;
+    // Scored, logged and the learning progress moved as a click in the window does it.
+    const Verdict verdict = TakeAnswer(index);
+    if (verdict != Verdict::Ignored)
+        m_pNotifier->ShowVerdict(verdict, m_quiz.Question(), m_quiz.m_nRightIndex);
+    // The verdict's notification stands for the window's countdown: the quiz ends at once, and the
+    // word file holds the answer as it does once the window has hidden.
+    ResetQuiz();
+    Hidden();
+}
+
+void Reminder::NotificationClosed()
+{
+    if (!m_bInNotification)
+        return;
+    m_bInNotification = false;
+    // As Hide: nothing scored, the reminder timer runs again.
+    ResetQuiz();
+    Hidden();
+}
+
+void Reminder::NotificationFailed()
+{
+    if (!m_bInNotification)
+        return;
+    m_bInNotification = false;
+    // The window shows the question already drawn.
+    emit reminderShown(false);
 }
 
 void Reminder::Hidden()
@@ -111,6 +171,16 @@ void Reminder::GateChanged()
 
 void Reminder::ShowReminder()
 {
+    // A timed question goes to the notification where it is wanted, the window staying hidden; but
+    // not while the window shows a question or its verdict (the settings applied meanwhile restart
+    // the reminder timer), which the next one then replaces as ever.
+    const ReminderSchedule::State state = m_schedule.GetState();
+    const bool windowUp
+        = !m_bInNotification && (state == ReminderSchedule::Asking || state == ReminderSchedule::Counting);
+    if (!m_bAskedByUser && !windowUp && AsksInNotification()) {
+        m_bInNotification = true;
+        return;
+    }
     emit reminderShown(m_bAskedByUser);
 }
 
@@ -128,6 +198,15 @@ bool Reminder::PutUpQuestion()
     m_quiz.SetDirection(static_cast<QuizDirection>(m_record.m_nDirection));
     const DrawOutcome outcome = m_quiz.SelectQuestion(m_db, m_record.m_nNotShow);
     emit questionDrawn(outcome);
+    if (m_bInNotification) {
+        if (outcome == DrawOutcome::Asked) {
+            m_pNotifier->Ask(m_quiz.Question());
+        } else {
+            // Nothing to ask: the window says why, as ever, and counts down.
+            m_bInNotification = false;
+            emit reminderShown(false);
+        }
+    }
     return outcome == DrawOutcome::Asked;
 }
 
@@ -148,6 +227,10 @@ void Reminder::SetCountdown(int value)
 
 void Reminder::EndQuiz()
 {
+    if (m_bInNotification) {
+        m_bInNotification = false;
+        m_pNotifier->Withdraw();
+    }
     m_bAskedByUser = false;
     m_quiz.ResetQuiz();
     emit quizEnded();

@@ -19,6 +19,19 @@ namespace platform {
 class TimerHost;
 }
 
+// Where a timed question may be asked instead of the reminder window: a desktop notification. It
+// reports back through the reminder's NotificationAnswered, NotificationClosed and NotificationFailed.
+class ReminderNotifier {
+public:
+    virtual ~ReminderNotifier() = default;
+    // Shows the question (its asked text and its candidates as the answers to click).
+    virtual void Ask(const QuizQuestion& question) = 0;
+    // The verdict of the answer to the question, whose right candidate is at rightIndex.
+    virtual void ShowVerdict(Verdict verdict, const QuizQuestion& question, int rightIndex) = 0;
+    // Takes the question back, reporting nothing: the window has taken it over or the quiz ended.
+    virtual void Withdraw() = 0;
+};
+
 // The reminder's running, without a widget: the settings record (a view of the settings in memory),
 // the word store connection, the schedule and its gate (pause, quiet hours, full screen, do not
 // disturb), the reminder's quiz and the answer log that it and every trainer's quiz write to. The
@@ -38,6 +51,18 @@ public:
 
     // What the gate asks the desktop; none until set.
     void SetProbes(ReminderGate::Probes probes) { m_gate.SetProbes(std::move(probes)); }
+    // Where timed questions go instead of the window: with always, every one (a session where the
+    // window cannot stay on top); otherwise where the setting AskInNotification says so. nullptr:
+    // none. The notifier must outlive the reminder or be taken off first.
+    void SetNotifier(ReminderNotifier* notifier, bool always = false);
+    // Whether the question on screen is asked in a notification (the window hidden).
+    bool IsInNotification() const { return m_bInNotification; }
+    // What the notifier reports of the question it was given: an answer (scored as the window's),
+    // a notification closed unanswered (dismissed or expired: as Hide), or a question it could not
+    // show (the window shows it instead). Ignored when no question is in a notification.
+    void NotificationAnswered(int index);
+    void NotificationClosed();
+    void NotificationFailed();
 
     SettingsStore& Settings() const { return m_settings; }
     // Fills the settings record from the settings in memory; it follows them by itself whenever they
@@ -106,6 +131,9 @@ private:
     void EndQuiz() override;
     // Something the gate looks at has changed.
     void GateChanged();
+    bool AsksInNotification() const;
+    // The quiz's answer, scored and logged, and its verdict said; no countdown yet.
+    Verdict TakeAnswer(int index);
 
     SettingsStore& m_settings;
     AnswerLog m_log;
@@ -117,4 +145,9 @@ private:
     bool m_bStarted = false;
     bool m_bAskWhenStarted = false;
     bool m_bAskedByUser = false;
+    ReminderNotifier* m_pNotifier = nullptr;
+    bool m_bNotifyAlways = false;
+    // The reminder due now goes to the notifier (set when it shows, until its quiz ends or the
+    // window takes it over).
+    bool m_bInNotification = false;
 };

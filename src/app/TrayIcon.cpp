@@ -42,11 +42,22 @@ bool TrayAvailable()
     return answer ? answer() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+TrayIcon::Looks& LookTimes()
+{
+    static TrayIcon::Looks looks;
+    return looks;
+}
+
 } // namespace
 
 void TrayIcon::SetTrayAvailableForTesting(std::function<bool()> available)
 {
     TestAnswer() = std::move(available);
+}
+
+void TrayIcon::SetLooksForTesting(const Looks& looks)
+{
+    LookTimes() = looks;
 }
 
 TrayIcon::TrayIcon(const CTextTable& texts, const QIcon& icon, QWidget* window)
@@ -57,7 +68,11 @@ TrayIcon::TrayIcon(const CTextTable& texts, const QIcon& icon, QWidget* window)
 {
     // The menu exists even without a tray, so its texts can be checked anywhere.
     connect(m_pMenu, &QMenu::aboutToShow, this, &TrayIcon::RebuildMenu);
+    connect(m_pMenu, &QMenu::aboutToShow, this, &TrayIcon::menuAboutToShow);
     RebuildMenu();
+    m_pLook = new QTimer(this);
+    m_pLook->setSingleShot(true);
+    connect(m_pLook, &QTimer::timeout, this, &TrayIcon::Look);
     ShowIcon();
 }
 
@@ -144,21 +159,36 @@ void TrayIcon::SetPauseText(const QString& text)
         m_pIcon->setToolTip(ToolTip());
     // A menu exported to the desktop may show without asking first.
     RebuildMenu();
+    emit pauseTextChanged(m_strPause);
+}
+
+void TrayIcon::SetTodayText(const QString& text)
+{
+    if (text == m_strToday)
+        return;
+    m_strToday = text;
+    if (m_pIcon)
+        m_pIcon->setToolTip(ToolTip());
 }
 
 QString TrayIcon::ToolTip() const
 {
-    const QString name = QStringLiteral("Lexicoach");
-    return m_strPause.isEmpty() ? name : name + u'\n' + m_strPause;
+    QString tip = QStringLiteral("Lexicoach");
+    for (const QString* line : { &m_strToday, &m_strPause }) {
+        if (!line->isEmpty())
+            tip += u'\n' + *line;
+    }
+    return tip;
 }
 
 void TrayIcon::ShowIcon()
 {
+    const Looks& looks = LookTimes();
     if (!TrayAvailable()) {
-        constexpr int kLooks = 60;
-        constexpr int kLookIntervalMs = 2000;
-        if (++m_nLooks < kLooks)
-            QTimer::singleShot(kLookIntervalMs, this, &TrayIcon::ShowIcon);
+        ++m_nLooks;
+        if (m_nLooks == looks.firstLooks)
+            emit trayNotFound();
+        m_pLook->start(m_nLooks < looks.firstLooks ? looks.firstIntervalMs : looks.laterIntervalMs);
         return;
     }
     m_pIcon = new QSystemTrayIcon(m_icon, this);
@@ -166,4 +196,30 @@ void TrayIcon::ShowIcon()
     // The right click opens the menu; every other click does nothing.
     m_pIcon->setContextMenu(m_pMenu);
     m_pIcon->show();
+    m_pLook->start(looks.laterIntervalMs);
+    emit trayFound();
+}
+
+bool TrayIcon::StillLooking() const
+{
+    return !m_pIcon && m_nLooks < LookTimes().firstLooks;
+}
+
+void TrayIcon::Look()
+{
+    if (!m_pIcon) {
+        ShowIcon();
+        return;
+    }
+    if (TrayAvailable()) {
+        m_pLook->start(LookTimes().laterIntervalMs);
+        return;
+    }
+    // The panel went (a crash, an extension switched off): the icon goes with it and is made anew
+    // when a tray is back; until then the program's windows are reached otherwise.
+    delete m_pIcon;
+    m_pIcon = nullptr;
+    m_nLooks = std::max(m_nLooks, LookTimes().firstLooks);
+    m_pLook->start(LookTimes().laterIntervalMs);
+    emit trayLost();
 }

@@ -270,7 +270,7 @@ bool IsReserved(QChar c)
 } // namespace
 
 Autostart::Autostart()
-    : Autostart(UserAutostartFolder(), SystemAutostartFolders(), ProgramCommand())
+    : Autostart(UserAutostartFolder(), SystemAutostartFolders(), LoginCommand())
 {
 }
 
@@ -383,6 +383,11 @@ QString Autostart::ProgramCommand()
     for (const QString& argument : arguments)
         quoted << QuoteExecArgument(argument);
     return quoted.join(u' ');
+}
+
+QString Autostart::LoginCommand()
+{
+    return ProgramCommand() + QStringLiteral(" --autostart");
 }
 
 QString Autostart::QuoteExecArgument(const QString& argument)

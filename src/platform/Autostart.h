@@ -14,7 +14,7 @@ class Autostart {
 public:
     static constexpr const char* kEntryName = "lexibell.desktop";
 
-    // The folders and the command of this session and this program.
+    // The folders of this session and this program's command at login (LoginCommand).
     Autostart();
     // Given ones (tests). command: the Exec value, as DesktopExec() makes it.
     Autostart(QString userFolder, QStringList systemFolders, QString command);
@@ -58,6 +58,10 @@ public:
     // without the launcher, or where the user gave the launcher one, LEXIBELL_HOME_SET=1) and
     // LEXIBELL_CODEPAGE, so that the program started at login reads the same files the same way.
     static QString ProgramCommand();
+    // The command the entry runs: ProgramCommand() with --autostart, by which the program knows a
+    // start at login (no home window while the desktop has a tray). Entries written before without
+    // it still start the program, as a plain start.
+    static QString LoginCommand();
 
     // One argument quoted by the Exec key's rules of desktop entries and escaped as a
     // string value: quoted where it holds a reserved character, a "%" doubled.

@@ -1,5 +1,6 @@
 #include "NotificationQuestion.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -21,6 +22,15 @@ constexpr int kMaxMeanings = 3;
 QDBusMessage Call(const QString& destination, const QString& method)
 {
     return QDBusMessage::createMethodCall(destination, kPath, kInterface, method);
+}
+
+// The call sent, or, without a bus to send it on, one that has failed already: QtDBus gives no call
+// at all there, whose watcher would never say it finished.
+QDBusPendingCall Send(const QDBusConnection& bus, const QDBusMessage& call, int timeoutMs)
+{
+    if (!bus.isConnected())
+        return QDBusPendingCall::fromError(QDBusError(QDBusError::Disconnected, QStringLiteral("no session bus")));
+    return bus.asyncCall(call, timeoutMs);
 }
 
 } // namespace
@@ -74,7 +84,7 @@ void NotificationQuestion::QueryCapabilities(int question)
 {
     const int round = ++m_nCapabilitiesRound;
     auto* watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(Call(kService, QStringLiteral("GetCapabilities")), kCallTimeoutMs), this);
+        Send(m_bus, Call(kService, QStringLiteral("GetCapabilities")), kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, round, question](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<QStringList> reply = *w;
@@ -178,7 +188,7 @@ void NotificationQuestion::CallNotify(const QString& summary, const QString& bod
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("lexibell"));
     call << QString::fromLatin1("Lexibell") << replaces << QStringLiteral("lexibell") << summary << body << actions
          << hints << expireMs;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(Send(m_bus, call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;

@@ -2,9 +2,11 @@
 
 #include "SettingsGroupBox.h"
 #include "SettingsService.h"
+#include "platform/NotificationQuestion.h"
 #include "settings/Language.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,5 +58,31 @@ SettingsGroupBox* MakeRemindersGroup(const CTextTable& texts, QWidget* parent)
         [quiet, from] { return quiet->isChecked() ? from->time().toString(kTimeFormat) : QString(); });
     group->Bind(
         settings::kQuietTo, [quiet, to] { return quiet->isChecked() ? to->time().toString(kTimeFormat) : QString(); });
+
+    // Asking in a notification needs notifications with buttons: greyed out until the desktop has
+    // said that its notifications have them, and with the reason where they have not.
+    QCheckBox* notify = group->AddFlag(settings::kAskInNotification, texts[UiText::NotifyInsteadOfWindow]);
+    notify->setObjectName(QStringLiteral("notify"));
+    notify->setEnabled(false);
+    auto* why = new QLabel(group);
+    why->setObjectName(QStringLiteral("notifyWhy"));
+    why->setWordWrap(true);
+    why->hide();
+    group->Form()->addRow(why);
+    auto* desktop = new platform::NotificationQuestion(group);
+    desktop->setObjectName(QStringLiteral("notifications"));
+    const bool waylandOnly = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    QObject::connect(desktop, &platform::NotificationQuestion::capabilitiesKnown, group,
+        [desktop, notify, why, waylandOnly, noActions = texts[UiText::NotifyNoActions],
+            onlyWay = texts[UiText::NotifyWaylandOnly]] {
+            const bool actions = desktop->HasActions();
+            notify->setEnabled(actions);
+            // Where the window cannot stay on top, the notification asks whatever the box says.
+            const QString reason = actions ? (waylandOnly ? onlyWay : QString()) : noActions;
+            why->setText(reason);
+            why->setAccessibleName(reason);
+            why->setVisible(!reason.isEmpty());
+        });
+    desktop->AskCapabilities();
     return group;
 }

@@ -16,4 +16,5 @@ void CSettingsRecord::LoadSettings(const SettingsStore& settings)
     m_nPauseUntil = settings.Instant(settings::kPauseUntil);
     m_quietFrom = settings.Time(settings::kQuietFrom);
     m_quietTo = settings.Time(settings::kQuietTo);
+    m_bAskInNotification = settings.Number(settings::kAskInNotification) != 0;
 }

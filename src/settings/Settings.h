@@ -27,4 +27,6 @@ public:
     qint64 m_nPauseUntil = 0;
     QTime m_quietFrom;
     QTime m_quietTo;
+    // A timed reminder asks in a desktop notification instead of the window.
+    bool m_bAskInNotification = false;
 };

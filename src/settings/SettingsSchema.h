@@ -97,6 +97,9 @@ inline constexpr InstantSetting kPauseUntil { { { kProperties, "PauseUntil" }, u
 // Missing, empty, not a time, or both the same: no quiet hours.
 inline constexpr TimeSetting kQuietFrom { { { kProperties, "QuietFrom" }, u"" } };
 inline constexpr TimeSetting kQuietTo { { { kProperties, "QuietTo" }, u"" } };
+// Where a timed reminder asks: 1 in a desktop notification (where the desktop's notifications offer
+// buttons); 0 or missing in the reminder window.
+inline constexpr NumberSetting kAskInNotification { { kProperties, "AskInNotification" }, 0, 0, 1 };
 
 // Pronunciation: whether each newly shown question's word is said aloud (0 no, 1 yes; missing:
 // no), and the vocabulary's language as a locale name such as "en_US" (missing: English), in

@@ -28,9 +28,14 @@ struct TodaySummary {
     bool operator==(const TodaySummary&) const = default;
 };
 
+// Through which of the word store's connections the word counts are read: the shared one, or the
+// reading one beside it (QueryRowsApart), which no other caller of the store waits for, for a thread
+// of its own. The answers of the day, one range of the log's index, are counted on the shared one.
+enum class ReadThrough { Shared, Reader };
+
 // What the glance shows at request.now. Without a connection, every count is 0; without the
 // answer log, no answers; without the progress tables (a read-only file of an older run), no word
 // is due or learned in spaced repetition.
-TodaySummary GatherToday(CDatabase* db, const Request& request);
+TodaySummary GatherToday(CDatabase* db, const Request& request, ReadThrough through = ReadThrough::Shared);
 
 } // namespace stats

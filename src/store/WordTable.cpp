@@ -104,15 +104,17 @@ int CountWords(ResultTable& result, CDatabase* db)
     return count;
 }
 
-bool CountWordsByScore(CDatabase* db, const std::function<void(std::optional<QStringView> score, int words)>& onScore)
+bool CountWordsByScore(
+    CDatabase* db, const std::function<void(std::optional<QStringView> score, int words)>& onScore, bool apart)
 {
     // A NULL score is left out of its row, so the count comes first.
-    return QueryRows(db, QStringLiteral("SELECT count(*),CountRight FROM table_words GROUP BY CountRight"), 2,
-        [&onScore](ResultRowView row) {
-            if (!row.empty())
-                onScore(row.size() > 1 ? std::optional<QStringView>(row[1]) : std::nullopt, row[0].toInt());
-            return true;
-        });
+    const QString statement = QStringLiteral("SELECT count(*),CountRight FROM table_words GROUP BY CountRight");
+    const auto onRow = [&onScore](ResultRowView row) {
+        if (!row.empty())
+            onScore(row.size() > 1 ? std::optional<QStringView>(row[1]) : std::nullopt, row[0].toInt());
+        return true;
+    };
+    return apart ? QueryRowsApart(db, statement, 2, onRow) : QueryRows(db, statement, 2, onRow);
 }
 
 bool UpdateWordText(CDatabase* db, qint64 id, const QString& word)

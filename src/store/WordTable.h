@@ -45,7 +45,9 @@ int CountWords(ResultTable& result, CDatabase* db);
 
 // The number of words at each score, as the scores stand in the table (numbers as decimal text,
 // other text as it is; nothing for NULL): one call per distinct score, in the table's order of them.
-bool CountWordsByScore(CDatabase* db, const std::function<void(std::optional<QStringView> score, int words)>& onScore);
+// apart: through the reading connection (QueryRowsApart), for a thread that must hold nobody up.
+bool CountWordsByScore(
+    CDatabase* db, const std::function<void(std::optional<QStringView> score, int words)>& onScore, bool apart = false);
 
 // Changes the word editor makes to one stored word in place, keeping its score: the word or the
 // meaning of the row with this id.

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,11 +31,15 @@
 
 // `lexibell --ask-now` as a user's keyboard shortcut runs it: the built program beside a running
 // one (lexibell_probe, the program with a driver that says what it shows, see LexibellProbe.cpp),
-// without one, and after one was killed with SIGKILL; and a plain second copy beside the first.
+// without one, and after one was killed with SIGKILL; a plain second start, which hands over; the
+// home window at start with and without a tray; and the desktop entry's actions.
 namespace {
 
 constexpr int kReadyMs = 60000;
 constexpr int kEndMs = 15000;
+// A start that hands over to the running program ends at once: one still running after this runs
+// as a second copy.
+constexpr int kHandOverMs = 3000;
 
 class AskNowProcess : public testing::Test {
 protected:
@@ -104,15 +109,19 @@ protected:
         EXPECT_TRUE(probe->waitForStarted());
         m_probes.push_back(std::move(probe));
         QProcess* started = m_probes.back().get();
-        const bool ready = WaitForLine(*started, "ready", kReadyMs);
+        // What start-up showed (a window the start asked for) is kept for the waits that follow.
+        QByteArray before;
+        const bool ready = WaitForLine(*started, "ready", kReadyMs, {}, &before);
+        m_out[started].prepend(before);
         EXPECT_TRUE(ready) << "never reached " << args.join(u' ').toStdString() << "; stderr:\n"
                            << started->readAllStandardError().toStdString();
         return ready ? started : nullptr;
     }
 
     // Reads the probe's lines until one is the line, doing between() at least every 100 ms
-    // meanwhile; true once it came.
-    bool WaitForLine(QProcess& probe, const QByteArray& line, int ms, const std::function<void()>& between = {})
+    // meanwhile; true once it came. before: what came ahead of it.
+    bool WaitForLine(QProcess& probe, const QByteArray& line, int ms, const std::function<void()>& between = {},
+        QByteArray* before = nullptr)
     {
         QByteArray& out = m_out[&probe];
         QElapsedTimer clock;
@@ -127,29 +136,36 @@ protected:
         const bool came = out.split('\n').contains(line);
         if (came) {
             // Taken: the next wait looks for a later line.
-            const qsizetype at = out.indexOf(line + '\n');
+            const qsizetype at = out.startsWith(line + '\n') ? 0 : out.indexOf('\n' + line + '\n') + 1;
+            if (before)
+                *before = out.left(at);
             out.remove(0, at + line.size() + 1);
         }
         return came;
     }
 
     // Runs the built program with --ask-now to its end; its exit code, and how long it took in ms.
-    std::pair<int, qint64> AskNow()
+    std::pair<int, qint64> AskNow() { return Run({ QStringLiteral("--ask-now") }); }
+
+    // Runs the built program with these arguments to its end, waiting at most waitMs; its exit code,
+    // and how long it took in ms.
+    std::pair<int, qint64> Run(const QStringList& arguments, int waitMs = kEndMs)
     {
+        const std::string command = ("lexibell " + arguments.join(u' ')).trimmed().toStdString();
         QProcess program;
         program.setProcessEnvironment(m_env);
         QElapsedTimer clock;
         clock.start();
-        program.start(QStringLiteral(LEXIBELL_PROGRAM), { QStringLiteral("--ask-now") });
+        program.start(QStringLiteral(LEXIBELL_PROGRAM), arguments);
         EXPECT_TRUE(program.waitForStarted());
-        if (!program.waitForFinished(kEndMs)) {
+        if (!program.waitForFinished(waitMs)) {
             program.kill();
             program.waitForFinished();
-            ADD_FAILURE() << "lexibell --ask-now was still running after " << kEndMs << " ms";
+            ADD_FAILURE() << command << " was still running after " << waitMs << " ms";
             return { -1, clock.elapsed() };
         }
         const qint64 ms = clock.elapsed();
-        std::cout << "[  FIGURE  ] lexibell --ask-now ended after " << ms << " ms\n";
+        std::cout << "[  FIGURE  ] " << command << " ended after " << ms << " ms\n";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         return { program.exitCode(), ms };
     }
@@ -241,29 +257,149 @@ TEST_F(AskNowProcess, SocketOfAKilledProgramDoesNotBlock)
     EXPECT_FALSE(QFileInfo::exists(m_socket));
 }
 
-// A second copy started plainly runs as ever, beside the first, without taking the socket: the
-// first one goes on answering, also once the second has ended.
-TEST_F(AskNowProcess, PlainSecondCopyRunsBesideTheFirstWithoutTheSocket)
+// A second start on the same data folder, as the application menu's entry does it, hands over to the
+// program running there and ends with status 0 within a moment: one program remains, and it shows
+// its home window on top. (A second copy once ran beside the first: two schedules on one word file.)
+TEST_F(AskNowProcess, SecondStartShowsTheHomeWindowAndEnds)
 {
-    QProcess* first = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
-    ASSERT_TRUE(first);
+    QProcess* running
+        = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--tray"), QStringLiteral("--report-windows") });
+    ASSERT_TRUE(running);
     const ino_t socket = SocketInode();
-    QProcess* second = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
-    ASSERT_TRUE(second);
-    EXPECT_EQ(SocketInode(), socket);
+    // With a tray, a start shows no home window of its own accord.
+    EXPECT_FALSE(WaitForLine(*running, "window home", 0));
 
-    // The request reaches the first copy, the one that serves the socket.
-    EXPECT_EQ(AskNow().first, 0);
-    EXPECT_TRUE(WaitForLine(*first, "shown", 10000));
-    EXPECT_FALSE(WaitForLine(*second, "shown", 0));
-
-    // The second copy's end leaves the first one's socket alone.
-    End(*second);
+    EXPECT_EQ(Run({}, kHandOverMs).first, 0);
+    EXPECT_TRUE(WaitForLine(*running, "window home", 10000));
+    EXPECT_EQ(running->state(), QProcess::Running);
     EXPECT_EQ(SocketInode(), socket);
+    // The first program still serves the folder; the second start left nothing behind.
     EXPECT_EQ(AskNow().first, 0);
-    End(*first);
+    End(*running);
     EXPECT_FALSE(QFileInfo::exists(m_socket));
 }
+
+// A start at login beside a running program asks it for nothing and ends.
+TEST_F(AskNowProcess, StartAtLoginBesideARunningProgramEndsQuietly)
+{
+    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--tray"),
+        QStringLiteral("--report-windows"), QStringLiteral("--report-shown") });
+    ASSERT_TRUE(running);
+    EXPECT_EQ(Run({ QStringLiteral("--autostart") }, kHandOverMs).first, 0);
+    // Nothing came up: the first line is that of the question asked after it.
+    EXPECT_EQ(AskNow().first, 0);
+    QByteArray before;
+    EXPECT_TRUE(WaitForLine(*running, "shown", 10000, {}, &before));
+    EXPECT_EQ(before, QByteArray());
+    End(*running);
+}
+
+struct StartCase {
+    const char* name;
+    QStringList arguments; // the probe's, after its state
+    bool homeShown;
+};
+
+class HomeAtStart : public AskNowProcess, public testing::WithParamInterface<StartCase> { };
+
+// Where the desktop has no tray (the offscreen platform has none), the home window is the way in and
+// shows at start; with a tray it does not. At login it waits for the panel (see the window's tests).
+TEST_P(HomeAtStart, ShowsWhereThereIsNoTray)
+{
+    const StartCase& c = GetParam();
+    QProcess* probe = StartProbe(
+        QStringList { QStringLiteral("started"), QStringLiteral("--report-windows"), QStringLiteral("--report-shown") }
+        + c.arguments);
+    ASSERT_TRUE(probe);
+    if (c.homeShown) {
+        EXPECT_TRUE(WaitForLine(*probe, "window home", 10000));
+    } else {
+        // Whatever start-up showed was reported before the question asked now.
+        EXPECT_EQ(AskNow().first, 0);
+        QByteArray before;
+        EXPECT_TRUE(WaitForLine(*probe, "shown", 10000, {}, &before));
+        EXPECT_FALSE(before.contains("window home")) << before.toStdString();
+    }
+    End(*probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, HomeAtStart,
+    testing::Values(StartCase { "NoTray", {}, true }, StartCase { "Tray", { QStringLiteral("--tray") }, false },
+        StartCase { "TrayAtLogin", { QStringLiteral("--tray"), QStringLiteral("--autostart") }, false },
+        StartCase { "NoTrayAskedForHome", { QStringLiteral("--home") }, true }),
+    [](const testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
+
+// The desktop entry's actions, as a launcher's right click runs them: each opens its window in the
+// program running for the folder (the command ends at once), and in a program of its own where none
+// runs.
+class DesktopAction : public AskNowProcess, public testing::WithParamInterface<QString> {
+protected:
+    // The action's command line after `lexibell`, from the packaged desktop entry.
+    QStringList Arguments() const
+    {
+        QFile entry(QStringLiteral(LEXIBELL_SOURCE_DIR "/packaging/lexibell.desktop"));
+        EXPECT_TRUE(entry.open(QIODevice::ReadOnly));
+        const QByteArray group = "[Desktop Action " + GetParam().toUtf8() + ']';
+        bool inGroup = false;
+        for (const QByteArray& line : entry.readAll().split('\n')) {
+            if (line.startsWith('['))
+                inGroup = line.trimmed() == group;
+            else if (inGroup && line.startsWith("Exec="))
+                return QString::fromUtf8(line.mid(5)).split(u' ', Qt::SkipEmptyParts).mid(1);
+        }
+        ADD_FAILURE() << "no Exec line for " << group.toStdString();
+        return {};
+    }
+    // What the probe writes once the action's window is up.
+    QByteArray Shown() const
+    {
+        static const std::map<QString, QByteArray> lines = { { QStringLiteral("ask-now"), "shown" },
+            { QStringLiteral("trainer"), "window trainer" }, { QStringLiteral("editor"), "window editor" },
+            { QStringLiteral("statistics"), "window statistics" }, { QStringLiteral("settings"), "window settings" } };
+        const auto found = lines.find(GetParam());
+        EXPECT_NE(found, lines.end()) << GetParam().toStdString();
+        return found == lines.end() ? QByteArray() : found->second;
+    }
+};
+
+TEST_P(DesktopAction, OpensItsWindowInTheRunningProgram)
+{
+    const QStringList arguments = Arguments();
+    ASSERT_EQ(arguments.size(), 1);
+    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--tray"),
+        QStringLiteral("--report-windows"), QStringLiteral("--report-shown") });
+    ASSERT_TRUE(running);
+    EXPECT_EQ(Run(arguments, kHandOverMs).first, 0);
+    EXPECT_TRUE(WaitForLine(*running, Shown(), 10000)) << m_out[running].toStdString();
+    End(*running);
+}
+
+TEST_P(DesktopAction, OpensItsWindowInANewProgram)
+{
+    const QStringList arguments = Arguments();
+    ASSERT_EQ(arguments.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(m_socket));
+    // A question is up once the probe is ready in the state "asking"; a window is reported.
+    const bool asks = GetParam() == QLatin1String("ask-now");
+    QProcess* started = StartProbe(QStringList { asks ? QStringLiteral("asking") : QStringLiteral("started"),
+                                       QStringLiteral("--tray"), QStringLiteral("--report-windows") }
+        + arguments);
+    ASSERT_TRUE(started);
+    if (!asks) {
+        EXPECT_TRUE(WaitForLine(*started, Shown(), 10000)) << m_out[started].toStdString();
+    }
+    // It serves the folder from then on.
+    EXPECT_EQ(SocketMode(), static_cast<mode_t>(0700));
+    End(*started);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, DesktopAction,
+    testing::Values(QStringLiteral("ask-now"), QStringLiteral("trainer"), QStringLiteral("editor"),
+        QStringLiteral("statistics"), QStringLiteral("settings")),
+    [](const testing::TestParamInfo<QString>& param) {
+        QString name = param.param;
+        return name.remove(u'-').toStdString();
+    });
 
 // Clients that connect and say nothing, hundreds of them, kept up all the time: the program goes
 // on opening what it needs (the editor's file dialog and its import here) and serving requests.

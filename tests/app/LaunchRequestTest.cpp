@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Options, LaunchArguments,
         ArgumentsCase { "Editor", { "--editor" }, Outcome::Run, Kind::WordEditor, "" },
         ArgumentsCase { "Statistics", { "--statistics" }, Outcome::Run, Kind::Statistics, "" },
         ArgumentsCase { "Settings", { "--settings" }, Outcome::Run, Kind::Settings, "" },
+        ArgumentsCase { "AtLogin", { "--autostart" }, Outcome::Run, Kind::Autostart, "" },
+        ArgumentsCase { "AtLoginAndWindow", { "--autostart", "--trainer" }, Outcome::Refuse, Kind::Start,
+            "'--autostart' and '--trainer' cannot be asked for together" },
         ArgumentsCase { "SameTwice", { "--trainer", "--trainer" }, Outcome::Run, Kind::Trainer, "" },
         ArgumentsCase {
             "TwoRequests", { "--trainer", "--editor" }, Outcome::Refuse, Kind::Start, "'--trainer' and '--editor'" },
@@ -92,10 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Options, LaunchArguments,
 TEST(LaunchHelp, ListsEveryOption)
 {
     const QString help = ParseLaunchArguments({ QStringLiteral("lexibell"), QStringLiteral("--help") }).output;
-    for (const char* option :
-        { "--ask-now", "--home", "--trainer", "--editor", "--statistics", "--settings", "--help", "--version" })
+    for (const char* option : { "--ask-now", "--home", "--trainer", "--editor", "--statistics", "--settings",
+             "--autostart", "--help", "--version" })
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
-    for (const char* option : { "--ask-now", "--home", "--trainer", "--editor", "--statistics", "--settings" })
+    for (const char* option :
+        { "--ask-now", "--home", "--trainer", "--editor", "--statistics", "--settings", "--autostart" })
         EXPECT_EQ(ParseLaunchArguments({ QStringLiteral("lexibell"), QLatin1String(option) }).outcome, Outcome::Run)
             << option;
 }
@@ -116,6 +120,7 @@ TEST(LaunchSocketLines, EachRequestHasItsLineAndEachLineItsRequest)
         { Kind::WordEditor, "show editor" },
         { Kind::Statistics, "show statistics" },
         { Kind::Settings, "show settings" },
+        { Kind::Autostart, "autostart" },
     };
     for (const LineCase& c : cases) {
         EXPECT_EQ(SocketLine({ c.kind }), QByteArray(c.line));

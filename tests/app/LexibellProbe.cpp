@@ -3,14 +3,15 @@
 // process-level tests start it, wait for that line and end it from outside. Built with the tests
 // only; the program itself has no such way in.
 //
-//   lexibell_probe <state> [import file] [--session-end | --tray-quit] [--report-shown] [--ask-now]
+//   lexibell_probe <state> [import file] [--session-end | --tray-quit] [--report-shown] [--report-windows] [--tray]
+//                  [program options]
 //
-// States: hidden, asking, counting, message, trainer, settings, about, editor, search, import,
-// import-read, import-started, browse-import, browse-export, paused, held. An import is ready once 1000 words of it are
-// in the word file: for "import" while the import has read no more than half of its file (a file read as a whole before
-// the import runs, such as a CSV file, counts as unread; a package while its collection is being read), for
-// "import-read" once it has read its file to the end. "import-started" is ready as soon as the import has begun,
-// whatever it makes of its file.
+// States: hidden, started (the reminder hidden, its timer running or stopped), asking, counting, message, trainer,
+// settings, about, editor, search, import, import-read, import-started, browse-import, browse-export, paused, held.
+// An import is ready once 1000 words of it are in the word file: for "import" while the import has read no more than
+// half of its file (a file read as a whole before the import runs, such as a CSV file, counts as unread; a package
+// while its collection is being read), for "import-read" once it has read its file to the end. "import-started" is
+// ready as soon as the import has begun, whatever it makes of its file.
 // --session-end: once ready, the probe sends the application the quit request that a session
 // manager sends when the session ends.
 // --tray-quit: once ready, the probe chooses Quit in the tray menu.
@@ -22,7 +23,11 @@
 // the probe writes "shown".
 // --report-shown: once ready, the probe writes "shown" each time the reminder window comes up and
 // "hidden" each time it goes.
-// --ask-now is the program's own: it reaches the application as it reaches the program.
+// --tray: the desktop has a tray (the offscreen platform has none).
+// --report-windows: from the start, the probe writes "window <kind>" each time a window of a kind comes
+// up (home, trainer, editor, statistics, settings).
+// Every other argument that starts with "-" (--ask-now, --trainer, --autostart ...) is the program's
+// own: it reaches the application as it reaches the program.
 //
 // browse-import and browse-export open the word editor's Import or Export file dialog, go to the
 // program folder (the word file's), let the dialog list every file there with its icon and type,
@@ -41,6 +46,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CLexibellApp.h"
 #include "app/CLexibellDlg.h"
+#include "app/HomeDlg.h"
 #include "app/ReminderGate.h"
 #include "app/ReminderSchedule.h"
 #include "app/TrayIcon.h"
@@ -49,6 +55,7 @@
 #include "resource.h"
 #include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
+#include "stats/StatisticsDlg.h"
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
 
@@ -65,6 +72,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTableView>
 #include <QTimer>
@@ -74,6 +82,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -180,6 +190,8 @@ private:
         const ReminderSchedule::State state = dlg->Schedule()->GetState();
         if (m_state == QLatin1String("hidden"))
             return !dlg->isVisible() && state == ReminderSchedule::Waiting;
+        if (m_state == QLatin1String("started"))
+            return !dlg->isVisible() && (state == ReminderSchedule::Waiting || state == ReminderSchedule::Stopped);
         if (m_state == QLatin1String("asking"))
             return dlg->isVisible() && dlg->m_quiz.m_nRightIndex >= 0 && state == ReminderSchedule::Asking;
         if (m_state == QLatin1String("counting"))
@@ -530,17 +542,71 @@ private:
     QString m_strAsked;
 };
 
+// Writes "window <kind>" each time a window of that kind comes up: home, trainer, editor,
+// statistics, settings.
+void ReportWindows(QObject* owner)
+{
+    auto* watch = new QTimer(owner);
+    auto shown = std::make_shared<QSet<QWidget*>>();
+    QObject::connect(watch, &QTimer::timeout, owner, [shown] {
+        QSet<QWidget*> now;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (!widget->isWindow() || !widget->isVisible())
+                continue;
+            const char* kind = nullptr;
+            if (qobject_cast<HomeDlg*>(widget))
+                kind = "home";
+            else if (dynamic_cast<CPlayDlg*>(widget))
+                kind = "trainer";
+            else if (dynamic_cast<CWorkWord*>(widget))
+                kind = "editor";
+            else if (dynamic_cast<StatisticsDlg*>(widget))
+                kind = "statistics";
+            else if (dynamic_cast<CPropertiesDlg*>(widget))
+                kind = "settings";
+            if (!kind)
+                continue;
+            now.insert(widget);
+            if (!shown->contains(widget)) {
+                std::fputs((QByteArray("window ") + kind + '\n').constData(), stdout);
+                std::fflush(stdout);
+            }
+        }
+        *shown = now;
+    });
+    watch->start(5);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    CLexibellApp app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const bool sessionEnd = args.removeAll(QStringLiteral("--session-end")) > 0;
-    const bool trayQuit = args.removeAll(QStringLiteral("--tray-quit")) > 0;
-    const bool reportShown = args.removeAll(QStringLiteral("--report-shown")) > 0;
-    args.removeAll(QStringLiteral("--ask-now"));
-    Driver driver(args.value(0), args.value(1), sessionEnd, trayQuit, reportShown);
+    // The probe's own arguments are taken out; the program's options go on to the application as
+    // they reach the program.
+    const QStringList probeFlags = { QStringLiteral("--session-end"), QStringLiteral("--tray-quit"),
+        QStringLiteral("--report-shown"), QStringLiteral("--report-windows"), QStringLiteral("--tray") };
+    QStringList own;
+    std::vector<char*> programArgv { argv[0] };
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (probeFlags.contains(argument) || !argument.startsWith(u'-'))
+            own << argument;
+        else
+            programArgv.push_back(argv[i]);
+    }
+    int programArgc = static_cast<int>(programArgv.size());
+    programArgv.push_back(nullptr);
+    CLexibellApp app(programArgc, programArgv.data());
+    const bool sessionEnd = own.removeAll(QStringLiteral("--session-end")) > 0;
+    const bool trayQuit = own.removeAll(QStringLiteral("--tray-quit")) > 0;
+    const bool reportShown = own.removeAll(QStringLiteral("--report-shown")) > 0;
+    const bool reportWindows = own.removeAll(QStringLiteral("--report-windows")) > 0;
+    // The offscreen platform has no tray; the probe may answer for the desktop that it has one.
+    if (own.removeAll(QStringLiteral("--tray")) > 0)
+        TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    Driver driver(own.value(0), own.value(1), sessionEnd, trayQuit, reportShown);
+    if (reportWindows)
+        ReportWindows(&driver);
     app.InitInstance();
-    return 0;
+    return app.ExitStatus();
 }

@@ -355,4 +355,153 @@ TEST_F(ReminderTest, AskedBeforeStartUpComesWithIt)
     EXPECT_FALSE(m_reminder.IsAskedByUser());
 }
 
+// ---- Timed questions in a notification ----
+
+// Stands for the desktop notification: writes down what it is given.
+class FakeNotifier : public ReminderNotifier {
+public:
+    void Ask(const QuizQuestion& question) override { asked.push_back(question.asked); }
+    void ShowVerdict(Verdict verdict, const QuizQuestion&, int) override { verdicts.push_back(verdict); }
+    void Withdraw() override { ++withdrawn; }
+
+    std::vector<QString> asked;
+    std::vector<Verdict> verdicts;
+    int withdrawn = 0;
+};
+
+class NotifiedReminderTest : public ReminderTest {
+protected:
+    NotifiedReminderTest() { m_reminder.SetNotifier(&m_notifier); }
+    ~NotifiedReminderTest() override { m_reminder.SetNotifier(nullptr); }
+
+    FakeNotifier m_notifier;
+};
+
+// A settings file without the key asks in the window, as it always did.
+TEST_F(NotifiedReminderTest, WithoutTheKeyTheWindowAsks)
+{
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\n");
+    StartUp(true, { "cat", "dog", "house" });
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    EXPECT_EQ(m_shown.reminders, 1);
+    EXPECT_TRUE(m_notifier.asked.empty());
+    EXPECT_FALSE(m_reminder.IsInNotification());
+}
+
+// An answer in the notification is the window's answer: scored, its verdict told, and the quiz over
+// at once (the verdict's notification stands for the countdown); a later click counts for nothing.
+TEST_F(NotifiedReminderTest, AnswerInTheNotificationIsScoredAsInTheWindow)
+{
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nAskInNotification=1\n");
+    StartUp(true, { "cat", "dog", "house" });
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    EXPECT_EQ(m_shown.reminders, 0);
+    EXPECT_EQ(m_shown.draws, std::vector<DrawOutcome> { DrawOutcome::Asked });
+    EXPECT_EQ(m_notifier.asked, std::vector<QString> { m_reminder.m_quiz.Question().asked });
+    EXPECT_TRUE(m_reminder.IsInNotification());
+    EXPECT_EQ(m_reminder.Schedule().GetState(), ReminderSchedule::Asking);
+    const QString id = m_reminder.m_quiz.m_strWordId;
+    const int wrong = (m_reminder.m_quiz.m_nRightIndex + 1) % 3;
+
+    m_reminder.NotificationAnswered(wrong);
+    EXPECT_EQ(Score(id), -1);
+    EXPECT_EQ(m_shown.verdicts, std::vector<Verdict> { Verdict::Wrong });
+    EXPECT_EQ(m_notifier.verdicts, std::vector<Verdict> { Verdict::Wrong });
+    EXPECT_EQ(m_shown.countdowns, 0);
+    EXPECT_EQ(m_shown.ends, 1);
+    EXPECT_EQ(m_reminder.Schedule().GetState(), ReminderSchedule::Waiting);
+    EXPECT_EQ(m_timers.Period(kReminder), 5 * 60000);
+    EXPECT_FALSE(m_reminder.IsInNotification());
+    EXPECT_EQ(m_notifier.withdrawn, 0);
+
+    m_reminder.NotificationAnswered(m_reminder.m_quiz.m_nRightIndex);
+    m_reminder.NotificationClosed();
+    EXPECT_EQ(Score(id), -1);
+    EXPECT_EQ(m_notifier.verdicts.size(), 1u);
+    EXPECT_EQ(m_shown.ends, 1);
+}
+
+// Dismissed or expired: as Hide, nothing scored and the reminder timer running again.
+TEST_F(NotifiedReminderTest, ClosedUnansweredIsHide)
+{
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nAskInNotification=1\n");
+    StartUp(true, { "cat", "dog", "house" });
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    const QString id = m_reminder.m_quiz.m_strWordId;
+    m_reminder.NotificationClosed();
+    EXPECT_EQ(Score(id), 0);
+    EXPECT_TRUE(m_shown.verdicts.empty());
+    EXPECT_EQ(m_shown.ends, 1);
+    EXPECT_EQ(m_reminder.Schedule().GetState(), ReminderSchedule::Waiting);
+    EXPECT_EQ(m_shown.reminders, 0);
+}
+
+// Where the notification cannot be shown (no server, no buttons), or there is nothing to ask, the
+// window takes the question (or its message) as ever.
+TEST_F(NotifiedReminderTest, WindowTakesWhatTheNotificationCannotAsk)
+{
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nAskInNotification=1\n");
+    StartUp(true, { "cat", "dog", "house" });
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    m_reminder.NotificationFailed();
+    EXPECT_EQ(m_shown.reminders, 1);
+    EXPECT_EQ(m_shown.askedByUser, 0);
+    EXPECT_EQ(m_reminder.Schedule().GetState(), ReminderSchedule::Asking);
+    EXPECT_EQ(m_reminder.Answer(m_reminder.m_quiz.m_nRightIndex), Verdict::Right);
+    EXPECT_EQ(m_reminder.Schedule().GetState(), ReminderSchedule::Counting);
+    EXPECT_EQ(m_notifier.asked.size(), 1u);
+    EXPECT_TRUE(m_notifier.verdicts.empty());
+}
+
+TEST_F(NotifiedReminderTest, NothingToAskShowsTheWindowsMessage)
+{
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nAskInNotification=1\n");
+    StartUp(true, {});
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    EXPECT_TRUE(m_notifier.asked.empty());
+    EXPECT_EQ(m_shown.reminders, 1);
+    EXPECT_EQ(m_shown.draws, std::vector<DrawOutcome> { DrawOutcome::NoWords });
+    EXPECT_EQ(m_reminder.Schedule().GetState(), ReminderSchedule::Counting);
+}
+
+// Where the window cannot stay on top, every timed question goes to the notification, the key or not;
+// a question asked for still comes in the window, which takes the keyboard, and takes over one that
+// a notification asks.
+TEST_F(NotifiedReminderTest, AlwaysWhereTheWindowCannotStayOnTopButAskedForInTheWindow)
+{
+    m_reminder.SetNotifier(&m_notifier, true);
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\n");
+    StartUp(true, { "cat", "dog", "house" });
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    EXPECT_EQ(m_notifier.asked.size(), 1u);
+    EXPECT_EQ(m_shown.reminders, 0);
+    m_reminder.AskNow();
+    EXPECT_EQ(m_notifier.withdrawn, 1);
+    EXPECT_EQ(m_shown.reminders, 1);
+    EXPECT_EQ(m_shown.askedByUser, 1);
+    EXPECT_FALSE(m_reminder.IsInNotification());
+    m_reminder.NotificationAnswered(m_reminder.m_quiz.m_nRightIndex);
+    EXPECT_TRUE(m_shown.verdicts.empty());
+    m_reminder.ResetQuiz();
+    EXPECT_EQ(m_notifier.withdrawn, 1);
+    m_reminder.AskNow();
+    EXPECT_EQ(m_notifier.asked.size(), 1u);
+}
+
+// While the window shows a question or its verdict, a reminder coming due (the settings applied
+// meanwhile restart the reminder timer) goes to the window, which replaces it as ever.
+TEST_F(NotifiedReminderTest, WindowShowingKeepsTheNextQuestion)
+{
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\n");
+    StartUp(true, { "cat", "dog", "house" });
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    ASSERT_EQ(m_shown.reminders, 1);
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nAskInNotification=1\n");
+    m_settings.Load();
+    m_reminder.StartReminderTimer();
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    EXPECT_EQ(m_shown.reminders, 2);
+    EXPECT_TRUE(m_notifier.asked.empty());
+}
+
 } // namespace

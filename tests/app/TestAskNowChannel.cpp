@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QScopeGuard>
+#include <QMutex>
 #include <QSemaphore>
 #include <QSocketNotifier>
 #include <QSignalSpy>
@@ -42,14 +43,14 @@ private slots:
     void init();
     void cleanup();
 
-    void commandLine_data();
-    void commandLine();
     void socketPath();
     void runtimeFolderOnlyWhenPrivate_data();
     void runtimeFolderOnlyWhenPrivate();
     void privateFolderOnlyWhenOurs_data();
     void privateFolderOnlyWhenOurs();
     void requestReachesTheServingProgram();
+    void eachRequestReachesItAsItWas_data();
+    void eachRequestReachesItAsItWas();
     void onlyThisUserMayConnect();
     void junkIsIgnored_data();
     void junkIsIgnored();
@@ -77,26 +78,6 @@ private:
 
 namespace {
 
-// Counts the children an object loses: the channel holds each connection as one until it lets it go.
-class LostChildren : public QObject {
-public:
-    explicit LostChildren(std::atomic<int>& count)
-        : m_count(count)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildRemoved)
-            ++m_count;
-        return false;
-    }
-
-private:
-    std::atomic<int>& m_count;
-};
-
 // A program serving the socket on a thread of its own, so that the blocking requests of this
 // thread are answered.
 class ServingThread : public QThread {
@@ -118,18 +99,28 @@ public:
         m_ready.acquire();
         return m_role;
     }
+    // The questions asked for.
     int Asks() const { return m_asks; }
-    // The connections the program has held and let go.
-    int LetGo() const { return m_letGo; }
+    // Every request taken, in order.
+    QList<LaunchRequest::Kind> Requests() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_requests;
+    }
 
 protected:
     void run() override
     {
-        LostChildren letGo(m_letGo);
         AskNowChannel channel(m_path, nullptr, m_nPeerTimeoutMs);
-        channel.installEventFilter(&letGo);
-        connect(&channel, &AskNowChannel::askNowRequested, [this] { ++m_asks; });
-        m_role = channel.Open(false);
+        connect(&channel, &AskNowChannel::requested, [this](const LaunchRequest& request) {
+            {
+                const QMutexLocker lock(&m_mutex);
+                m_requests << request.kind;
+            }
+            if (request.kind == LaunchRequest::Kind::AskNow)
+                ++m_asks;
+        });
+        m_role = channel.Open();
         m_ready.release();
         exec();
     }
@@ -140,8 +131,11 @@ private:
     QSemaphore m_ready;
     std::atomic<AskNowChannel::Role> m_role { AskNowChannel::Role::Alone };
     std::atomic<int> m_asks { 0 };
-    std::atomic<int> m_letGo { 0 };
+    mutable QMutex m_mutex;
+    QList<LaunchRequest::Kind> m_requests;
 };
+
+const LaunchRequest kAsk { LaunchRequest::Kind::AskNow };
 
 // A socket file that no program serves, as a program killed with SIGKILL leaves it.
 bool LeaveStaleSocket(const QString& path)
@@ -197,26 +191,6 @@ void TestAskNowChannel::cleanup()
     m_runtime.reset();
     m_data.reset();
     m_cache.reset();
-}
-
-void TestAskNowChannel::commandLine_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("asks");
-    QTest::newRow("plain") << QStringList { "lexibell" } << false;
-    QTest::newRow("askNow") << QStringList { "lexibell", "--ask-now" } << true;
-    QTest::newRow("amongOthers") << QStringList { "lexibell", "something", "--ask-now", "else" } << true;
-    QTest::newRow("programNamedSo") << QStringList { "--ask-now" } << false;
-    QTest::newRow("withValue") << QStringList { "lexibell", "--ask-now=1" } << false;
-    QTest::newRow("singleDash") << QStringList { "lexibell", "-ask-now" } << false;
-    QTest::newRow("otherCase") << QStringList { "lexibell", "--Ask-Now" } << false;
-}
-
-void TestAskNowChannel::commandLine()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, asks);
-    QCOMPARE(AsksNow(arguments), asks);
 }
 
 void TestAskNowChannel::socketPath()
@@ -303,7 +277,7 @@ void TestAskNowChannel::runtimeFolderOnlyWhenPrivate()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     QCOMPARE(QFileInfo(Path()).path(), used ? runtime : PrivateFolder());
     AskNowChannel channel(Path());
-    QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
+    QCOMPARE(channel.Open(), AskNowChannel::Role::Serving);
 }
 
 void TestAskNowChannel::privateFolderOnlyWhenOurs_data()
@@ -327,7 +301,7 @@ void TestAskNowChannel::privateFolderOnlyWhenOurs()
     QCOMPARE(AskNowChannel::PrivateFolder(), QString());
     QCOMPARE(Path(), QString());
     AskNowChannel channel(Path());
-    QCOMPARE(channel.Open(true), AskNowChannel::Role::Alone);
+    QCOMPARE(channel.Open(kAsk), AskNowChannel::Role::Alone);
     // Nothing was made in the folder behind the link.
     QCOMPARE(QDir(m_runtime->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList {});
@@ -340,18 +314,18 @@ void TestAskNowChannel::requestReachesTheServingProgram()
 
     // Asked: handed over, once; the program asks.
     AskNowChannel asking(Path());
-    QCOMPARE(asking.Open(true), AskNowChannel::Role::Handed);
+    QCOMPARE(asking.Open(kAsk), AskNowChannel::Role::Handed);
     QTRY_COMPARE(serving.Asks(), 1);
     QVERIFY(AskNowChannel::Request(Path(), 1000, 5000));
     QTRY_COMPARE(serving.Asks(), 2);
 
-    // A plain start beside it runs without listening and asks nothing: its connection, the third,
-    // is let go without an ask.
+    // A plain start beside it hands over the home window, asks nothing and does not listen...
     AskNowChannel plain(Path());
-    QCOMPARE(plain.Open(false), AskNowChannel::Role::Another);
-    QTRY_COMPARE(serving.LetGo(), 3);
+    QCOMPARE(plain.Open(), AskNowChannel::Role::Handed);
+    QTRY_COMPARE(serving.Requests().size(), 3);
+    QCOMPARE(serving.Requests().last(), LaunchRequest::Kind::Home);
     QCOMPARE(serving.Asks(), 2);
-    // ...and does not take the socket away from the program that serves it.
+    // ...so it does not take the socket away from the program that serves it.
     QVERIFY(AskNowChannel::Request(Path(), 1000, 5000));
     QTRY_COMPARE(serving.Asks(), 3);
 
@@ -362,12 +336,42 @@ void TestAskNowChannel::requestReachesTheServingProgram()
     QVERIFY(!AskNowChannel::Request(Path(), 1000, 1000));
 }
 
+void TestAskNowChannel::eachRequestReachesItAsItWas_data()
+{
+    using Kind = LaunchRequest::Kind;
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("taken");
+    QTest::newRow("plain start") << int(Kind::Start) << int(Kind::Home);
+    QTest::newRow("ask now") << int(Kind::AskNow) << int(Kind::AskNow);
+    QTest::newRow("home") << int(Kind::Home) << int(Kind::Home);
+    QTest::newRow("trainer") << int(Kind::Trainer) << int(Kind::Trainer);
+    QTest::newRow("editor") << int(Kind::WordEditor) << int(Kind::WordEditor);
+    QTest::newRow("statistics") << int(Kind::Statistics) << int(Kind::Statistics);
+    QTest::newRow("settings") << int(Kind::Settings) << int(Kind::Settings);
+    QTest::newRow("at login") << int(Kind::Autostart) << int(Kind::Autostart);
+}
+
+// Whatever a start asks for reaches the serving program once, as that request, and the start is
+// answered.
+void TestAskNowChannel::eachRequestReachesItAsItWas()
+{
+    QFETCH(int, sent);
+    QFETCH(int, taken);
+    ServingThread serving(Path());
+    QCOMPARE(serving.Start(), AskNowChannel::Role::Serving);
+    AskNowChannel start(Path());
+    QCOMPARE(start.Open({ static_cast<LaunchRequest::Kind>(sent) }), AskNowChannel::Role::Handed);
+    QTRY_COMPARE(serving.Requests().size(), 1);
+    QCOMPARE(serving.Requests().first(), static_cast<LaunchRequest::Kind>(taken));
+    QCOMPARE(serving.Asks(), taken == int(LaunchRequest::Kind::AskNow) ? 1 : 0);
+}
+
 // Connecting to a Unix socket needs write permission on its file: the file is the user's own and
 // no one else may write it (root passes every permission check, so the mode is what is checked).
 void TestAskNowChannel::onlyThisUserMayConnect()
 {
     AskNowChannel channel(Path());
-    QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
+    QCOMPARE(channel.Open(), AskNowChannel::Role::Serving);
     const struct stat info = StatOf(Path());
     QVERIFY(S_ISSOCK(info.st_mode));
     QCOMPARE(info.st_uid, ::getuid());
@@ -386,16 +390,23 @@ void TestAskNowChannel::junkIsIgnored_data()
     QTest::newRow("path") << QByteArray("../../etc/passwd\n");
     QTest::newRow("command") << QByteArray("ask-now; rm -rf ~\n");
     QTest::newRow("large") << QByteArray(1 << 16, 'a');
+    QTest::newRow("lineUnfinished") << QByteArray("show home");
+    QTest::newRow("twoLines") << QByteArray("show home\nshow trainer\n");
+    QTest::newRow("twoBlanks") << QByteArray("show  home\n");
+    QTest::newRow("unknownWindow") << QByteArray("show passwords\n");
+    QTest::newRow("lineAndMore") << QByteArray("show trainer\nX");
+    QTest::newRow("option") << QByteArray("--trainer\n");
+    QTest::newRow("loginWithReturn") << QByteArray("autostart\r\n");
 }
 
-// Anything but the one request: the connection is closed, nothing is answered, nothing asked; and
+// Anything but one request's line: the connection is closed, nothing is answered, nothing asked; and
 // the channel still takes a request afterwards.
 void TestAskNowChannel::junkIsIgnored()
 {
     QFETCH(QByteArray, bytes);
     AskNowChannel channel(Path());
-    QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
-    QSignalSpy asks(&channel, &AskNowChannel::askNowRequested);
+    QCOMPARE(channel.Open(), AskNowChannel::Role::Serving);
+    QSignalSpy asks(&channel, &AskNowChannel::requested);
 
     QLocalSocket peer;
     QSignalSpy closed(&peer, &QLocalSocket::disconnected);
@@ -420,8 +431,8 @@ void TestAskNowChannel::junkIsIgnored()
 void TestAskNowChannel::requestInPiecesIsTaken()
 {
     AskNowChannel channel(Path());
-    QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
-    QSignalSpy asks(&channel, &AskNowChannel::askNowRequested);
+    QCOMPARE(channel.Open(), AskNowChannel::Role::Serving);
+    QSignalSpy asks(&channel, &AskNowChannel::requested);
     QLocalSocket peer;
     peer.connectToServer(Path());
     QVERIFY(peer.waitForConnected(1000));
@@ -455,7 +466,7 @@ void TestAskNowChannel::staleSocketIsReplaced()
     QVERIFY(StatOf(Path()).st_ino != stale);
     QCOMPARE(StatOf(Path()).st_mode & 0777, static_cast<mode_t>(0700));
     AskNowChannel asking(Path());
-    QCOMPARE(asking.Open(true), AskNowChannel::Role::Handed);
+    QCOMPARE(asking.Open(kAsk), AskNowChannel::Role::Handed);
     QTRY_COMPARE(serving.Asks(), 1);
     // No lock file is left beside it.
     QCOMPARE(QDir(m_runtime->path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
@@ -472,7 +483,7 @@ void TestAskNowChannel::onlyItsOwnSocketIsRemoved()
     file.close();
     {
         AskNowChannel channel(Path());
-        QCOMPARE(channel.Open(false), AskNowChannel::Role::Alone);
+        QCOMPARE(channel.Open(), AskNowChannel::Role::Alone);
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("someone's file"));
@@ -480,14 +491,14 @@ void TestAskNowChannel::onlyItsOwnSocketIsRemoved()
 
     {
         AskNowChannel channel(Path());
-        QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
+        QCOMPARE(channel.Open(), AskNowChannel::Role::Serving);
         QVERIFY(QFile::remove(Path()));
         QVERIFY(LeaveStaleSocket(Path()));
     }
     QVERIFY(S_ISSOCK(StatOf(Path()).st_mode));
     {
         AskNowChannel channel(Path());
-        QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
+        QCOMPARE(channel.Open(), AskNowChannel::Role::Serving);
     }
     QVERIFY(!QFileInfo::exists(Path()));
 }
@@ -495,7 +506,7 @@ void TestAskNowChannel::onlyItsOwnSocketIsRemoved()
 void TestAskNowChannel::noFolderNoSocket()
 {
     AskNowChannel channel(m_runtime->filePath(QStringLiteral("missing/lexibell-socket")));
-    QCOMPARE(channel.Open(true), AskNowChannel::Role::Alone);
+    QCOMPARE(channel.Open(kAsk), AskNowChannel::Role::Alone);
     QCOMPARE(channel.GetRole(), AskNowChannel::Role::Alone);
 }
 
@@ -601,7 +612,7 @@ void TestAskNowChannel::nameTakenByAnotherIsNotTrusted()
     const ino_t inode = StatOf(Path()).st_ino;
 
     AskNowChannel channel(Path());
-    QCOMPARE(channel.Open(true), AskNowChannel::Role::Alone);
+    QCOMPARE(channel.Open(kAsk), AskNowChannel::Role::Alone);
     QVERIFY(!AskNowChannel::Request(Path(), 1000, 1000));
     QCOMPARE(StatOf(Path()).st_ino, inode);
     if (listener)
@@ -616,8 +627,8 @@ void TestAskNowChannel::peerOfAnotherUserIsNotServed()
         QSKIP(qPrintable(user.Why()));
     const QString path = Path();
     AskNowChannel channel(path);
-    QCOMPARE(channel.Open(false), AskNowChannel::Role::Serving);
-    QSignalSpy asks(&channel, &AskNowChannel::askNowRequested);
+    QCOMPARE(channel.Open(), AskNowChannel::Role::Serving);
+    QSignalSpy asks(&channel, &AskNowChannel::requested);
     QVERIFY(::chmod(QFile::encodeName(m_runtime->path()).constData(), 0711) == 0);
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0777) == 0);
 

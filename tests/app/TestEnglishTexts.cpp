@@ -338,9 +338,9 @@ void TestEnglishTexts::trayMenuIsEnglish()
     }
     QCOMPARE(items,
         (QStringList { m_texts[UiText::Trainer], m_texts[UiText::WordEditor], m_texts[UiText::Settings],
-            m_texts[UiText::Help], m_texts[UiText::About], m_texts[UiText::Statistics], QString(), m_texts[UiText::AskNowCommand],
-            m_texts[UiText::PauseMenu], m_texts[UiText::PauseOneHour], m_texts[UiText::PauseUntilMorning],
-            m_texts[UiText::ResumeReminders], m_texts[UiText::QuitCommand] }));
+            m_texts[UiText::Help], m_texts[UiText::About], m_texts[UiText::Statistics], QString(),
+            m_texts[UiText::AskNowCommand], m_texts[UiText::PauseMenu], m_texts[UiText::PauseOneHour],
+            m_texts[UiText::PauseUntilMorning], m_texts[UiText::ResumeReminders], m_texts[UiText::QuitCommand] }));
     QCOMPARE(m_texts[UiText::QuitCommand], QStringLiteral("Quit"));
     for (const QString& item : items)
         QVERIFY2(!HasCyrillic(item), qPrintable(item));

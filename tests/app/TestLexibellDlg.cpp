@@ -1318,10 +1318,10 @@ void TestLexibellDlg::trayMenuFollowsTheLanguage()
             { ID_PAUSE_MORNING, "Until tomorrow morning" }, { ID_RESUME, "Resume" }, { ID_QUIT, "Quit" } }));
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Lexicoach EN"));
     QCOMPARE(m_dlg->GetDlgItemText(IDC_HIDE), QStringLiteral("Hide"));
-    // The icon keeps its tooltip and carries the rebuilt menu.
+    // The icon keeps its tooltip's first line, whatever the language, and carries the rebuilt menu.
     QSystemTrayIcon* tray = m_dlg->Tray()->Icon();
     QVERIFY(tray);
-    QCOMPARE(tray->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(tray->toolTip().section(u'\n', 0, 0), QStringLiteral("Lexicoach"));
     QCOMPARE(tray->contextMenu(), m_dlg->Tray()->Menu());
 }
 

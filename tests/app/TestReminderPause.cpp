@@ -185,12 +185,16 @@ void TestReminderPause::pauseFromTheTray()
     Start({}, [] { return QDateTime(QDate(2024, 5, 10), QTime(14, 20)); });
     QSystemTrayIcon* icon = m_dlg->Tray()->Icon();
     QVERIFY(icon);
-    QCOMPARE(icon->toolTip(), QStringLiteral("Lexicoach"));
+    // The line about today comes once its figures are gathered, a moment after start-up: the three
+    // words are all asked (no threshold), none answered yet.
+    const QString today = QStringLiteral("Lexicoach\nК повторению: 3, ответов сегодня: 0");
+    QTRY_COMPARE(icon->toolTip(), today);
 
     Command(command);
     QCOMPARE(Stored("PauseUntil"), QString::number(end.toSecsSinceEpoch()));
     QCOMPARE(m_dlg->Record().m_nPauseUntil, end.toSecsSinceEpoch());
-    QCOMPARE(icon->toolTip(), QStringLiteral("Lexicoach\n") + line);
+    // The pause's line below it.
+    QCOMPARE(icon->toolTip(), today + u'\n' + line);
     QCOMPARE(m_dlg->Tray()->PauseText(), line);
     Shot(QStringLiteral("tray-paused-%1.png").arg(length));
 
@@ -203,7 +207,7 @@ void TestReminderPause::pauseFromTheTray()
 
     Command(ID_RESUME);
     QCOMPARE(Stored("PauseUntil"), QStringLiteral("0"));
-    QCOMPARE(icon->toolTip(), QStringLiteral("Lexicoach"));
+    QCOMPARE(icon->toolTip(), today);
     QCOMPARE(m_timers->Period(kReminder), platform::TimerHost::kMinimumPeriodMs);
     QVERIFY(m_timers->Expire(kReminder));
     QCOMPARE(m_dlg->Schedule()->GetState(), ReminderSchedule::Asking);

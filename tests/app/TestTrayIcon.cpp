@@ -16,7 +16,11 @@ class TestTrayIcon : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { TrayIcon::SetTrayAvailableForTesting({}); }
+    void cleanup()
+    {
+        TrayIcon::SetTrayAvailableForTesting({});
+        TrayIcon::SetLooksForTesting({});
+    }
 
     void eachItemEmitsItsRequestAlone();
     void menuIsRebuiltFromTheCurrentTexts();
@@ -24,6 +28,9 @@ private slots:
     void iconComesWhenTheTrayDoes();
     void pauseShowsInTheTooltipAndTheSubmenu();
     void pauseItemMayRebuildTheMenuItIsIn();
+    void todayAndPauseLinesInTheTooltip();
+    void trayThatGoesIsNoticedAndComesBack();
+    void firstLooksEndWithoutATray();
     void clicksOnTheIconDoNothing_data();
     void clicksOnTheIconDoNothing();
 };
@@ -229,6 +236,69 @@ void TestTrayIcon::pauseItemMayRebuildTheMenuItIsIn()
     QCOMPARE(tray.PauseText(), QStringLiteral("until 13:00"));
     QCOMPARE(PauseMenu(tray)->actions().first()->text(), QStringLiteral("until 13:00"));
     QTRY_COMPARE(tray.Menu()->findChildren<QMenu*>().size(), 1);
+}
+
+// The tooltip keeps "Lexicoach" on its first line; today's line comes second, the pause's after it.
+void TestTrayIcon::todayAndPauseLinesInTheTooltip()
+{
+    TrayIcon::SetTrayAvailableForTesting([] { return true; });
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QVERIFY(tray.Icon());
+    tray.SetTodayText(QStringLiteral("Due: 12, answers today: 30"));
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach\nDue: 12, answers today: 30"));
+    tray.SetPauseText(QStringLiteral("Reminders paused until 08:00 tomorrow"));
+    QCOMPARE(tray.Icon()->toolTip(),
+        QStringLiteral("Lexicoach\nDue: 12, answers today: 30\nReminders paused until 08:00 tomorrow"));
+    tray.SetTodayText(QString());
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach\nReminders paused until 08:00 tomorrow"));
+    QCOMPARE(tray.TodayText(), QString());
+}
+
+// A tray that goes away (the panel ended, an extension switched off) takes the icon with it, which
+// is told; the icon comes again when a tray does, with its tooltip and menu.
+void TestTrayIcon::trayThatGoesIsNoticedAndComesBack()
+{
+    bool trayThere = true;
+    TrayIcon::SetTrayAvailableForTesting([&trayThere] { return trayThere; });
+    TrayIcon::SetLooksForTesting({ 3, 10, 10 });
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QSignalSpy lost(&tray, &TrayIcon::trayLost);
+    QSignalSpy found(&tray, &TrayIcon::trayFound);
+    QVERIFY(tray.Icon());
+    tray.SetTodayText(QStringLiteral("Due: 1, answers today: 2"));
+    trayThere = false;
+    QTRY_COMPARE(lost.count(), 1);
+    QVERIFY(!tray.Icon());
+    QVERIFY(!tray.StillLooking());
+    trayThere = true;
+    QTRY_VERIFY(tray.Icon());
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(tray.Icon()->toolTip(), QStringLiteral("Lexicoach\nDue: 1, answers today: 2"));
+    QCOMPARE(tray.Icon()->contextMenu(), tray.Menu());
+}
+
+// Without a tray, the first looks end and say so once; the icon may still come later.
+void TestTrayIcon::firstLooksEndWithoutATray()
+{
+    bool trayThere = false;
+    TrayIcon::SetTrayAvailableForTesting([&trayThere] { return trayThere; });
+    TrayIcon::SetLooksForTesting({ 3, 10, 10 });
+    CTextTable texts;
+    QWidget window;
+    TrayIcon tray(texts, SomeIcon(), &window);
+    QSignalSpy notFound(&tray, &TrayIcon::trayNotFound);
+    QVERIFY(tray.StillLooking());
+    QTRY_COMPARE(notFound.count(), 1);
+    QVERIFY(!tray.StillLooking());
+    QVERIFY(!tray.Icon());
+    trayThere = true;
+    QTRY_VERIFY(tray.Icon());
+    QCOMPARE(notFound.count(), 1);
 }
 
 void TestTrayIcon::clicksOnTheIconDoNothing_data()

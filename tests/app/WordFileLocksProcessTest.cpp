@@ -35,7 +35,9 @@ constexpr int kHangMs = 15000;
 
 enum class Intruder {
     Peer, // another program opens and closes the word file
-    SecondCopy, // a second copy of the program starts on the same folder and ends
+    // A second copy of the program starts on the same folder and ends: one that cannot reach the
+    // first through its socket (given a socket folder of its own here), and so runs beside it.
+    SecondCopy,
 };
 
 struct LockCase {
@@ -112,11 +114,14 @@ protected:
         qputenv("LEXIBELL_HOME", old);
     }
 
-    void Start(QProcess& program, const QString& state)
+    // socketFolder: the folder of the program's socket; empty for the one the tests' environment gives.
+    void Start(QProcess& program, const QString& state, const QString& socketFolder = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!socketFolder.isEmpty())
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), socketFolder);
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(LEXIBELL_PROBE), { state });
         ASSERT_TRUE(program.waitForStarted());
@@ -186,8 +191,12 @@ TEST_P(WordFileLocksProcess, AnotherProcessOnTheFileLeavesTheProgramsLogAlone)
     if (c.intruder == Intruder::Peer) {
         EXPECT_EQ(Peer({ QStringLiteral("touch"), WordFile() }), QStringLiteral("ok"));
     } else {
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        ASSERT_TRUE(QFile::setPermissions(
+            runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QProcess second;
-        Start(second, QStringLiteral("hidden"));
+        Start(second, QStringLiteral("hidden"), runtime.path());
         if (HasFatalFailure())
             return;
         QByteArray secondOut;

@@ -533,8 +533,8 @@ TEST(AutostartLaunch, DesktopRunsTheCommandWithItsVariables)
     const QString out = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(WriteBytes(launcher,
-        "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$LEXIBELL_HOME\" \"$LEXIBELL_CODEPAGE\" \"$#\" > '" + QFile::encodeName(out)
-            + "'\n"));
+        "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$LEXIBELL_HOME\" \"$LEXIBELL_CODEPAGE\" \"$#\" \"$*\" > '"
+            + QFile::encodeName(out) + "'\n"));
     ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     ScopedEnv env;
@@ -542,7 +542,7 @@ TEST(AutostartLaunch, DesktopRunsTheCommandWithItsVariables)
     env.Set("LEXIBELL_HOME", QFile::encodeName(home));
     env.Set("LEXIBELL_HOME_SET", "1");
     env.Set("LEXIBELL_CODEPAGE", "CP1251");
-    const Autostart autostart(dir.filePath(QStringLiteral("autostart")), {}, Autostart::ProgramCommand());
+    const Autostart autostart(dir.filePath(QStringLiteral("autostart")), {}, Autostart::LoginCommand());
     ASSERT_TRUE(autostart.SetEnabled(true));
     EXPECT_EQ(ValidationErrors(autostart.EntryPath()), QString());
 
@@ -556,7 +556,9 @@ TEST(AutostartLaunch, DesktopRunsTheCommandWithItsVariables)
     EXPECT_EQ(launch.exitCode(), 0) << launch.readAll().toStdString();
     QElapsedTimer clock;
     clock.start();
-    while (ReadBytes(out).count('\n') < 4 && clock.elapsed() < 10000)
+    while (ReadBytes(out).count('\n') < 5 && clock.elapsed() < 10000)
         QThread::msleep(20);
-    EXPECT_EQ(QString::fromUtf8(ReadBytes(out)), launcher + u'\n' + home + QStringLiteral("\nCP1251\n0\n"));
+    // One argument: the program knows it starts at login.
+    EXPECT_EQ(
+        QString::fromUtf8(ReadBytes(out)), launcher + u'\n' + home + QStringLiteral("\nCP1251\n1\n--autostart\n"));
 }

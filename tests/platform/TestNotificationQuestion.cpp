@@ -111,6 +111,7 @@ private slots:
     void capabilitiesAsTheServerGivesThem_data();
     void capabilitiesAsTheServerGivesThem();
     void noServerOrNoAnswerMeansNoServer();
+    void withoutABusEveryQuestionFails();
     void withoutActionsNothingIsShown();
     void clickOnEachMeaningAnswers_data();
     void clickOnEachMeaningAnswers();
@@ -282,6 +283,30 @@ void TestNotificationQuestion::noServerOrNoAnswerMeansNoServer()
     QTRY_COMPARE(failed.count(), 1);
     QVERIFY(!question.IsAsking());
     QVERIFY(m_server->notified.isEmpty());
+}
+
+// A session without a bus (none started, or its address wrong): every question fails at once, so the
+// window asks; nothing waits for an answer that cannot come.
+void TestNotificationQuestion::withoutABusEveryQuestionFails()
+{
+    const QString name = QStringLiteral("nobus%1").arg(++m_nConnection);
+    {
+        QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"), name);
+        QVERIFY(!none.isConnected());
+        NotificationQuestion question(none, nullptr);
+        QSignalSpy known(&question, &NotificationQuestion::capabilitiesKnown);
+        question.AskCapabilities();
+        QVERIFY(known.wait(10000));
+        QCOMPARE(question.GetSupport(), Support::NoServer);
+        QSignalSpy failed(&question, &NotificationQuestion::failed);
+        question.Ask(QStringLiteral("word"), QString(), { QStringLiteral("cat"), QStringLiteral("dog") }, 60000);
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!question.IsAsking());
+        // A verdict has nowhere to go either, and says nothing.
+        question.ShowVerdict(QStringLiteral("right"), QString());
+    }
+    QDBusConnection::disconnectFromBus(name);
 }
 
 void TestNotificationQuestion::withoutActionsNothingIsShown()

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,7 +139,9 @@ void TestAutostartGroup::applyTurnsTheEntryOnAndOff()
         // The entry is the setting: no key of the settings file was written.
         QVERIFY(!dlg->Wrote());
     }
-    QCOMPARE(ReadBytes(UserEntry()), Autostart::EntryText(Autostart::ProgramCommand()));
+    // The program's command, told that it starts at login.
+    QCOMPARE(
+        ReadBytes(UserEntry()), Autostart::EntryText(Autostart::ProgramCommand() + QStringLiteral(" --autostart")));
     QVERIFY(!QFileInfo::exists(m_home->file(QStringLiteral("properties.ini"))));
     QVERIFY(m_messages.isEmpty());
     {
@@ -233,6 +236,11 @@ void TestAutostartGroup::textsFit()
     QCOMPARE(Box(*dlg)->text(),
         english ? QStringLiteral("Start Lexibell when I log in")
                 : QStringLiteral("Запускать Lexibell при входе в систему"));
+    // The reminders group has its line once it has asked the desktop (the tests run without a
+    // session bus, so the line says why the notification cannot ask).
+    auto* why = dlg->findChild<QLabel*>(QStringLiteral("notifyWhy"));
+    QVERIFY(why);
+    QTRY_VERIFY(why->isVisible());
     QCOMPARE(CutLayoutTexts(*dlg).join(u','), QString());
     const QString shot = qEnvironmentVariable("LEXIBELL_AUTOSTART_SHOT");
     if (!shot.isEmpty() && english)

@@ -41,6 +41,8 @@ private slots:
     void fitsInBothLanguages_data();
     void fitsInBothLanguages();
     void newUsersHaveTheHoldOn();
+    void withoutANotificationServerTheChoiceIsGreyedWithItsReason_data();
+    void withoutANotificationServerTheChoiceIsGreyedWithItsReason();
 
 private:
     void Open();
@@ -76,6 +78,8 @@ void TestRemindersGroup::Open()
     QVERIFY(Control<QCheckBox>("quiet"));
     QVERIFY(Control<QTimeEdit>("quietFrom"));
     QVERIFY(Control<QTimeEdit>("quietTo"));
+    QVERIFY(Control<QCheckBox>("notify"));
+    QVERIFY(Control<QLabel>("notifyWhy"));
 }
 
 void TestRemindersGroup::showsTheStoredValues_data()
@@ -207,6 +211,9 @@ void TestRemindersGroup::fitsInBothLanguages()
         QCOMPARE(m_texts[UiText::RemindersGroup], QStringLiteral("Reminders"));
     }
     Open();
+    // The tests run without a session bus: once the desktop has been asked, the line says why the
+    // notification cannot ask.
+    QTRY_VERIFY(Control<QLabel>("notifyWhy")->isVisible());
     QCOMPARE(CutLayoutTexts(*m_dlg).join(u','), QString());
     QCOMPARE(CutLayoutTexts(*m_dlg->Groups().front()).join(u','), QString());
     const QString shot = qEnvironmentVariable("LEXIBELL_REMINDERS_SHOT");
@@ -222,6 +229,40 @@ void TestRemindersGroup::newUsersHaveTheHoldOn()
     Open();
     QVERIFY(Control<QCheckBox>("hold")->isChecked());
     QVERIFY(!Control<QCheckBox>("quiet")->isChecked());
+}
+
+void TestRemindersGroup::withoutANotificationServerTheChoiceIsGreyedWithItsReason_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("no key") << QByteArray() << false;
+    QTest::newRow("chosen before") << QByteArray("[Properties]\nAskInNotification=1\n") << true;
+}
+
+// No notification server answers (the tests have no session bus): the choice shows what is stored,
+// greyed, with the reason below it; applying writes nothing.
+void TestRemindersGroup::withoutANotificationServerTheChoiceIsGreyedWithItsReason()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, checked);
+    if (!ini.isEmpty()) {
+        QFile file(IniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+    }
+    Open();
+    QCheckBox* notify = Control<QCheckBox>("notify");
+    QCOMPARE(notify->text(), QStringLiteral("Спрашивать в уведомлении рабочего стола, а не в окне"));
+    QCOMPARE(notify->isChecked(), checked);
+    QLabel* why = Control<QLabel>("notifyWhy");
+    QTRY_VERIFY(why->isVisible());
+    QVERIFY(!notify->isEnabled());
+    QCOMPARE(
+        why->text(), QStringLiteral("Уведомления этого рабочего стола не показывают кнопок, поэтому спрашивает окно."));
+    QCOMPARE(why->accessibleName(), why->text());
+    QTest::mouseClick(m_dlg->OkButton(), Qt::LeftButton);
+    QVERIFY(!m_dlg->Wrote());
+    QCOMPARE(ReadFile(IniPath()), ini);
 }
 
 QTEST_MAIN(TestRemindersGroup)
