@@ -1,5 +1,6 @@
 #include "Reminder.h"
 
+#include "quiz/ListChoice.h"
 #include "settings/SettingsStore.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -116,6 +117,8 @@ bool Reminder::PutUpQuestion()
     // The settings as the record holds them now: a change applies from the next question on.
     m_quiz.SetLearningMode(static_cast<LearningMode>(m_record.m_nLearningMode));
     m_quiz.SetDirection(static_cast<QuizDirection>(m_record.m_nDirection));
+    // The lists as the word file has them now, so that a list ticked or made meanwhile counts.
+    m_quiz.SetLists(ReminderLists(m_db));
     const DrawOutcome outcome = m_quiz.SelectQuestion(m_db, m_record.m_nNotShow);
     emit questionDrawn(outcome);
     return outcome == DrawOutcome::Asked;
