@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/CLexibellDlg.h"
+#include "quiz/ListChoice.h"
 
 // The trainer: a practice window that asks the reminder window's kind of question on demand,
-// one after another, with every word askable and no score kept. It borrows the reminder
+// one after another, with every word of the list chosen below (all lists at first) askable and
+// no score kept. It borrows the reminder
 // window's store connection and reminder times, and restarts its reminder timer on Close.
 // Modeless; it deletes itself once it has closed.
 class CPlayDlg : public CLexibellDlg {
@@ -23,8 +25,15 @@ protected:
     void OnCancel() override;
     void OnAnswer(int index) override;
 
+    const ListChoice& Lists() const { return m_lists; }
+
 private:
+    // The lists as the word file has them now, in the chooser.
+    void ShowLists();
+    void OnListChosen(int position);
     void PutUpQuestion();
     void OnNext();
     void Close(int result);
+
+    ListChoice m_lists;
 };
