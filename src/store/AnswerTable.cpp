@@ -38,14 +38,11 @@ std::vector<AnswerCounts> CountAnswers(
                      .arg(i);
         values << QString::number(bounds[i]) << QString::number(bounds[i + 1]);
     }
-    // Within a list each answer counted is looked up in the list table by its word: the answers'
-    // range of the index comes first (CROSS JOIN keeps that order), the list's row is one look-up
-    // of its primary key.
-    QString from = QStringLiteral("table_answers");
+    // Within a list each answer counted is looked up among the list's words, read once into a
+    // table in memory: a look-up of its word's list row by row took half as long again.
     QString inList;
     if (listId && HasListTables(db)) {
-        from = QStringLiteral("table_answers a CROSS JOIN table_word_lists l ON l.WordId = a.WordId");
-        inList = QStringLiteral(" AND l.ListId=?");
+        inList = QStringLiteral(" AND WordId IN (SELECT WordId FROM table_word_lists WHERE ListId=?)");
         values << QString::number(*listId) << QString::number(*listId) << QString::number(*listId);
     } else if (listId && *listId != kImplicitListId) {
         // Without the list tables every word is in the one list of the file.
@@ -53,11 +50,11 @@ std::vector<AnswerCounts> CountAnswers(
     }
     const QString query
         = QStringLiteral("WITH spans(i,lo,hi) AS (VALUES %1) SELECT i,"
-                         "(SELECT count(*) FROM %2 WHERE Practice=0 AND Right=1 AND Time>=lo AND Time<hi%3),"
-                         "(SELECT count(*) FROM %2 WHERE Practice=0 AND Right=0 AND Time>=lo AND Time<hi%3),"
-                         "(SELECT count(*) FROM %2 WHERE Practice=1 AND Right IN (0,1) AND Time>=lo "
-                         "AND Time<hi%3) FROM spans")
-              .arg(spans, from, inList);
+                         "(SELECT count(*) FROM table_answers WHERE Practice=0 AND Right=1 AND Time>=lo AND Time<hi%2),"
+                         "(SELECT count(*) FROM table_answers WHERE Practice=0 AND Right=0 AND Time>=lo AND Time<hi%2),"
+                         "(SELECT count(*) FROM table_answers WHERE Practice=1 AND Right IN (0,1) AND Time>=lo "
+                         "AND Time<hi%2) FROM spans")
+              .arg(spans, inList);
     QueryRows(
         db, query, 4,
         [&counts](ResultRowView row) {
