@@ -1,10 +1,12 @@
 #include "store/ListTestSupport.h"
 
 #include "quiz/ListChoice.h"
+#include "quiz/Quiz.h"
 #include "store/ListTable.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +92,23 @@ TEST_F(ReminderListsTest, AskTheTickedListsOrAllWhenNoneIs)
     ASSERT_TRUE(DeleteList(m_db, m_second));
     EXPECT_EQ(ReminderLists(m_db), (Ids { 1, 3 }));
     EXPECT_EQ(ReminderLists(nullptr), std::nullopt);
+}
+
+// A question says in which locale its word is spoken: its list's, but nothing (the pronunciation
+// setting's) for the file's first list, whatever that one holds, and for a list without one.
+TEST_F(ReminderListsTest, AQuestionNamesTheLocaleOfItsWordsList)
+{
+    ASSERT_TRUE(SetListLocales(m_db, 1, "ru_RU", "en_US"));
+    ASSERT_TRUE(SetListLocales(m_db, m_second, "de_DE", "ru_RU"));
+    const std::pair<qint64, const char*> words[] = { { 1, "" }, { m_second, "de_DE" }, { m_third, "" } };
+    for (const auto& [list, locale] : words) {
+        ASSERT_TRUE(AddWordToList(m_db, list, QStringLiteral("w%1").arg(list), "m"));
+        Quiz quiz(QuizPurpose::Practice);
+        quiz.SetLists(Ids { list });
+        ASSERT_EQ(quiz.SelectQuestion(m_db, 0), DrawOutcome::Asked);
+        EXPECT_EQ(quiz.Question().word, QStringLiteral("w%1").arg(list));
+        EXPECT_EQ(quiz.Question().wordLocale, QString::fromUtf8(locale)) << list;
+    }
 }
 
 } // namespace
