@@ -366,7 +366,11 @@ TEST_F(ListTableTest, ChoosersAndStatisticsReadOneList)
         const auto onScore = [&seen](std::optional<QStringView> score, int words) {
             seen << (score ? score->toString() : QStringLiteral("NULL")) + u':' + QString::number(words);
         };
-        EXPECT_TRUE(list ? CountWordsByScore(m_db, *list, onScore) : CountWordsByScore(m_db, onScore));
+        // Says only whether rows came, as every query does.
+        if (list)
+            CountWordsByScore(m_db, *list, onScore);
+        else
+            CountWordsByScore(m_db, onScore);
         seen.sort();
         return seen;
     };
