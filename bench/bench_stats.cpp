@@ -8,8 +8,10 @@
 //    table_answers(Practice,Right,Time), beside an index on Time alone and no index at all: the
 //    first gathering after the file was opened (SQLite's cache empty) and the later ones;
 //  - the same in spaced repetition, where the words are counted by box;
+//  - the words in 20 lists of 100 (as imports make them, ids in runs), and with the program's
+//    index the gathering of one list's figures (a twentieth of the answers);
 //  - with the program's index, the window from its construction to its first paint, on the
-//    offscreen platform unless QT_QPA_PLATFORM says otherwise;
+//    offscreen platform unless QT_QPA_PLATFORM says otherwise, with its choice of lists;
 //  - one logged answer (LogAnswer, one transaction) with the log full.
 
 #include "stats/BarChart.h"
@@ -18,6 +20,7 @@
 #include "settings/Language.h"
 #include "store/AnswerTable.h"
 #include "store/Database.h"
+#include "store/ListTable.h"
 #include "store/WordBase.h"
 #include "support/WordBaseFixture.h"
 
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -66,6 +70,10 @@ const char* IndexName(Index index)
     return "none";
 }
 
+// The 2,000 words in lists of 100.
+constexpr qint64 kLists = 20;
+constexpr qint64 kListWords = 100;
+
 // Noon today, local time.
 std::int64_t Now()
 {
@@ -86,6 +94,13 @@ void MakeFile(const QString& folder, int answers, int days)
         words.emplace_back("word" + QByteArray::number(i), "meaning");
     AddTestWordsAtOnce(db, words);
     ExecSql(db, QStringLiteral("UPDATE table_words SET CountRight=abs(random())%8-1"));
+    for (qint64 list = 2; list <= kLists; ++list) {
+        CreateList(db, QStringLiteral("list %1").arg(list));
+        std::vector<qint64> ids;
+        for (qint64 id = (list - 1) * kListWords + 1; id <= list * kListWords; ++id)
+            ids.push_back(id);
+        MoveWordsToList(db, ids, list);
+    }
 
     sqlite3* handle = db->Handle();
     std::mt19937 random { 12345 };
@@ -145,7 +160,8 @@ struct Figures {
     double slowest = 0;
 };
 
-Figures TimeGathering(const QString& folder, Index index, int runs, stats::Snapshot& last, int learningMode = 0)
+Figures TimeGathering(const QString& folder, Index index, int runs, stats::Snapshot& last, int learningMode = 0,
+    std::optional<qint64> list = std::nullopt)
 {
     // The index made, the file closed: the first gathering finds SQLite's cache empty.
     CloseDatabase(OpenWith(folder, index));
@@ -154,7 +170,7 @@ Figures TimeGathering(const QString& folder, Index index, int runs, stats::Snaps
     Figures figures;
     for (int i = 0; i <= runs; ++i) {
         const Clock::time_point start = Clock::now();
-        last = stats::GatherStatistics(db, { Now(), learningMode, 5 });
+        last = stats::GatherStatistics(db, { Now(), learningMode, 5 }, list);
         const double ms = Milliseconds(Clock::now() - start);
         if (i == 0)
             figures.first = ms;
@@ -191,7 +207,12 @@ Figures TimeWindow(const QString& folder, int runs)
     for (int i = 0; i <= runs; ++i) {
         PaintWatch watch;
         const Clock::time_point start = Clock::now();
-        auto* dlg = new StatisticsDlg(texts, [db] { return stats::GatherStatistics(db, { Now(), 0, 5 }); });
+        auto* dlg = new StatisticsDlg(
+            texts,
+            [db](std::optional<qint64> list) {
+                return stats::GatherStatistics(db, { Now(), 0, 5 }, list);
+            },
+            [db] { return ListNames(db); });
         dlg->DaysChart()->installEventFilter(&watch);
         dlg->show();
         while (!watch.painted)
@@ -260,6 +281,18 @@ int main(int argc, char** argv)
             std::printf(
                 "  gather, spaced repetition (words by box)   first %7.1f ms, median %7.1f ms, slowest %7.1f ms\n",
                 gather.first, gather.median, gather.slowest);
+        }
+        for (int learningMode : { 0, 1 }) {
+            stats::Snapshot snapshot;
+            const Figures gather = TimeGathering(dir.path(), Index::Program, runs, snapshot, learningMode, 7);
+            int counted = snapshot.practice;
+            for (const stats::DayAnswers& day : snapshot.days)
+                counted += day.answers.right + day.answers.wrong;
+            std::printf(
+                "  gather, one list of %lld, %-20s first %7.1f ms, median %7.1f ms, slowest %7.1f ms (%d answers "
+                "in the 30 days)\n",
+                static_cast<long long>(kLists), learningMode == 1 ? "words by box" : "words by score", gather.first,
+                gather.median, gather.slowest, counted);
         }
         const Figures window = TimeWindow(dir.path(), runs);
         std::printf("  window, construction to first paint: first %.1f ms, median %.1f ms, slowest %.1f ms\n",

@@ -56,6 +56,9 @@ constexpr std::array kTrainer {
     ControlTemplate { IDC_PLAY_ANSWER1, K::PushButton, "", 7, 52, 172, 24, TabStop },
     ControlTemplate { IDC_PLAY_ANSWER2, K::PushButton, "", 7, 80, 172, 24, TabStop },
     ControlTemplate { IDC_PLAY_ANSWER3, K::PushButton, "", 7, 109, 172, 24, TabStop },
+    // In 18 units added to the dialog's height: the list asked from.
+    ControlTemplate { IDC_PLAY_LIST_LABEL, K::Static, "Список:", 7, 167, 32, 8, Group },
+    ControlTemplate { IDC_PLAY_LIST, K::ComboBox, "", 41, 164, 138, 80, TabStop },
 };
 
 constexpr std::array kProperties {
@@ -86,7 +89,7 @@ constexpr std::array kTemplates {
     DialogTemplate { IDD_ABOUTBOX, "О программе", 166, 110, SysMenu | CenterOnScreen | TopMost, kAbout },
     DialogTemplate { IDD_LEXIBELL_DIALOG, "Lexibell", 141, 135, VisibleAtCreation | TopMost, kReminder },
     DialogTemplate { IDD_WORKWORD, "Редактор слов", 224, 292, SysMenu | CenterOnScreen | TopMost, kWordEditor },
-    DialogTemplate { IDD_PLAY, "Тренажер", 186, 166, SysMenu | CenterOnScreen | TopMost, kTrainer },
+    DialogTemplate { IDD_PLAY, "Тренажер", 186, 184, SysMenu | CenterOnScreen | TopMost, kTrainer },
     DialogTemplate { IDD_PROPERTIES, "Настройки", 186, 171, SysMenu | CenterOnScreen | TopMost, kProperties },
 };
 

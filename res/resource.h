@@ -49,6 +49,9 @@ inline constexpr int IDC_NEXT = 1021;
 inline constexpr int IDC_PLAY_QUESTION = 1022;
 inline constexpr int IDC_PLAY_ANSWER1 = 1023;
 inline constexpr int IDC_PLAY_ANSWER2 = 1024;
+// The list the trainer asks from, below the controls of old.
+inline constexpr int IDC_PLAY_LIST_LABEL = 1040;
+inline constexpr int IDC_PLAY_LIST = 1041;
 
 // Word editor (template 129).
 inline constexpr int IDC_WORD = 1000;
@@ -271,6 +274,13 @@ enum : int {
     LastLostText = LostChangeNames,
     // The word editor's import of a flashcard package again.
     ImportPackageNameNotUtf8 = 136, // %1 the entry's name
+    // Word lists: the choice of all of them, the further settings' group of the lists the reminders
+    // ask from, and the label of the trainer's and the statistics window's choice of a list.
+    AllLists = 144,
+    RemindedListsGroup = 145,
+    ListLabel = 146,
+    FirstListText = AllLists,
+    LastListText = ListLabel,
     Count = 150,
 };
 } // namespace UiText

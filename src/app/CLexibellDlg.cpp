@@ -541,6 +541,7 @@ void CLexibellDlg::OpenSettings()
 {
     // Modal to the reminder window, finished without a nested event loop.
     auto* settings = new CPropertiesDlg(m_texts, Settings(), this);
+    settings->SetFurtherSettingsGroups(FurtherSettingsGroups(m_db));
     settings->setAttribute(Qt::WA_DeleteOnClose);
     connect(settings, &QDialog::finished, this, [this](int result) {
         if (result == IDOK)
@@ -576,10 +577,10 @@ void CLexibellDlg::OpenStatistics()
     } else {
         m_pStatistics = new StatisticsDlg(
             m_texts,
-            [this] {
-                return stats::GatherStatistics(m_db, { lexrand::Now(), Record().m_nLearningMode, m_nNotShow });
+            [this](std::optional<qint64> list) {
+                return stats::GatherStatistics(m_db, { lexrand::Now(), Record().m_nLearningMode, m_nNotShow }, list);
             },
-            this);
+            [this] { return ListNames(m_db); }, this);
     }
     m_pStatistics->show();
     m_pStatistics->raise();

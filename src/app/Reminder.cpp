@@ -1,5 +1,6 @@
 #include "Reminder.h"
 
+#include "quiz/ListChoice.h"
 #include "settings/SettingsStore.h"
 #include "store/Database.h"
 #include "store/Random.h"
@@ -196,6 +197,8 @@ bool Reminder::PutUpQuestion()
     if (m_quiz.Mode() == LearningMode::ExpectedRecall)
         m_fitter.StartIfDue(m_db, lexrand::Now(), this);
     m_quiz.SetDirection(static_cast<QuizDirection>(m_record.m_nDirection));
+    // The lists as the word file has them now, so that a list ticked or made meanwhile counts.
+    m_quiz.SetLists(ReminderLists(m_db));
     const DrawOutcome outcome = m_quiz.SelectQuestion(m_db, m_record.m_nNotShow);
     emit questionDrawn(outcome);
     if (m_bInNotification) {

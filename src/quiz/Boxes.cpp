@@ -1,5 +1,6 @@
 #include "Boxes.h"
 
+#include "store/ListTable.h"
 #include "store/WordTable.h"
 
 #include <algorithm>
@@ -47,12 +48,12 @@ BoxStep GradeBox(int level, std::optional<std::int64_t> date, std::int64_t now)
     return { box, date.value_or(now) + BoxInterval(box) };
 }
 
-WordsPerBox BoxCounts(CDatabase* db)
+WordsPerBox BoxCounts(CDatabase* db, std::optional<qint64> listId)
 {
     WordsPerBox counts;
     ResultTable scratch;
     std::int64_t inRows = 0;
-    for (const auto& [box, rows] : ProgressRowsByBox(db)) {
+    for (const auto& [box, rows] : listId ? ProgressRowsByBox(db, *listId) : ProgressRowsByBox(db)) {
         if (box >= kLearnedBox)
             counts.learned += rows;
         else if (box >= 1)
@@ -61,6 +62,7 @@ WordsPerBox BoxCounts(CDatabase* db)
             continue; // a row that says box 0 is a new word, counted below with those without a row
         inRows += rows;
     }
-    counts.words[0] = std::max<std::int64_t>(0, CountWords(scratch, db) - inRows);
+    const int words = listId ? CountListWords(scratch, db, std::span(&*listId, 1)) : CountWords(scratch, db);
+    counts.words[0] = std::max<std::int64_t>(0, words - inRows);
     return counts;
 }

@@ -35,10 +35,11 @@ BoxStep GradeBox(int level, std::optional<std::int64_t> date, std::int64_t now);
 
 // How many words are in each box, for the statistics: words[0] the new words (without a row),
 // words[1] to words[7] the boxes, and learned. All 0 without a connection; without the progress
-// tables (a read-only file of an older run) every word counts as new.
+// tables (a read-only file of an older run) every word counts as new. With a word list, only its
+// words (store/ListTable.h).
 struct WordsPerBox {
     std::array<std::int64_t, kLastProgressBox + 1> words {};
     std::int64_t learned = 0;
     bool operator==(const WordsPerBox&) const = default;
 };
-WordsPerBox BoxCounts(CDatabase* db);
+WordsPerBox BoxCounts(CDatabase* db, std::optional<qint64> listId = std::nullopt);

@@ -28,6 +28,17 @@ Candidate ReadCandidate(const ResultRow& row)
     return { row.at(0), row.at(1), row.at(2) };
 }
 
+// The pronunciation setting chooses the first list's language: it did so for every word before
+// there were lists, and it is where that list's language is chosen.
+QString SpokenLocale(CDatabase* db, const QString& wordId)
+{
+    const std::optional<qint64> id = ParseWordId(wordId);
+    if (!id || WordListOf(db, *id).value_or(kImplicitListId) == kImplicitListId)
+        return {};
+    const std::optional<ListLocales> locales = WordListLocales(db, *id);
+    return locales ? locales->word : QString();
+}
+
 } // namespace
 
 Quiz::Quiz(QuizPurpose purpose, std::unique_ptr<QuestionDraw> draw, Clock clock)
@@ -91,6 +102,7 @@ DrawOutcome Quiz::SelectQuestion(CDatabase* db, int threshold)
             question.word = candidate.word;
         }
     }
+    question.wordLocale = SpokenLocale(db, m_strWordId);
     m_question = std::move(question);
     return DrawOutcome::Asked;
 }

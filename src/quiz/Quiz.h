@@ -40,6 +40,9 @@ struct QuizQuestion {
     // meaning never is). Asked the other way round, it is the answer sought, which must not be
     // said before the question has its verdict.
     QString word;
+    // The locale the word is said in: its list's, or empty for the pronunciation setting's, which
+    // is the language of the file's first list and of every list without a locale of its own.
+    QString wordLocale;
 };
 
 // Why no question could be put up, or that one was.

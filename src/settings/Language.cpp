@@ -146,6 +146,9 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ChangesLostRefused, u"Не удалось записать в файл словаря (%2).\nНе сохранено:\n\n%1" },
     { UiText::LostChangeNames,
         u"ответ на слово «%1»\nновое слово «%1»\nизменение «%1»\nудаление слов: %1\nсброс счёта слов: %1" },
+    { UiText::AllLists, u"Все списки" },
+    { UiText::RemindedListsGroup, u"Списки, из которых спрашивают напоминания" },
+    { UiText::ListLabel, u"Список:" },
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class CDatabase;
 class CTextTable;
 class QCheckBox;
 class QFormLayout;
@@ -53,5 +54,6 @@ private:
 using SettingsGroupBuilder = std::function<SettingsGroupBox*(const CTextTable& texts, QWidget* parent)>;
 
 // The groups of the further-settings dialog, in the order shown: one builder per concern, each
-// kept in a file of its own (FurtherSettingsGroups.cpp lists them).
-std::vector<SettingsGroupBuilder> FurtherSettingsGroups();
+// kept in a file of its own (FurtherSettingsGroups.cpp lists them). db: the word file, for the
+// lists the reminders ask from (no such group without it).
+std::vector<SettingsGroupBuilder> FurtherSettingsGroups(CDatabase* db = nullptr);

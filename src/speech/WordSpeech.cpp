@@ -31,6 +31,7 @@ void WordSpeech::QuestionShown(const QuizQuestion& question)
     if (m_pEngine)
         m_pEngine->Stop(this);
     m_strWord = question.word;
+    m_strWordLocale = question.wordLocale;
     m_bWordIsAnswer = question.reversed;
     m_bDecided = false;
     m_bPending = false;
@@ -75,6 +76,11 @@ void WordSpeech::SayWord()
     Update();
 }
 
+QString WordSpeech::Language() const
+{
+    return m_strWordLocale.isEmpty() ? m_settings.language : m_strWordLocale;
+}
+
 bool WordSpeech::WordSayable() const
 {
     return !m_strWord.isEmpty() && (!m_bWordIsAnswer || m_bDecided);
@@ -90,7 +96,7 @@ void WordSpeech::SayWhenReady()
         return;
     }
     m_bPending = false;
-    if (const std::optional<QLocale> locale = ResolveSpeechLocale(m_pEngine->Locales(), m_settings.language))
+    if (const std::optional<QLocale> locale = ResolveSpeechLocale(m_pEngine->Locales(), Language()))
         m_pEngine->Say(m_strWord, *locale, this);
 }
 
@@ -113,7 +119,7 @@ void WordSpeech::Update()
             canSay = true;
             break;
         case SpeechStatus::Ready:
-            canSay = ResolveSpeechLocale(m_pEngine->Locales(), m_settings.language).has_value();
+            canSay = ResolveSpeechLocale(m_pEngine->Locales(), Language()).has_value();
             break;
         case SpeechStatus::NotLooked:
         case SpeechStatus::Looking:

@@ -22,7 +22,7 @@ SpeechSettings ReadSpeechSettings(const SettingsStore& settings);
 
 // The speech of one quiz window: what may be said (the question's word, never a meaning), when
 // (on request; of its own accord for each new question when SayNewWords is on), and in which
-// locale (SpeechLanguage, among those the engine offers). The window shows a button while
+// locale (the word's list's, else SpeechLanguage; among those the engine offers). The window shows a button while
 // CanSay() and tells this object what it shows; the engine does the rest, on its own time.
 //  - A word that is the answer sought (a question that shows a meaning) may be said only once the
 //    question has its verdict.
@@ -54,13 +54,15 @@ public:
     // Says the word, as the button asks: at once, or once the engine is open.
     void SayWord();
     // Whether there is a word to say and the engine may say it: installed, not yet opened, or
-    // open with a voice for the vocabulary's language.
+    // open with a voice for the word's language.
     bool CanSay() const { return m_bCanSay; }
 
 signals:
     void canSayChanged(bool canSay);
 
 private:
+    // The language the word is said in: its list's, else the setting's.
+    QString Language() const;
     bool WordSayable() const;
     void SayWhenReady();
     void OnEngineStatus(SpeechStatus status);
@@ -70,6 +72,7 @@ private:
     SettingsSource m_settingsSource;
     SpeechSettings m_settings;
     QString m_strWord;
+    QString m_strWordLocale;
     bool m_bWordIsAnswer = false;
     bool m_bDecided = false;
     // To be said once the engine is open.

@@ -1,6 +1,7 @@
 #include "Statistics.h"
 
 #include "quiz/Boxes.h"
+#include "store/ListTable.h"
 #include "store/WordTable.h"
 
 #include <QDateTime>
@@ -53,25 +54,29 @@ void AddScoreColumns(WordProgress& progress, const std::map<std::int64_t, int>& 
     }
 }
 
-WordProgress ReadScoreProgress(CDatabase* db, int notShow)
+WordProgress ReadScoreProgress(CDatabase* db, int notShow, std::optional<qint64> list)
 {
     std::vector<ScoreCount> scores;
     int notNumbers = 0;
-    CountWordsByScore(db, [&](std::optional<QStringView> score, int words) {
+    const auto onScore = [&](std::optional<QStringView> score, int words) {
         const std::optional<std::int64_t> number = score ? ScoreNumber(*score) : std::nullopt;
         if (number)
             scores.push_back({ *number, words });
         else
             notNumbers += words;
-    });
+    };
+    if (list)
+        CountWordsByScore(db, *list, onScore);
+    else
+        CountWordsByScore(db, onScore);
     return ScoreProgress(scores, notNumbers, notShow);
 }
 
 // Spaced repetition: the words in each box, new words in box 0, and the learned words, past the
 // last box, as the spaced repetition counts them.
-WordProgress ReadBoxProgress(CDatabase* db)
+WordProgress ReadBoxProgress(CDatabase* db, std::optional<qint64> list)
 {
-    const WordsPerBox counts = BoxCounts(db);
+    const WordsPerBox counts = BoxCounts(db, list);
     auto asInt
         = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max())); };
     WordProgress progress;
@@ -131,13 +136,13 @@ WordProgress ScoreProgress(const std::vector<ScoreCount>& scores, int notNumbers
     return progress;
 }
 
-Snapshot GatherStatistics(CDatabase* db, const Request& request)
+Snapshot GatherStatistics(CDatabase* db, const Request& request, std::optional<qint64> list)
 {
     Snapshot snapshot;
     const QDate today = QDateTime::fromSecsSinceEpoch(request.now, Qt::LocalTime).date();
     const QDate first = today.addDays(-(kDays - 1));
     const std::vector<std::int64_t> starts = DayStarts(first, kDays);
-    std::vector<AnswerCounts> counts = CountAnswers(db, starts);
+    std::vector<AnswerCounts> counts = CountAnswers(db, starts, list);
     counts.resize(kDays);
     snapshot.days.reserve(kDays);
     for (int i = 0; i < kDays; ++i) {
@@ -147,7 +152,8 @@ Snapshot GatherStatistics(CDatabase* db, const Request& request)
     }
     snapshot.lastWeek = ShareOf(snapshot.days, kDays - kWeekDays, kWeekDays);
     snapshot.weekBefore = ShareOf(snapshot.days, kDays - 2 * kWeekDays, kWeekDays);
-    snapshot.words = request.learningMode == 1 ? ReadBoxProgress(db) : ReadScoreProgress(db, request.notShow);
+    snapshot.words
+        = request.learningMode == 1 ? ReadBoxProgress(db, list) : ReadScoreProgress(db, request.notShow, list);
     return snapshot;
 }
 

@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CDatabase;
@@ -80,8 +81,10 @@ struct Request {
 std::vector<std::int64_t> DayStarts(QDate first, int days);
 
 // Everything the window shows. Without a connection, or without the answer log (a file that
-// cannot be written and never had it), every count is 0.
-Snapshot GatherStatistics(CDatabase* db, const Request& request);
+// cannot be written and never had it), every count is 0. With a word list (store/ListTable.h),
+// the answers to its words and its words only; answers to words since deleted are in no list and
+// count only without one.
+Snapshot GatherStatistics(CDatabase* db, const Request& request, std::optional<qint64> list = std::nullopt);
 
 // The columns of a score breakdown, from the number of words at each score (integer scores;
 // words whose score is no number are counted by notNumbers): below 0, then the scores below the

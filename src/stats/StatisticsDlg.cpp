@@ -6,6 +6,7 @@
 #include "platform/Dialog.h"
 #include "settings/Language.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,9 +53,17 @@ QLabel* Line(QWidget* parent)
 } // namespace
 
 StatisticsDlg::StatisticsDlg(const CTextTable& texts, std::function<stats::Snapshot()> gather, QWidget* parent)
+    : StatisticsDlg(
+        texts, [gather = std::move(gather)](std::optional<qint64>) { return gather ? gather() : stats::Snapshot {}; },
+        ReadLists(), parent)
+{
+}
+
+StatisticsDlg::StatisticsDlg(const CTextTable& texts, Gather gather, ReadLists lists, QWidget* parent)
     : QDialog(parent)
     , m_texts(texts)
     , m_gather(std::move(gather))
+    , m_readLists(std::move(lists))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -67,6 +76,25 @@ StatisticsDlg::StatisticsDlg(const CTextTable& texts, std::function<stats::Snaps
     layout->setContentsMargins(units.X(kMargin), units.Y(kMargin), units.X(kMargin), units.Y(kMargin));
     layout->setSpacing(units.Y(3));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* choice = new QHBoxLayout;
+    choice->setSpacing(units.X(4));
+    m_pListLabel = new QLabel(this);
+    m_pListChooser = new QComboBox(this);
+    m_pListChooser->setObjectName(QStringLiteral("lists"));
+    m_pListChooser->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_pListLabel->setBuddy(m_pListChooser);
+    choice->addWidget(m_pListLabel);
+    choice->addWidget(m_pListChooser);
+    choice->addStretch();
+    connect(m_pListChooser, &QComboBox::activated, this, [this](int position) {
+        m_lists.Choose(position);
+        Refresh();
+    });
+    if (!m_readLists) {
+        m_pListLabel->hide();
+        m_pListChooser->hide();
+    }
 
     m_pDaysTitle = Title(this);
     m_pDays = new BarChart(this);
@@ -86,6 +114,8 @@ StatisticsDlg::StatisticsDlg(const CTextTable& texts, std::function<stats::Snaps
     m_pDaysTitle->setBuddy(m_pDays);
     m_pWordsTitle->setBuddy(m_pWords);
 
+    layout->addLayout(choice);
+    layout->addSpacing(units.Y(2));
     layout->addWidget(m_pDaysTitle);
     layout->addWidget(m_pDays);
     layout->addWidget(m_pWeeks);
@@ -111,13 +141,29 @@ StatisticsDlg::StatisticsDlg(const CTextTable& texts, std::function<stats::Snaps
 
 StatisticsDlg::~StatisticsDlg() = default;
 
+void StatisticsDlg::ShowLists()
+{
+    const bool changed = m_readLists && m_lists.SetLists(m_readLists());
+    if (!changed && m_pListChooser->count() > 0) {
+        m_pListChooser->setItemText(0, m_texts[UiText::AllLists]);
+        return;
+    }
+    m_pListChooser->clear();
+    m_pListChooser->addItem(m_texts[UiText::AllLists]);
+    for (const WordList& list : m_lists.Lists())
+        m_pListChooser->addItem(list.name);
+    m_pListChooser->setCurrentIndex(m_lists.Position());
+}
+
 void StatisticsDlg::Refresh()
 {
-    m_snapshot = m_gather ? m_gather() : stats::Snapshot {};
+    ShowLists();
+    m_snapshot = m_gather ? m_gather(m_lists.Chosen()) : stats::Snapshot {};
     const stats::StatisticsTexts texts(m_texts);
     // Every text anew, so that a window shown again after the language changed speaks the new one
     // throughout.
     setWindowTitle(m_texts[UiText::Statistics]);
+    m_pListLabel->setText(m_texts[UiText::ListLabel]);
     m_pClose->setText(m_texts[UiText::Close]);
     m_pDaysTitle->setText(m_texts[UiText::StatsAnswersTitle]);
     m_pDays->setAccessibleName(m_texts[UiText::StatsAnswersTitle]);

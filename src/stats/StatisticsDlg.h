@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Statistics.h"
+#include "quiz/ListChoice.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class BarChart;
 class CTextTable;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -16,12 +19,21 @@ class QPushButton;
 // the gather function hands it (stats::GatherStatistics); the texts come from
 // stats::StatisticsTexts. Modeless; the reminder window keeps one and shows it again, gathered
 // anew, when it is asked for while open. It deletes itself once closed.
+// Above the figures a chooser offers all word lists or one of them (the figures of its words).
 class StatisticsDlg : public QDialog {
 public:
+    // The figures of one list (store/ListTable.h), or of all for none.
+    using Gather = std::function<stats::Snapshot(std::optional<qint64> list)>;
+    // The lists to choose from (ListNames), read each time the figures are.
+    using ReadLists = std::function<std::vector<WordList>()>;
+
+    // Without a choice of lists: the figures of all.
     StatisticsDlg(const CTextTable& texts, std::function<stats::Snapshot()> gather, QWidget* parent = nullptr);
+    StatisticsDlg(const CTextTable& texts, Gather gather, ReadLists lists, QWidget* parent = nullptr);
     ~StatisticsDlg() override;
 
-    // Gathers the figures again and shows them, with the texts the UI text table holds now.
+    // Gathers the figures again and shows them, with the texts the UI text table holds now; the
+    // list chosen stays chosen while the file has it.
     void Refresh();
 
     const stats::Snapshot& Shown() const { return m_snapshot; }
@@ -32,6 +44,9 @@ public:
     QLabel* WordsTitle() const { return m_pWordsTitle; }
     QLabel* LearnedLabel() const { return m_pLearned; }
     QPushButton* CloseButton() const { return m_pClose; }
+    // All lists first, then each list; hidden without a choice of lists.
+    QComboBox* ListChooser() const { return m_pListChooser; }
+    const ListChoice& Lists() const { return m_lists; }
 
     // The colours of right and wrong answers, of words still asked and of learned words.
     static const QColor kRight;
@@ -40,9 +55,15 @@ public:
     static const QColor kLearned;
 
 private:
+    void ShowLists();
+
     const CTextTable& m_texts;
-    std::function<stats::Snapshot()> m_gather;
+    Gather m_gather;
+    ReadLists m_readLists;
+    ListChoice m_lists;
     stats::Snapshot m_snapshot;
+    QLabel* m_pListLabel = nullptr;
+    QComboBox* m_pListChooser = nullptr;
     QLabel* m_pDaysTitle = nullptr;
     BarChart* m_pDays = nullptr;
     QLabel* m_pWeeks = nullptr;

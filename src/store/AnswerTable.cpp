@@ -1,5 +1,7 @@
 #include "AnswerTable.h"
 
+#include "ListTable.h"
+
 bool CreateAnswerTable(CDatabase* db)
 {
     return ExecSql(db, QString::fromLatin1(kAnswerTableSchema));
@@ -20,7 +22,8 @@ bool LogAnswer(CDatabase* db, const LoggedAnswer& answer)
             QString::number(answer.practice ? 1 : 0) });
 }
 
-std::vector<AnswerCounts> CountAnswers(CDatabase* db, std::span<const std::int64_t> bounds)
+std::vector<AnswerCounts> CountAnswers(
+    CDatabase* db, std::span<const std::int64_t> bounds, std::optional<qint64> listId)
 {
     if (bounds.size() < 2)
         return {};
@@ -35,13 +38,23 @@ std::vector<AnswerCounts> CountAnswers(CDatabase* db, std::span<const std::int64
                      .arg(i);
         values << QString::number(bounds[i]) << QString::number(bounds[i + 1]);
     }
+    // Within a list each answer counted is looked up among the list's words, read once into a
+    // table in memory: a look-up of its word's list row by row took half as long again.
+    QString inList;
+    if (listId && HasListTables(db)) {
+        inList = QStringLiteral(" AND WordId IN (SELECT WordId FROM table_word_lists WHERE ListId=?)");
+        values << QString::number(*listId) << QString::number(*listId) << QString::number(*listId);
+    } else if (listId && *listId != kImplicitListId) {
+        // Without the list tables every word is in the one list of the file.
+        return counts;
+    }
     const QString query
         = QStringLiteral("WITH spans(i,lo,hi) AS (VALUES %1) SELECT i,"
-                         "(SELECT count(*) FROM table_answers WHERE Practice=0 AND Right=1 AND Time>=lo AND Time<hi),"
-                         "(SELECT count(*) FROM table_answers WHERE Practice=0 AND Right=0 AND Time>=lo AND Time<hi),"
+                         "(SELECT count(*) FROM table_answers WHERE Practice=0 AND Right=1 AND Time>=lo AND Time<hi%2),"
+                         "(SELECT count(*) FROM table_answers WHERE Practice=0 AND Right=0 AND Time>=lo AND Time<hi%2),"
                          "(SELECT count(*) FROM table_answers WHERE Practice=1 AND Right IN (0,1) AND Time>=lo "
-                         "AND Time<hi) FROM spans")
-              .arg(spans);
+                         "AND Time<hi%2) FROM spans")
+              .arg(spans, inList);
     QueryRows(
         db, query, 4,
         [&counts](ResultRowView row) {

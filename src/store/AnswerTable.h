@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,5 +47,8 @@ struct AnswerCounts {
 };
 
 // The answers of each span [bounds[i], bounds[i+1]) of seconds since 1970, bounds ascending:
-// bounds.size() - 1 spans, each counted once. All zero when the log cannot be read.
-std::vector<AnswerCounts> CountAnswers(CDatabase* db, std::span<const std::int64_t> bounds);
+// bounds.size() - 1 spans, each counted once. All zero when the log cannot be read. With a word
+// list, only the answers to its words (store/ListTable.h): an answer to a word since deleted is in
+// no list and counts only without one.
+std::vector<AnswerCounts> CountAnswers(
+    CDatabase* db, std::span<const std::int64_t> bounds, std::optional<qint64> listId = std::nullopt);

@@ -229,6 +229,29 @@ std::vector<WordList> WordLists(CDatabase* db)
     return lists;
 }
 
+std::vector<WordList> ListNames(CDatabase* db)
+{
+    std::vector<WordList> lists;
+    if (!HasListTables(db))
+        return lists;
+    QueryRows(db,
+        QStringLiteral("SELECT id,coalesce(Name,''),coalesce(WordLocale,''),coalesce(MeaningLocale,''),"
+                       "coalesce(Asked,1) FROM table_lists ORDER BY id"),
+        5, [&lists](ResultRowView row) {
+            if (row.size() == 5) {
+                WordList list;
+                list.id = ToNumber(row[0]).value_or(0);
+                list.name = row[1].toString();
+                list.wordLocale = row[2].toString();
+                list.meaningLocale = row[3].toString();
+                list.asked = ToNumber(row[4]).value_or(1) != 0;
+                lists.push_back(std::move(list));
+            }
+            return true;
+        });
+    return lists;
+}
+
 std::optional<qint64> CreateList(
     CDatabase* db, const QString& name, const QString& wordLocale, const QString& meaningLocale)
 {
@@ -355,6 +378,47 @@ bool ReadListWords(CDatabase* db, qint64 listId, const std::function<bool(Result
         QStringLiteral("SELECT w.Word,w.Meaning,w.CountRight,w.id FROM table_word_lists l CROSS JOIN table_words w "
                        "ON w.id = l.WordId WHERE l.ListId = ?"),
         4, onRow, { Number(listId) });
+}
+
+bool CountWordsByScore(
+    CDatabase* db, qint64 listId, const std::function<void(std::optional<QStringView> score, int words)>& onScore)
+{
+    if (!HasListTables(db))
+        return listId == kImplicitListId && CountWordsByScore(db, onScore);
+    // The list's index first, then each word by its id; a NULL score is left out of its row.
+    return QueryRows(db,
+        QStringLiteral("SELECT count(*),w.CountRight FROM table_word_lists l CROSS JOIN table_words w "
+                       "ON w.id = l.WordId WHERE l.ListId = ? GROUP BY w.CountRight"),
+        2,
+        [&onScore](ResultRowView row) {
+            if (!row.empty())
+                onScore(row.size() > 1 ? std::optional<QStringView>(row[1]) : std::nullopt, row[0].toInt());
+            return true;
+        },
+        { Number(listId) });
+}
+
+std::vector<std::pair<int, qint64>> ProgressRowsByBox(CDatabase* db, qint64 listId)
+{
+    if (!HasListTables(db))
+        return listId == kImplicitListId ? ProgressRowsByBox(db) : std::vector<std::pair<int, qint64>> {};
+    std::vector<std::pair<int, qint64>> counts;
+    // A list row stands for a word that is there: the trigger removes it with the word.
+    QueryRows(db,
+        QStringLiteral("SELECT p.Box,count(*) FROM table_word_lists l CROSS JOIN table_progress p "
+                       "ON p.WordId = l.WordId WHERE l.ListId = ? GROUP BY p.Box"),
+        2,
+        [&counts](ResultRowView row) {
+            if (row.size() == 2) {
+                const std::optional<qint64> box = ToNumber(row[0]);
+                const std::optional<qint64> count = ToNumber(row[1]);
+                if (box && count)
+                    counts.emplace_back(static_cast<int>(std::clamp<qint64>(*box, 0, kLearnedBox)), *count);
+            }
+            return true;
+        },
+        { Number(listId) });
+    return counts;
 }
 
 int CountListWords(ResultTable& result, CDatabase* db, std::span<const qint64> lists)

@@ -48,6 +48,9 @@ bool HasListTables(CDatabase* db);
 
 // Every list, in the order they were made, with the number of its words.
 std::vector<WordList> WordLists(CDatabase* db);
+// Every list, in the order they were made, without counting its words (words stays 0): for the
+// windows that offer a choice of lists. Nothing for a file without the list tables.
+std::vector<WordList> ListNames(CDatabase* db);
 // A new list, asked by the reminders, without words; its id, or nothing when it could not be made.
 std::optional<qint64> CreateList(
     CDatabase* db, const QString& name, const QString& wordLocale = {}, const QString& meaningLocale = {});
@@ -88,6 +91,13 @@ bool SearchWords(CDatabase* db, WordField field, const QString& pattern, qint64 
 // Every word of the list, for its export: Word, Meaning, CountRight and id (NULL columns left out),
 // in id order, through the reading connection.
 bool ReadListWords(CDatabase* db, qint64 listId, const std::function<bool(ResultRowView)>& onRow);
+
+// CountWordsByScore within one list: the number of the list's words at each score.
+bool CountWordsByScore(
+    CDatabase* db, qint64 listId, const std::function<void(std::optional<QStringView> score, int words)>& onScore);
+// ProgressRowsByBox within one list: for each Box value of a row of one of the list's words, the
+// number of such rows.
+std::vector<std::pair<int, qint64>> ProgressRowsByBox(CDatabase* db, qint64 listId);
 
 // The number of words in the lists named, read through the caller's result table as CountWords
 // reads; 0 when the query fails.

@@ -5,6 +5,8 @@
 #include "settings/Settings.h"
 #include "settings/Language.h"
 
+#include <QComboBox>
+
 namespace {
 
 // Every word may be asked, whatever its score.
@@ -49,7 +51,10 @@ bool CPlayDlg::OnInitDialog()
 
     SetDlgItemText(IDCANCEL, Texts()[UiText::Close]);
     SetDlgItemText(IDC_NEXT, Texts()[UiText::Next]);
+    SetDlgItemText(IDC_PLAY_LIST_LABEL, Texts()[UiText::ListLabel]);
     SetWindowText(Texts()[UiText::Trainer]);
+    if (auto* chooser = Item<QComboBox>(IDC_PLAY_LIST))
+        connect(chooser, &QComboBox::activated, this, &CPlayDlg::OnListChosen);
 
     Face()->MakeFonts();
 
@@ -83,9 +88,33 @@ void CPlayDlg::OnNext()
     PutUpQuestion();
 }
 
+void CPlayDlg::ShowLists()
+{
+    auto* chooser = Item<QComboBox>(IDC_PLAY_LIST);
+    // A list made, renamed or deleted meanwhile shows from the next question on.
+    const bool changed = m_lists.SetLists(ListNames(m_db));
+    if (!chooser || (!changed && chooser->count() > 0))
+        return;
+    chooser->clear();
+    chooser->addItem(Texts()[UiText::AllLists]);
+    for (const WordList& list : m_lists.Lists())
+        chooser->addItem(list.name);
+    chooser->setCurrentIndex(m_lists.Position());
+}
+
+void CPlayDlg::OnListChosen(int position)
+{
+    m_lists.Choose(position);
+    ResetQuiz();
+    PutUpQuestion();
+}
+
 void CPlayDlg::PutUpQuestion()
 {
-    // Practice asks the way the reminder does; which words it asks stays its own.
+    // Practice asks the way the reminder does; which words it asks stays its own: those of the
+    // list chosen here, every list's at first.
+    ShowLists();
+    m_quiz.SetLists(m_lists.DrawLists());
     m_quiz.SetDirection(static_cast<QuizDirection>(Record().m_nDirection));
     if (!Face()->ShowDraw(m_quiz.SelectQuestion(m_db, kNoThreshold), m_quiz.Question()))
         Face()->EnableAnswerButtons(false);

@@ -8,12 +8,14 @@
 #include "platform/TimerHost.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
+#include "store/ListTable.h"
 #include "store/Random.h"
 #include "store/WordBase.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSet>
 
 #include <cstdint>
 #include <ostream>
@@ -337,6 +339,87 @@ TEST_F(ReminderTest, RecordFollowsTheSettingsRead)
     m_reminder.ResetQuiz();
     EXPECT_EQ(m_timers.Period(kReminder), 20 * 60000);
 }
+
+// A clock that the lists' test moves on, so that spaced repetition finds its words due again.
+std::int64_t g_listsSecond = 1000000000;
+
+std::int64_t ListsSecond()
+{
+    return g_listsSecond;
+}
+
+class ReminderListsTest : public ReminderTest, public testing::WithParamInterface<int> {
+protected:
+    ReminderListsTest() { lexrand::SetClockForTesting(&ListsSecond); }
+
+    // Three words in each of three lists; a word's meaning names its list ("de:Hund").
+    void MakeLists()
+    {
+        WriteSettings(
+            QByteArray("TimerMin=5\nTimerMax=5\nTAutoClose=10\nLearningMode=") + QByteArray::number(GetParam()) + '\n');
+        StartUp(true, {});
+        CDatabase* db = m_reminder.m_db;
+        ASSERT_TRUE(RenameList(db, 1, "en"));
+        m_de = CreateList(db, "de").value_or(0);
+        m_fr = CreateList(db, "fr").value_or(0);
+        ASSERT_EQ(m_fr, 3);
+        const std::pair<qint64, QStringList> words[] = { { 1, { "cat", "dog", "house" } },
+            { m_de, { "Hund", "Katze", "Maus" } }, { m_fr, { "chat", "chien", "maison" } } };
+        for (const auto& [list, names] : words) {
+            const QString prefix = list == 1 ? "en:" : list == m_de ? "de:" : "fr:";
+            for (const QString& word : names)
+                ASSERT_TRUE(AddWordToList(db, list, word, prefix + word));
+        }
+    }
+    // Up to count reminders, each answered right and ended, until one finds nothing to ask (spaced
+    // repetition runs out of due and new words while the clock stands): the lists of their meanings,
+    // each question's in one string ("en", or "en,fr" were they mixed).
+    QSet<QString> Ask(int count)
+    {
+        QSet<QString> lists;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(m_timers.Expire(kReminder));
+            if (m_shown.draws.back() != DrawOutcome::Asked) {
+                EXPECT_EQ(m_shown.draws.back(), DrawOutcome::AllLearned);
+                m_reminder.ResetQuiz();
+                break;
+            }
+            QStringList from;
+            for (const QString& candidate : m_reminder.m_quiz.Question().candidates)
+                from << candidate.section(u':', 0, 0);
+            from.removeDuplicates();
+            lists << from.join(u',');
+            m_reminder.Answer(m_reminder.m_quiz.m_nRightIndex);
+            m_reminder.ResetQuiz();
+        }
+        return lists;
+    }
+
+    qint64 m_de = 0;
+    qint64 m_fr = 0;
+};
+
+// The reminders ask only from the ticked lists, every question's meanings from its word's list; a
+// list ticked off counts from the next question on; with none ticked, every list is asked. Spaced
+// repetition asks each new word once while the clock stands, then the words due again.
+TEST_P(ReminderListsTest, AskOnlyFromTheAskedLists)
+{
+    MakeLists();
+    ASSERT_TRUE(SetListAsked(m_reminder.m_db, m_de, false));
+    EXPECT_EQ(Ask(24), (QSet<QString> { "en", "fr" }));
+
+    ASSERT_TRUE(SetListAsked(m_reminder.m_db, m_fr, false));
+    g_listsSecond += 11 * 60;
+    EXPECT_EQ(Ask(12), QSet<QString> { "en" });
+
+    // None ticked: the reminders go on, from every list.
+    ASSERT_TRUE(SetListAsked(m_reminder.m_db, 1, false));
+    g_listsSecond += 2 * 86400;
+    EXPECT_EQ(Ask(48), (QSet<QString> { "en", "de", "fr" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReminderListsTest, testing::Values(0, 1),
+    [](const testing::TestParamInfo<int>& mode) { return mode.param == 0 ? "Random" : "SpacedRepetition"; });
 
 // A question asked for before start-up has finished comes as soon as it has, past the gate.
 TEST_F(ReminderTest, AskedBeforeStartUpComesWithIt)

@@ -16,6 +16,7 @@
 #include "speech/PronunciationGroup.h"
 #include "speech/QtSpeechEngine.h"
 #include "speech/WordSpeech.h"
+#include "store/ListTable.h"
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
 
@@ -31,6 +32,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -89,6 +91,8 @@ private slots:
     void trainerSaysInTheVocabularysLanguage_data();
     void trainerSaysInTheVocabularysLanguage();
     void aWordAskedTheOtherWayIsSaidAfterTheVerdict();
+    void eachListIsSaidInItsLanguage_data();
+    void eachListIsSaidInItsLanguage();
     void aNewQuestionStopsTheOldWord_data();
     void aNewQuestionStopsTheOldWord();
     void aSpeechErrorShowsNothing();
@@ -311,6 +315,60 @@ void TestSpeechWindows::trainerSaysInTheVocabularysLanguage()
         QCOMPARE(said, QStringList { "say " + locale + u' ' + word });
         QVERIFY(trainer->SayButton() && trainer->SayButton()->isVisible());
     }
+}
+
+void TestSpeechWindows::eachListIsSaidInItsLanguage_data()
+{
+    QTest::addColumn<int>("position"); // in the trainer's chooser
+    QTest::addColumn<QString>("said"); // empty: nothing
+
+    // SpeechLanguage is en_GB; the engine offers en_US, en_GB, ru_RU and de_DE.
+    QTest::newRow("the first list: the setting's, whatever it holds") << 1 << "say en_GB meadow";
+    QTest::newRow("a list in German") << 2 << "say de_DE Wiese";
+    QTest::newRow("a list in Russian, by its language alone") << 3 << "say ru_RU луг";
+    QTest::newRow("a list without a language: the setting's") << 4 << "say en_GB prairie";
+    QTest::newRow("a list in a language without a voice") << 5 << QString();
+}
+
+// A word is said in its list's language; the pronunciation setting is the language of the file's
+// first list and of every list without one.
+void TestSpeechWindows::eachListIsSaidInItsLanguage()
+{
+    QFETCH(int, position);
+    QFETCH(QString, said);
+
+    WriteSettings("SayNewWords=1\nSpeechLanguage=en_GB\n");
+    QVERIFY(OpenWordBase(m_db, QString::fromLatin1(kWordBaseFileName), [] { QFAIL("table not created"); }));
+    QVERIFY(SetListLocales(m_db, 1, QStringLiteral("ru_RU"), QString()));
+    QVERIFY(AddWordToList(m_db, 1, QStringLiteral("meadow"), QStringLiteral("луг")));
+    const struct {
+        const char* locale;
+        const char* word;
+    } lists[] = { { "de_DE", "Wiese" }, { "ru", "луг" }, { "", "prairie" }, { "fr_FR", "pré" } };
+    for (const auto& list : lists) {
+        const std::optional<qint64> id = CreateList(m_db, QStringLiteral("list"), QString::fromUtf8(list.locale));
+        QVERIFY(id);
+        QVERIFY(AddWordToList(m_db, *id, QString::fromUtf8(list.word), QStringLiteral("meaning")));
+    }
+    QPointer<CPlayDlg> trainer = OpenTrainer();
+    QTRY_COMPARE(ProgramSpeechEngine().Status(), SpeechStatus::Ready);
+    const auto markers = [this] { return m_log->Speech().count(QStringLiteral("say en_US marker")); };
+    SayMarker();
+    QTRY_COMPARE(markers(), 1);
+
+    auto* chooser = trainer->Item<QComboBox>(IDC_PLAY_LIST);
+    QVERIFY(chooser);
+    // As a pick from its list does: at once, with no list on the way.
+    chooser->setCurrentIndex(position);
+    emit chooser->activated(position);
+    SayMarker();
+    QTRY_COMPARE(markers(), 2);
+    const QStringList lines = m_log->Speech();
+    const qsizetype first = lines.indexOf(QStringLiteral("say en_US marker"));
+    const QStringList between = lines.mid(first + 1, lines.lastIndexOf(QStringLiteral("say en_US marker")) - first - 1)
+                                    .filter(QRegularExpression(QStringLiteral("^say ")));
+    QCOMPARE(between, said.isEmpty() ? QStringList() : QStringList { said });
+    QCOMPARE(trainer->SayButton() && trainer->SayButton()->isVisible(), !said.isEmpty());
 }
 
 // Asked from meaning to word, the word is the answer sought: neither the button nor the automatic

@@ -38,6 +38,7 @@ struct Case {
     //   settings <0|1> <language>   what properties.ini holds from now on
     //   show <word>                 a question that shows the word (meanings on the buttons)
     //   showMeaning <word>          a question that shows the word's meaning (words on the buttons)
+    //   showIn <locale> <word>      a question that shows a word whose list has a locale of its own
     //   verdict, gone, click, settingsChanged
     //   looked, notInstalled, opened <locale,...>, openFailed   what the engine finds
     QStringList steps;
@@ -69,9 +70,13 @@ TEST_P(WordSpeechTest, SaysTheRightWordAtTheRightTime)
         }
         if (command == "settings") {
             settings = { argument.section(u' ', 0, 0) == "1", argument.section(u' ', 1) };
-        } else if (command == "show" || command == "showMeaning") {
+        } else if (command == "show" || command == "showMeaning" || command == "showIn") {
             QuizQuestion question;
             question.word = argument;
+            if (command == "showIn") {
+                question.wordLocale = argument.section(u' ', 0, 0);
+                question.word = argument.section(u' ', 1);
+            }
             question.reversed = command == "showMeaning";
             question.asked = question.reversed ? "meaning of " + argument : argument;
             question.candidates = QStringList { "one", "two", "three" };
@@ -129,6 +134,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordSpeechTest,
         Case { "englishOfAnotherCountry", { "settings 1 en_AU", "show alpha", "looked", "opened ru_RU,en_GB" },
             "look; open; say en_GB alpha", true },
         Case { "noVoiceForTheLanguage", { "settings 1 fr", "show alpha", "looked", "opened en_US,ru_RU", "click" },
+            "look; open", false },
+        // A word of a list with a language of its own is said in it.
+        Case { "inItsListsLanguage", { "settings 1 en", "showIn de_DE alpha", "looked", "opened en_US,de_DE" },
+            "look; open; say de_DE alpha", true },
+        Case { "eachWordInItsListsLanguage",
+            { "settings 1 en", "showIn de_DE alpha", "looked", "opened en_US,de_DE", "show beta" },
+            "look; open; say de_DE alpha; stop; say en_US beta", true },
+        Case { "noVoiceForItsList", { "settings 1 en", "showIn fr_FR alpha", "looked", "opened en_US", "click" },
             "look; open", false },
         Case { "aLanguageChosenLater",
             { "settings 0 fr", "show alpha", "looked", "click", "opened en_US", "settings 0 en", "settingsChanged",

@@ -5,6 +5,7 @@
 #include "stats/Statistics.h"
 #include "stats/StatisticsTexts.h"
 #include "store/AnswerTable.h"
+#include "store/ListTable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -393,6 +396,70 @@ TEST_F(StatisticsTest, WordsByBox)
             { Kind::Box, 3, 3, 1 }, { Kind::Box, 4, 4, 0 }, { Kind::Box, 5, 5, 0 }, { Kind::Box, 6, 6, 0 },
             { Kind::Box, 7, 7, 1 }, { Kind::Learned, 8, kTop, 1 } }));
     EXPECT_EQ(progress.learned, 1);
+}
+
+// One list's figures: the answers to its words and its words alone, by score and by box. An answer
+// to a word since deleted counts only for all lists.
+TEST_F(StatisticsTest, OneListsFigures)
+{
+    ScopedTimeZone zone("UTC0");
+    const qint64 second = CreateList(m_db, "second").value_or(0);
+    ASSERT_EQ(second, 2);
+    qint64 ids[5] = {};
+    const std::pair<qint64, int> words[] = { { 1, 0 }, { 1, 6 }, { second, 2 }, { second, 2 }, { second, 0 } };
+    for (size_t i = 0; i < std::size(words); ++i) {
+        ASSERT_TRUE(AddWordToList(m_db, words[i].first, QStringLiteral("w%1").arg(i), "m", &ids[i]));
+        ASSERT_TRUE(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = ? WHERE id = ?"),
+            { QString::number(words[i].second), QString::number(ids[i]) }));
+    }
+    const std::int64_t now = Utc("2024-06-15T12:00:00");
+    const std::int64_t yesterday = Utc("2024-06-14T12:00:00");
+    Log(now, true, false, ids[0]);
+    Log(now, false, false, ids[2]);
+    Log(now, true, true, ids[3]);
+    Log(yesterday, true, false, ids[4]);
+    Log(yesterday, false, false, ids[4]);
+    ASSERT_TRUE(DeleteWords(m_db, std::vector<qint64> { ids[4] }));
+    ASSERT_TRUE(RawExec(m_db,
+        QStringLiteral("INSERT INTO table_progress VALUES(%1,3,0),(%2,8,0),(%3,1,0)")
+            .arg(ids[0])
+            .arg(ids[1])
+            .arg(ids[2])
+            .toUtf8()
+            .constData()));
+
+    const auto gather = [&](std::optional<qint64> list, int learningMode) {
+        return GatherStatistics(m_db, { now, learningMode, 5 }, list);
+    };
+    const Snapshot all = gather(std::nullopt, 0);
+    EXPECT_EQ(DaysWithAnswers(all), (QStringList { "2024-06-14 1 1 0", "2024-06-15 1 1 1" }));
+    EXPECT_EQ(all.lastWeek, (RightShare { 2, 4 }));
+    const Snapshot first = gather(1, 0);
+    EXPECT_EQ(DaysWithAnswers(first), QStringList { "2024-06-15 1 0 0" });
+    EXPECT_EQ(first.lastWeek, (RightShare { 1, 1 }));
+    EXPECT_EQ(first.practice, 0);
+    EXPECT_EQ(first.words.columns,
+        (std::vector<WordColumn> { { Kind::BelowZero, -1, -1, 0 }, { Kind::Scores, 0, 0, 1 }, { Kind::Scores, 1, 1, 0 },
+            { Kind::Scores, 2, 2, 0 }, { Kind::Scores, 3, 3, 0 }, { Kind::Scores, 4, 4, 0 },
+            { Kind::Learned, 5, kTop, 1 } }));
+    const Snapshot other = gather(second, 0);
+    EXPECT_EQ(DaysWithAnswers(other), QStringList { "2024-06-15 0 1 1" });
+    EXPECT_EQ(other.practice, 1);
+    EXPECT_EQ(other.words.columns,
+        (std::vector<WordColumn> { { Kind::BelowZero, -1, -1, 0 }, { Kind::Scores, 0, 0, 0 }, { Kind::Scores, 1, 1, 0 },
+            { Kind::Scores, 2, 2, 2 }, { Kind::Scores, 3, 3, 0 }, { Kind::Scores, 4, 4, 0 },
+            { Kind::Learned, 5, kTop, 0 } }));
+
+    // By box: the first list's words in box 3 and learned, the other's in box 1 and new.
+    const auto boxes = [](const Snapshot& snapshot) {
+        std::vector<int> counts;
+        for (const WordColumn& column : snapshot.words.columns)
+            counts.push_back(column.words);
+        return counts;
+    };
+    EXPECT_EQ(boxes(gather(1, 1)), (std::vector<int> { 0, 0, 0, 1, 0, 0, 0, 0, 1 }));
+    EXPECT_EQ(boxes(gather(second, 1)), (std::vector<int> { 1, 1, 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(boxes(gather(std::nullopt, 1)), (std::vector<int> { 1, 1, 0, 1, 0, 0, 0, 0, 1 }));
 }
 
 // ---- Texts ----

@@ -12,11 +12,13 @@
 #include "stats/StatisticsDlg.h"
 #include "stats/StatisticsTexts.h"
 #include "store/AnswerTable.h"
+#include "store/ListTable.h"
 #include "store/Random.h"
 #include "trainer/CPlayDlg.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,8 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -87,6 +91,7 @@ private slots:
     void realisticWeeksFit();
     void trayOpensOneWindowThatCloses();
     void reminderAndTrainerAnswersAreLogged();
+    void chooserShowsOneListOrAll();
 
 private:
     void UseEnglish();
@@ -176,9 +181,13 @@ void TestStatisticsDlg::LogFixture()
 
 std::unique_ptr<StatisticsDlg> TestStatisticsDlg::OpenWindow(int learningMode, int notShow)
 {
-    auto dlg = std::make_unique<StatisticsDlg>(*m_texts, [this, learningMode, notShow] {
-        return stats::GatherStatistics(m_db, { kNow, learningMode, notShow });
-    });
+    // As the program makes it, with its choice of lists.
+    auto dlg = std::make_unique<StatisticsDlg>(
+        *m_texts,
+        [this, learningMode, notShow](std::optional<qint64> list) {
+            return stats::GatherStatistics(m_db, { kNow, learningMode, notShow }, list);
+        },
+        [this] { return ListNames(m_db); });
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->show();
     if (!QTest::qWaitForWindowExposed(dlg.get()))
@@ -542,6 +551,75 @@ void TestStatisticsDlg::reminderAndTrainerAnswersAreLogged()
     QCOMPARE(rows,
         (ResultTable {
             { QString::number(kNow), reminderWord, "1", "0" }, { QString::number(kNow), trainerWord, "0", "1" } }));
+}
+
+// The window from the tray offers all lists and each list by name; one list shows the answers to
+// its words and its words alone, and stays chosen when the window is asked for again while the
+// file has it. Answers to a deleted word count only for all.
+void TestStatisticsDlg::chooserShowsOneListOrAll()
+{
+    QVERIFY(RenameList(m_db, 1, QStringLiteral("English")));
+    const qint64 de = CreateList(m_db, QStringLiteral("Deutsch")).value_or(0);
+    QCOMPARE(de, 2);
+    qint64 house = 0, cat = 0, gone = 0;
+    QVERIFY(AddWordToList(m_db, 1, QStringLiteral("house"), QStringLiteral("дом"), &house));
+    QVERIFY(AddWordToList(m_db, de, QStringLiteral("die Katze"), QStringLiteral("кошка"), &cat));
+    QVERIFY(AddWordToList(m_db, de, QStringLiteral("weg"), QStringLiteral("прочь"), &gone));
+    QVERIFY(
+        ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 2 WHERE id = ?"), { QString::number(cat) }));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(LogAnswer(m_db, { DaysAgo(0, i), house, true, false }));
+    QVERIFY(LogAnswer(m_db, { DaysAgo(0, 10), cat, false, false }));
+    QVERIFY(LogAnswer(m_db, { DaysAgo(0, 11), cat, true, true }));
+    QVERIFY(LogAnswer(m_db, { DaysAgo(1), gone, true, false }));
+    QVERIFY(DeleteWords(m_db, std::vector<qint64> { gone }));
+    CloseDatabase(m_db);
+    m_db = nullptr;
+    Start();
+    Command(ID_STATISTICS);
+    QPointer<StatisticsDlg> window = m_dlg->Statistics();
+    QVERIFY(window);
+    QComboBox* chooser = window->ListChooser();
+    QVERIFY(chooser && chooser->isVisible());
+    const auto items = [chooser] {
+        QStringList texts;
+        for (int i = 0; i < chooser->count(); ++i)
+            texts << chooser->itemText(i);
+        return texts;
+    };
+    QCOMPARE(items(), (QStringList { "Все списки", "English", "Deutsch" }));
+    QCOMPARE(chooser->currentIndex(), 0);
+    QCOMPARE(window->Shown().days.back().answers, (AnswerCounts { 3, 1, 1 }));
+    QCOMPARE(window->Shown().days[28].answers, (AnswerCounts { 1, 0, 0 }));
+
+    // Chosen by the keyboard, as a user does.
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QCOMPARE(chooser->currentText(), QStringLiteral("Deutsch"));
+    QCOMPARE(window->Lists().Chosen(), std::optional<qint64>(de));
+    QCOMPARE(window->Shown().days.back().answers, (AnswerCounts { 0, 1, 1 }));
+    QCOMPARE(window->Shown().days[28].answers, (AnswerCounts {}));
+    QCOMPARE(window->DaysChart()->BarItem(29)->accessibleName(), QStringLiteral("15 июня: верно 0, неверно 1"));
+    QCOMPARE(window->PracticeLabel()->text(), QStringLiteral("Ответов в тренажёре за эти 30 дней: 1"));
+    std::vector<int> words;
+    for (const stats::WordColumn& column : window->Shown().words.columns)
+        words.push_back(column.words);
+    // NotShow missing: no threshold; the one word at score 2.
+    QCOMPARE(words, (std::vector<int> { 0, 0, 0, 1 }));
+
+    // Asked for again, with one more answer to the list: the list stays chosen.
+    QVERIFY(LogAnswer(m_dlg->m_db, { kNow, cat, true, false }));
+    Command(ID_STATISTICS);
+    QCOMPARE(chooser->currentText(), QStringLiteral("Deutsch"));
+    QCOMPARE(window->Shown().days.back().answers, (AnswerCounts { 1, 1, 1 }));
+
+    // Its list deleted, the window shows all when asked for again.
+    QVERIFY(DeleteList(m_dlg->m_db, de));
+    Command(ID_STATISTICS);
+    QCOMPARE(items(), (QStringList { "Все списки", "English" }));
+    QCOMPARE(chooser->currentIndex(), 0);
+    QCOMPARE(window->Lists().Chosen(), std::nullopt);
+    QCOMPARE(window->Shown().days.back().answers, (AnswerCounts { 4, 1, 1 }));
 }
 
 QTEST_MAIN(TestStatisticsDlg)

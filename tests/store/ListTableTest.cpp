@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -340,6 +341,75 @@ TEST_F(ListTableTest, SearchesAndExportsReadOneList)
     EXPECT_EQ(WordListOf(m_db, 99), std::nullopt);
 }
 
+// What the windows that choose a list read: the lists' names without counting their words, and
+// the statistics within one list, each reading that list's words alone. An answer to a word since
+// deleted is in no list: it counts only without one.
+TEST_F(ListTableTest, ChoosersAndStatisticsReadOneList)
+{
+    ASSERT_TRUE(SetListAsked(m_db, m_second, false));
+    EXPECT_EQ(ListNames(m_db),
+        (std::vector<WordList> { { 1, "first", "", "", true, 0 }, { 2, "second", "de_DE", "ru_RU", false, 0 } }));
+    EXPECT_TRUE(ListNames(nullptr).empty());
+
+    const qint64 cat = Add(1, "cat");
+    const qint64 dog = Add(1, "dog");
+    const qint64 katze = Add(m_second, "Katze");
+    const qint64 hund = Add(m_second, "Hund");
+    const qint64 gone = Add(m_second, "weg");
+    ASSERT_TRUE(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 2 WHERE id IN (?,?)"),
+        { QString::number(dog), QString::number(katze) }));
+    ASSERT_TRUE(ExecSql(
+        m_db, QStringLiteral("UPDATE table_words SET CountRight = NULL WHERE id = ?"), { QString::number(hund) }));
+
+    const auto scores = [this](std::optional<qint64> list) {
+        QStringList seen;
+        const auto onScore = [&seen](std::optional<QStringView> score, int words) {
+            seen << (score ? score->toString() : QStringLiteral("NULL")) + u':' + QString::number(words);
+        };
+        // Says only whether rows came, as every query does.
+        if (list)
+            CountWordsByScore(m_db, *list, onScore);
+        else
+            CountWordsByScore(m_db, onScore);
+        seen.sort();
+        return seen;
+    };
+    EXPECT_EQ(scores(1), (QStringList { "0:1", "2:1" }));
+    EXPECT_EQ(scores(m_second), (QStringList { "0:1", "2:1", "NULL:1" }));
+    EXPECT_EQ(scores(99), QStringList());
+    EXPECT_EQ(scores(std::nullopt), (QStringList { "0:2", "2:2", "NULL:1" }));
+
+    ASSERT_TRUE(RawExec(m_db->Handle(),
+        QStringLiteral("INSERT INTO table_progress(WordId,Box,Due) VALUES(%1,3,100),(%2,3,200),(%3,8,50),(%4,1,9)")
+            .arg(cat)
+            .arg(katze)
+            .arg(hund)
+            .arg(gone)
+            .toUtf8()
+            .constData()));
+    using Boxes = std::vector<std::pair<int, qint64>>;
+    const auto sorted = [](Boxes boxes) {
+        std::sort(boxes.begin(), boxes.end());
+        return boxes;
+    };
+    EXPECT_EQ(sorted(ProgressRowsByBox(m_db, 1)), (Boxes { { 3, 1 } }));
+    EXPECT_EQ(sorted(ProgressRowsByBox(m_db, m_second)), (Boxes { { 1, 1 }, { 3, 1 }, { 8, 1 } }));
+
+    // Answers in two spans: [0,100) and [100,200).
+    for (const LoggedAnswer& answer : { LoggedAnswer { 10, cat, true, false }, LoggedAnswer { 20, katze, false, false },
+             LoggedAnswer { 30, gone, true, false }, LoggedAnswer { 110, katze, true, true },
+             LoggedAnswer { 120, dog, true, false }, LoggedAnswer { 130, gone, false, false } })
+        ASSERT_TRUE(LogAnswer(m_db, answer));
+    ASSERT_TRUE(DeleteWords(m_db, std::vector<qint64> { gone }));
+    EXPECT_EQ(sorted(ProgressRowsByBox(m_db, m_second)), (Boxes { { 3, 1 }, { 8, 1 } }));
+    const std::int64_t bounds[] = { 0, 100, 200 };
+    using Counts = std::vector<AnswerCounts>;
+    EXPECT_EQ(CountAnswers(m_db, bounds), (Counts { { 2, 1, 0 }, { 1, 1, 1 } }));
+    EXPECT_EQ(CountAnswers(m_db, bounds, 1), (Counts { { 1, 0, 0 }, { 1, 0, 0 } }));
+    EXPECT_EQ(CountAnswers(m_db, bounds, m_second), (Counts { { 0, 1, 0 }, { 0, 0, 1 } }));
+    EXPECT_EQ(CountAnswers(m_db, bounds, 99), (Counts { { 0, 0, 0 }, { 0, 0, 0 } }));
+}
+
 // Each list keeps its own due order and its own start of the search for new words, whatever
 // changes the progress.
 TEST_F(ListTableTest, TheDueCopyAndTheListCursorFollowTheProgress)
@@ -412,7 +482,8 @@ TEST(ReadOnlyOlderFileLists, AreOneListOfEveryWord)
         ReadListWords(db, kImplicitListId, [&exported](ResultRowView) { return ++exported, true; });
         const QString seen
             = QStringLiteral("failures %1, tables %2, lists %3, id %4, words %5, asked %6, found %7 %8, elsewhere %9, "
-                             "exported %10, count %11, list of 2: %12, asked lists %13, added %14, made %15")
+                             "exported %10, count %11, list of 2: %12, asked lists %13, added %14, made %15, "
+                             "names %16")
                   .arg(failures)
                   .arg(HasListTables(db))
                   .arg(lists.size())
@@ -427,14 +498,15 @@ TEST(ReadOnlyOlderFileLists, AreOneListOfEveryWord)
                   .arg(WordListOf(db, 2).value_or(-1))
                   .arg(AskedLists(db).has_value())
                   .arg(AddWordToList(db, kImplicitListId, "bird", "птица"))
-                  .arg(CreateList(db, "new").has_value());
+                  .arg(CreateList(db, "new").has_value())
+                  .arg(ListNames(db).size());
         CloseDatabase(db);
         return seen;
     });
     chmod(QFile::encodeName(home.path()).constData(), 0700);
     EXPECT_EQ(report,
         "failures 0, tables 0, lists 1, id 1, words 4, asked 1, found 1 2, elsewhere 0, exported 4, count 4, "
-        "list of 2: 1, asked lists 0, added 0, made 0");
+        "list of 2: 1, asked lists 0, added 0, made 0, names 0");
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList { kWordBaseFileName });
 }
 

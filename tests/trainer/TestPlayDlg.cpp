@@ -10,9 +10,11 @@
 #include "settings/Language.h"
 #include "settings/Settings.h"
 #include "store/Database.h"
+#include "store/ListTable.h"
 #include "store/WordBase.h"
 #include "trainer/CPlayDlg.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +22,8 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -58,9 +62,18 @@ private slots:
     void closingOneOfTwoTrainersStartsTheReminderTimer();
     void noConnectionShowsNoQuestion();
     void textsFitTheirControls();
+    void asksOnlyFromTheChosenList();
+    void chooserFollowsTheListsOfTheFile();
+    void chooserTextsFit();
 
 private:
     void MakeStore(const QList<Word>& words);
+    // Lists "en" (the first), "de" and "fr", three words each; a meaning names its list ("de:Hund").
+    void MakeLists();
+    // The user picks the list at this position of the chooser (0: all), by the keyboard.
+    static void ChooseList(CPlayDlg* dlg, int position);
+    // The lists of the question's meanings, in the order shown ("de", or "de,en" were they mixed).
+    static QString ShownLists(CPlayDlg* dlg);
     QPointer<CPlayDlg> OpenTrainer();
     static void Click(CPlayDlg* dlg, int id) { QTest::mouseClick(dlg->GetDlgItem(id), Qt::LeftButton); }
     QList<int> Scores() const;
@@ -99,6 +112,41 @@ void TestPlayDlg::MakeStore(const QList<Word>& words)
     for (const Word& w : words)
         QVERIFY(AddTestWord(m_db, w.word, w.meaning, w.score));
     m_main->m_db = m_db;
+}
+
+void TestPlayDlg::MakeLists()
+{
+    MakeStore({});
+    QVERIFY(RenameList(m_db, 1, QStringLiteral("en")));
+    const qint64 de = CreateList(m_db, QStringLiteral("de")).value_or(0);
+    const qint64 fr = CreateList(m_db, QStringLiteral("fr")).value_or(0);
+    QCOMPARE(fr, 3);
+    const std::pair<qint64, QStringList> words[] = { { 1, { "cat", "dog", "house" } },
+        { de, { "Hund", "Katze", "Maus" } }, { fr, { "chat", "chien", "maison" } } };
+    for (const auto& [list, names] : words) {
+        const QString prefix = list == 1 ? "en:" : list == de ? "de:" : "fr:";
+        for (const QString& word : names)
+            QVERIFY(AddWordToList(m_db, list, word, prefix + word));
+    }
+}
+
+void TestPlayDlg::ChooseList(CPlayDlg* dlg, int position)
+{
+    auto* chooser = dlg->Item<QComboBox>(IDC_PLAY_LIST);
+    QVERIFY(chooser);
+    QTest::keyClick(chooser, Qt::Key_Home);
+    for (int i = 0; i < position; ++i)
+        QTest::keyClick(chooser, Qt::Key_Down);
+    QCOMPARE(chooser->currentIndex(), position);
+}
+
+QString TestPlayDlg::ShownLists(CPlayDlg* dlg)
+{
+    QStringList lists;
+    for (int id : kAnswerIds)
+        lists << dlg->GetDlgItemText(id).section(u':', 0, 0);
+    lists.removeDuplicates();
+    return lists.join(u',');
 }
 
 QPointer<CPlayDlg> TestPlayDlg::OpenTrainer()
@@ -417,6 +465,109 @@ void TestPlayDlg::textsFitTheirControls()
     const QString wrongShot = qEnvironmentVariable("LEXIBELL_TRAINER_WRONG_SHOT");
     if (!wrongShot.isEmpty())
         QVERIFY(dlg->grab().save(wrongShot));
+}
+
+// The chooser below the controls of old: all lists at first, then one list, whose words alone are
+// asked, each question's meanings from its word's list either way; scores stay as they were.
+void TestPlayDlg::asksOnlyFromTheChosenList()
+{
+    MakeLists();
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_LIST_LABEL), QStringLiteral("Список:"));
+    auto* chooser = dlg->Item<QComboBox>(IDC_PLAY_LIST);
+    QVERIFY(chooser && chooser->isVisible());
+    QStringList items;
+    for (int i = 0; i < chooser->count(); ++i)
+        items << chooser->itemText(i);
+    QCOMPARE(items, (QStringList { "Все списки", "en", "de", "fr" }));
+    QCOMPARE(chooser->currentIndex(), 0);
+    QCOMPARE(CutTexts(*dlg).join(u','), QString());
+
+    const auto askAll = [&dlg](int rounds) {
+        QSet<QString> shown;
+        for (int round = 0; round < rounds; ++round) {
+            shown << ShownLists(dlg);
+            Click(dlg, kAnswerIds[dlg->m_quiz.m_nRightIndex]);
+            Click(dlg, IDC_NEXT);
+        }
+        return shown;
+    };
+    QCOMPARE(askAll(30), (QSet<QString> { "en", "de", "fr" }));
+
+    // A question of the chosen list comes at once, and only its words after it.
+    ChooseList(dlg, 2);
+    QCOMPARE(dlg->Lists().Chosen(), std::optional<qint64>(2));
+    QVERIFY(!dlg->IsDlgItemEnabled(IDC_NEXT));
+    QSet<QString> words;
+    for (int round = 0; round < 12; ++round) {
+        QCOMPARE(ShownLists(dlg), QStringLiteral("de"));
+        words << dlg->GetDlgItemText(IDC_PLAY_QUESTION);
+        Click(dlg, kAnswerIds[(dlg->m_quiz.m_nRightIndex + 1) % 3]);
+        Click(dlg, IDC_NEXT);
+    }
+    QCOMPARE(words, (QSet<QString> { "Hund", "Katze", "Maus" }));
+
+    ChooseList(dlg, 0);
+    QCOMPARE(dlg->Lists().Chosen(), std::nullopt);
+    QCOMPARE(askAll(30), (QSet<QString> { "en", "de", "fr" }));
+    QCOMPARE(Scores(), (QList<int> { 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+}
+
+// Lists made, renamed or deleted while the trainer is open show from its next question; the list
+// chosen, once deleted, gives way to all lists. A file without lists offers all of them alone.
+void TestPlayDlg::chooserFollowsTheListsOfTheFile()
+{
+    MakeLists();
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    auto* chooser = dlg->Item<QComboBox>(IDC_PLAY_LIST);
+    ChooseList(dlg, 3);
+    QVERIFY(RenameList(m_db, 3, QStringLiteral("Français")));
+    const qint64 it = CreateList(m_db, QStringLiteral("it")).value_or(0);
+    QVERIFY(AddWordToList(m_db, it, QStringLiteral("gatto"), QStringLiteral("it:gatto")));
+    Click(dlg, kAnswerIds[0]);
+    Click(dlg, IDC_NEXT);
+    QStringList items;
+    for (int i = 0; i < chooser->count(); ++i)
+        items << chooser->itemText(i);
+    QCOMPARE(items, (QStringList { "Все списки", "en", "de", "Français", "it" }));
+    QCOMPARE(chooser->currentIndex(), 3);
+    QCOMPARE(ShownLists(dlg), QStringLiteral("fr"));
+
+    QVERIFY(DeleteList(m_db, 3));
+    Click(dlg, kAnswerIds[0]);
+    Click(dlg, IDC_NEXT);
+    QCOMPARE(chooser->count(), 4);
+    QCOMPARE(chooser->currentIndex(), 0);
+    QCOMPARE(dlg->Lists().Chosen(), std::nullopt);
+    QVERIFY(dlg->IsDlgItemEnabled(kAnswerIds[0]));
+
+    // A list of one word, chosen alone, is asked with its one meaning: lists not chosen lend none.
+    ChooseList(dlg, 3);
+    QCOMPARE(dlg->GetDlgItemText(IDC_PLAY_QUESTION), QStringLiteral("gatto"));
+    QCOMPARE(dlg->m_quiz.m_result.size(), 1);
+    QCOMPARE(dlg->GetDlgItemText(kAnswerIds[dlg->m_quiz.m_nRightIndex]), QStringLiteral("it:gatto"));
+}
+
+// Lists as a learner keeps them, one of them chosen: the label, the list names and the words
+// fit. LEXIBELL_TRAINER_LISTS_SHOT, when set, names the picture of it.
+void TestPlayDlg::chooserTextsFit()
+{
+    MakeStore({});
+    QVERIFY(RenameList(m_db, 1, QStringLiteral("English")));
+    const qint64 de = CreateList(m_db, QStringLiteral("Deutsch"), QStringLiteral("de_DE")).value_or(0);
+    QVERIFY(CreateList(m_db, QStringLiteral("Глава 3")));
+    for (const auto& [word, meaning] : { std::pair("meadow", "луг"), std::pair("forest", "лес") })
+        QVERIFY(AddWordToList(m_db, 1, QString::fromUtf8(word), QString::fromUtf8(meaning)));
+    for (const auto& [word, meaning] : { std::pair("die Katze", "кошка"), std::pair("der Hund", "собака"),
+             std::pair("die Maus", "мышь"), std::pair("der Schmetterling", "бабочка") })
+        QVERIFY(AddWordToList(m_db, de, QString::fromUtf8(word), QString::fromUtf8(meaning)));
+    QPointer<CPlayDlg> dlg = OpenTrainer();
+    ChooseList(dlg, 2);
+    QCOMPARE(dlg->Item<QComboBox>(IDC_PLAY_LIST)->currentText(), QStringLiteral("Deutsch"));
+    QCOMPARE(CutTexts(*dlg).join(u','), QString());
+    const QString shot = qEnvironmentVariable("LEXIBELL_TRAINER_LISTS_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(dlg->grab().save(shot));
 }
 
 QTEST_MAIN(TestPlayDlg)
