@@ -236,15 +236,18 @@ std::optional<ListedWord> SpacedDraw::AskedWordIn(CDatabase* db, const std::vect
 std::optional<qint64> SpacedDraw::NewWordOf(CDatabase* db, qint64 list)
 {
     // The list's own cursor, kept as the progress cursor is: every word of the list below it has
-    // left box 0.
+    // left box 0. Raised as the progress cursor is, through the change queue (see NewWord).
+    const auto raise = [db, list](qint64 id) {
+        SubmitChange(db, std::nullopt, [list, id](CDatabase* store) { return RaiseListNewWordsFrom(store, list, id); });
+    };
     const qint64 from = ListNewWordsFrom(db, list);
     if (const std::optional<qint64> word = ListNewWordFrom(db, list, from)) {
         if (*word > from)
-            RaiseListNewWordsFrom(db, list, *word);
+            raise(*word);
         return word;
     }
     if (const auto ids = ListWordIdRange(db, list); ids && ids->second >= from)
-        RaiseListNewWordsFrom(db, list, ids->second + 1);
+        raise(ids->second + 1);
     return std::nullopt;
 }
 

@@ -3,9 +3,11 @@
 #include "quiz/ListDraw.h"
 #include "quiz/Quiz.h"
 #include "quiz/SpacedDraw.h"
+#include "store/ChangeQueue.h"
 #include "store/ListTable.h"
 #include "store/ProgressTable.h"
 #include "support/RunWithoutRoot.h"
+#include "support/WriteLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,6 +298,30 @@ TEST_F(ListDrawFixture, SpacedRepetitionAsksTheMostOverdueWordOfTheChosenLists)
     question = Drawn(draw, DrawRequest { 0, kNow, ListIds({ "de", "en", "small", "pair" }) });
     ASSERT_TRUE(question);
     EXPECT_EQ(question->asked, "d1");
+}
+
+// The draw runs on the user-interface thread, which never waits for the word file: while another
+// program holds the file's write lock, a list's new word is still asked, and the list's cursor follows
+// as soon as the file is free.
+TEST_F(ListDrawFixture, SpacedRepetitionAsksFromAListWhileTheFileIsHeld)
+{
+    ASSERT_TRUE(SetWordProgress(m_db, m_ids["d1"], 1, kNow + kHour)); // not due: d2 is the list's new word
+    const qint64 before = ListNewWordsFrom(m_db, m_lists["de"]);
+    ASSERT_LT(before, m_ids["d2"]);
+    // Were the draw to write for itself, it would wait out this limit and then give the raise up.
+    m_db->SetBusyLimit(std::chrono::seconds(30));
+    WriteLock lock(DatabasePath());
+    ASSERT_TRUE(lock.Held());
+
+    SpacedDraw draw(1);
+    const std::optional<Question> question = Drawn(draw, DrawRequest { 0, kNow, ListIds({ "de" }) });
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->asked, "d2");
+    EXPECT_EQ(ListNewWordsFrom(m_db, m_lists["de"]), before);
+
+    lock.Release();
+    ASSERT_TRUE(m_db->Changes().WaitUntilWritten(std::chrono::seconds(10)));
+    EXPECT_EQ(ListNewWordsFrom(m_db, m_lists["de"]), m_ids["d2"]);
 }
 
 // What a quiz says when its chosen lists have nothing to ask: no words where they hold none (none
