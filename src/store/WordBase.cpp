@@ -16,17 +16,17 @@ QString GetProgramFilePath(const QString& fileName)
 bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed,
     const FirstWordList& firstList)
 {
-    db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed);
-    // Searches match words without regard to case in every alphabet, not only in the Latin one.
-    RegisterWordSearch(db);
+    // Searches match words without regard to case in every alphabet, not only in the Latin one, on
+    // every connection the store opens on the file.
+    db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed,
+        [](sqlite3* connection) { RegisterWordSearch(connection); });
     // A file from an older run gains the answer log and the learner's progress, which live beside the
     // words; one that cannot be written goes without them, and one that another program holds gains
     // them as soon as it is free: the start does not wait for it.
     SubmitChange(db, std::nullopt, &CreateAnswerTable);
     SubmitChange(db, std::nullopt, &CreateProgressTables);
     // Lists after the progress, whose due times they copy; an older file's words form the first.
-    SubmitChange(db, std::nullopt, [firstList](CDatabase* d) {
-        return CreateListTables(d, firstList.name, firstList.wordLocale);
-    });
+    SubmitChange(db, std::nullopt,
+        [firstList](CDatabase* d) { return CreateListTables(d, firstList.name, firstList.wordLocale); });
     return db != nullptr;
 }
