@@ -691,6 +691,12 @@ template <class Change> bool InJoined(CDatabase& database, bool several, Change&
         if (joined.code == SQLITE_OK)
             joined.code = code;
     };
+    // SQLite may have ended the change's transaction itself (a full disk, an I/O error): nothing more
+    // of the change may run, since it would be committed on its own while the change is refused.
+    if (sqlite3_get_autocommit(db)) {
+        note(SQLITE_ABORT);
+        return false;
+    }
     StatementCache& cache = database.Statements();
     if (several && !cache.Run(db, "SAVEPOINT joined")) {
         note(FailureCode(db));
