@@ -132,10 +132,15 @@ int main(int argc, char** argv)
         std::atomic<bool> done { false };
         Stalls stalls;
         const auto start = Clock::now();
-        table.Load([db](const CWordRowTable::RowSink& sink) { SearchWordRows(db, kSearchByWord, QString(), sink); },
-            [&done] { done = true; });
+        // As the editor's search job loads the rows.
+        CWordRowTable::PendingLoad load = table.BeginLoad();
+        std::thread loader([&] {
+            table.Load(
+                load, [db](const CWordRowTable::RowSink& sink) { SearchWordRows(db, kSearchByWord, QString(), sink); });
+            done = true;
+        });
         ActLikeTheUser(db, done, stalls, start);
-        table.JoinLoader();
+        loader.join();
         char what[64];
         std::snprintf(what, sizeof what, "list-all of %d words (%d listed)", words, table.Count());
         stalls.Print(what);
@@ -200,8 +205,7 @@ int main(int argc, char** argv)
         std::snprintf(what, sizeof what,
             "file held %lld s beside a %d-line import (%d of its lines and %d of %d adds kept; the import and the "
             "queue done %.0f ms after the release)",
-            static_cast<long long>(kHeld.count()), kHeldLines, imported, kept, adds,
-            Milliseconds(written - released));
+            static_cast<long long>(kHeld.count()), kHeldLines, imported, kept, adds, Milliseconds(written - released));
         stalls.Print(what);
     }
     CloseDatabase(db);

@@ -57,8 +57,9 @@ struct EndCase {
     const char* settings; // TimerMin, TimerMax, TAutoClose
     Store store;
     int signal; // 0: the session's quit request instead of a signal; kTrayQuit: the tray's Quit
-    // What the import states import: words.csv, words.kvtml, deck.apkg, or hostile.apkg (a package whose
-    // 20,000 notes SQLite would compute as they are read, 100 MB each, hours in all).
+    // What the import states import: words.csv, words.kvtml, cards.txt (a text export), deck.apkg, or
+    // hostile.apkg (a package whose 20,000 notes SQLite would compute as they are read, 100 MB each, hours
+    // in all).
     const char* importFile = "words.csv";
     // Each new word is said, and the speech service never answers: the tests' speech engine takes
     // ten minutes to open.
@@ -73,6 +74,7 @@ bool IsImport(const EndCase& c)
 void PrintTo(const EndCase& c, std::ostream* os)
 {
     *os << c.state << (QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")) ? " KVTML" : "")
+        << (QLatin1String(c.importFile).endsWith(QLatin1String(".txt")) ? " text export" : "")
         << (QLatin1String(c.importFile) == QLatin1String("hostile.apkg")          ? " hostile package"
                    : QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")) ? " package"
                                                                                   : "")
@@ -158,11 +160,13 @@ protected:
         }
         if (IsImport(c)) {
             QByteArray csv;
+            QByteArray textExport = "#separator:tab\n";
             QByteArray kvtml = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n";
             QByteArrayList notes;
             for (int i = 0; i < kImportLines; ++i) {
                 const QByteArray n = QByteArray::number(i);
                 csv += "word" + n + ",meaning " + n + "\r\n";
+                textExport += "word" + n + "\tmeaning " + n + "\n";
                 notes << NoteFields({ "word" + n, "meaning " + n });
                 kvtml += "<entry><translation id=\"0\"><text>word" + n
                     + "</text></translation><translation id=\"1\"><text>meaning " + n
@@ -170,7 +174,8 @@ protected:
             }
             kvtml += "</entries>\n<!-- " + QByteArray(kKvtmlTailBytes, 'x') + " -->\n</kvtml>\n";
             ASSERT_TRUE(WriteBytes(ImportFile(c),
-                IsKvtml(c) ? kvtml
+                IsKvtml(c)            ? kvtml
+                    : IsTextExport(c) ? textExport
                     : IsHostile(c)
                     ? MakeZip({ { "collection.anki2", MakeComputingCollection(20000, 100000000, false) } })
                     : IsPackage(c) ? MakePackage(PackageKind::Compressed, notes)
@@ -194,6 +199,7 @@ protected:
 
     QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
     static bool IsKvtml(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")); }
+    static bool IsTextExport(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".txt")); }
     static bool IsPackage(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")); }
     static bool IsHostile(const EndCase& c) { return QLatin1String(c.importFile) == QLatin1String("hostile.apkg"); }
     QString ImportFile(const EndCase& c) const { return m_home.filePath(QString::fromLatin1(c.importFile)); }
@@ -287,17 +293,10 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         if (IsHostile(c)) {
             // Ended while its notes were read, or after it was refused: nothing of it is kept.
             EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
-        } else if (IsKvtml(c) && QLatin1String(c.state) == QLatin1String("import")) {
-            // Stopped while the reader was still in the first half of the file: nothing of a file that
-            // was not read to its end stays, though the words the probe waited for had been added.
-            EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
-            EXPECT_GE(Scalar(WordFile(), "SELECT seq FROM sqlite_sequence WHERE name = 'table_words'").toInt(),
-                kImportedBeforeTheEnd);
         } else if (IsImport(c)) {
-            // Stopped between two lines: the lines that are there are the file's first ones, each
-            // whole and in order, and the import did not run to its end. A KVTML file keeps them because
-            // its reader had read it to its end before the stop; a package, because its reader reads
-            // its collection through before it hands on the first note, wherever its reading was.
+            // Stopped between two lines (a CSV file) or two batches (the other kinds): the lines that
+            // are there are the file's first ones, each whole and in order, wherever the reading was,
+            // and the import did not run to its end.
             const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
             EXPECT_GE(count, kImportedBeforeTheEnd);
             EXPECT_LT(count, kImportLines);
@@ -333,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "import", "30 30 30", Store::Empty, SIGHUP },
         EndCase { "import", "30 30 30", Store::Empty, SIGTERM, "words.kvtml" },
         EndCase { "import-read", "30 30 30", Store::Empty, SIGINT, "words.kvtml" },
+        EndCase { "import", "30 30 30", Store::Empty, SIGHUP, "cards.txt" },
         EndCase { "import", "30 30 30", Store::Empty, SIGINT, "deck.apkg" },
         EndCase { "import-read", "30 30 30", Store::Empty, SIGTERM, "deck.apkg" },
         EndCase { "import-started", "30 30 30", Store::Empty, SIGTERM, "hostile.apkg" },
@@ -344,6 +344,8 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "settings", "30 30 30", Store::ThreeWords, kTrayQuit },
         EndCase { "trainer", "30 30 30", Store::ThreeWords, kTrayQuit },
         EndCase { "import", "30 30 30", Store::Empty, kTrayQuit },
+        EndCase { "import", "30 30 30", Store::Empty, kTrayQuit, "words.kvtml" },
+        EndCase { "import", "30 30 30", Store::Empty, kTrayQuit, "cards.txt" },
         EndCase { "import", "30 30 30", Store::Empty, kTrayQuit, "deck.apkg" },
         EndCase { "import-started", "30 30 30", Store::Empty, kTrayQuit, "hostile.apkg" },
         EndCase { "asking", "0 0 30", Store::ThreeWords, SIGTERM, "words.csv", true }));
