@@ -36,7 +36,7 @@ struct WordFileImport {
 // connection (and with it the user-interface thread's calls) for long. Chosen by measurement
 // (bench/bench_import's batch sizes, bench/bench_stall's waits).
 struct ImportBatching {
-    size_t most = 1000;
+    size_t most = 500;
     std::chrono::microseconds longest { 4000 };
 };
 
