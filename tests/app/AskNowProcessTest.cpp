@@ -1,6 +1,7 @@
 #include "support/FileBytes.h"
 #include "support/ForeignListener.h"
 #include "support/QtPrinters.h"
+#include "support/TestProcess.h"
 #include "support/WordBaseFixture.h"
 
 #include "app/AskNowChannel.h"
@@ -8,12 +9,10 @@
 #include "store/Database.h"
 #include "store/WordBase.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,10 +20,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,21 +30,13 @@
 // without one, and after one was killed with SIGKILL; and a plain second copy beside the first.
 namespace {
 
-constexpr int kReadyMs = 60000;
-constexpr int kEndMs = 15000;
+constexpr int kReadyMs = TestProcess::kWaitMs;
+constexpr int kEndMs = TestProcess::kEndMs;
 
 class AskNowProcess : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_ask_now";
-            static char* argv[] = { name, nullptr };
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { TestApplication::Make("test_ask_now"); }
+    static void TearDownTestSuite() { TestApplication::Drop(); }
 
     void SetUp() override
     {
@@ -64,9 +53,7 @@ protected:
         CloseDatabase(db);
         qputenv("LEXIBELL_HOME", old);
 
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
-        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env = TestProcess::Environment(m_home.path());
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         // The socket's name, as the programs will work it out.
         const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -75,24 +62,13 @@ protected:
         qputenv("XDG_RUNTIME_DIR", oldRuntime);
     }
 
-    void TearDown() override
-    {
-        for (auto& probe : m_probes) {
-            if (probe->state() != QProcess::NotRunning) {
-                probe->kill();
-                probe->waitForFinished();
-            }
-        }
-    }
-
     // Starts the probe in a state and waits until it says it is there; with openFiles, its soft
     // limit of open descriptors is that.
-    QProcess* StartProbe(const QStringList& args, rlim_t openFiles = 0)
+    TestProcess* StartProbe(const QStringList& args, rlim_t openFiles = 0)
     {
-        auto probe = std::make_unique<QProcess>();
-        probe->setProcessEnvironment(m_env);
+        auto probe = std::make_unique<TestProcess>();
         if (openFiles > 0) {
-            probe->setChildProcessModifier([openFiles] {
+            probe->Process().setChildProcessModifier([openFiles] {
                 rlimit limit {};
                 if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
                     limit.rlim_cur = openFiles;
@@ -100,65 +76,44 @@ protected:
                 }
             });
         }
-        probe->start(QStringLiteral(LEXIBELL_PROBE), args);
-        EXPECT_TRUE(probe->waitForStarted());
+        EXPECT_TRUE(probe->Start(QStringLiteral(LEXIBELL_PROBE), args, m_env));
         m_probes.push_back(std::move(probe));
-        QProcess* started = m_probes.back().get();
+        TestProcess* started = m_probes.back().get();
         const bool ready = WaitForLine(*started, "ready", kReadyMs);
         EXPECT_TRUE(ready) << "never reached " << args.join(u' ').toStdString() << "; stderr:\n"
-                           << started->readAllStandardError().toStdString();
+                           << started->Errors().toStdString();
         return ready ? started : nullptr;
     }
 
     // Reads the probe's lines until one is the line, doing between() at least every 100 ms
     // meanwhile; true once it came.
-    bool WaitForLine(QProcess& probe, const QByteArray& line, int ms, const std::function<void()>& between = {})
+    static bool WaitForLine(
+        TestProcess& probe, const QByteArray& line, int ms, const std::function<void()>& between = {})
     {
-        QByteArray& out = m_out[&probe];
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.split('\n').contains(line) && probe.state() == QProcess::Running && clock.elapsed() < ms) {
-            if (between)
-                between();
-            probe.waitForReadyRead(100);
-            out += probe.readAllStandardOutput();
-        }
-        out += probe.readAllStandardOutput();
-        const bool came = out.split('\n').contains(line);
-        if (came) {
-            // Taken: the next wait looks for a later line.
-            const qsizetype at = out.indexOf(line + '\n');
-            out.remove(0, at + line.size() + 1);
-        }
-        return came;
+        return probe.Line(line, ms, nullptr, between) == line;
     }
 
     // Runs the built program with --ask-now to its end; its exit code, and how long it took in ms.
     std::pair<int, qint64> AskNow()
     {
-        QProcess program;
-        program.setProcessEnvironment(m_env);
+        TestProcess program;
         QElapsedTimer clock;
         clock.start();
-        program.start(QStringLiteral(LEXIBELL_PROGRAM), { QStringLiteral("--ask-now") });
-        EXPECT_TRUE(program.waitForStarted());
-        if (!program.waitForFinished(kEndMs)) {
-            program.kill();
-            program.waitForFinished();
+        EXPECT_TRUE(program.Start(QStringLiteral(LEXIBELL_PROGRAM), { QStringLiteral("--ask-now") }, m_env));
+        if (!program.WaitForEnd(kEndMs)) {
             ADD_FAILURE() << "lexibell --ask-now was still running after " << kEndMs << " ms";
             return { -1, clock.elapsed() };
         }
         const qint64 ms = clock.elapsed();
         std::cout << "[  FIGURE  ] lexibell --ask-now ended after " << ms << " ms\n";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        return { program.exitCode(), ms };
+        EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+        return { program.Process().exitCode(), ms };
     }
 
-    static void End(QProcess& probe)
+    static void End(TestProcess& probe)
     {
-        ASSERT_EQ(::kill(static_cast<pid_t>(probe.processId()), SIGTERM), 0);
-        ASSERT_TRUE(probe.waitForFinished(kEndMs));
-        EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+        ASSERT_TRUE(probe.End(SIGTERM));
+        EXPECT_EQ(probe.Process().exitCode(), 0) << probe.Errors().toStdString();
     }
 
     mode_t SocketMode() const
@@ -179,16 +134,14 @@ protected:
     QTemporaryDir m_runtime;
     QProcessEnvironment m_env;
     QString m_socket;
-    std::vector<std::unique_ptr<QProcess>> m_probes;
-    std::map<QProcess*, QByteArray> m_out;
-    static inline std::unique_ptr<QCoreApplication> s_app;
+    std::vector<std::unique_ptr<TestProcess>> m_probes;
 };
 
 } // namespace
 
 TEST_F(AskNowProcess, RunningProgramAsksAndTheCommandEndsAtOnce)
 {
-    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    TestProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(running);
     // Only this user may connect.
     EXPECT_EQ(SocketMode(), static_cast<mode_t>(0700));
@@ -199,7 +152,7 @@ TEST_F(AskNowProcess, RunningProgramAsksAndTheCommandEndsAtOnce)
 
     // Asked again while the question is up: it stays, and the command still ends at once.
     EXPECT_EQ(AskNow().first, 0);
-    EXPECT_EQ(running->state(), QProcess::Running);
+    EXPECT_EQ(running->Process().state(), QProcess::Running);
 
     End(*running);
     // The socket goes with the program.
@@ -211,7 +164,7 @@ TEST_F(AskNowProcess, RunningProgramAsksAndTheCommandEndsAtOnce)
 TEST_F(AskNowProcess, WithoutARunningProgramItStartsAndAsks)
 {
     EXPECT_FALSE(QFileInfo::exists(m_socket));
-    QProcess* started = StartProbe({ QStringLiteral("asking"), QStringLiteral("--ask-now") });
+    TestProcess* started = StartProbe({ QStringLiteral("asking"), QStringLiteral("--ask-now") });
     ASSERT_TRUE(started);
     EXPECT_EQ(SocketMode(), static_cast<mode_t>(0700));
     // It serves the next request itself.
@@ -224,14 +177,13 @@ TEST_F(AskNowProcess, WithoutARunningProgramItStartsAndAsks)
 // starting, asking and serving.
 TEST_F(AskNowProcess, SocketOfAKilledProgramDoesNotBlock)
 {
-    QProcess* killed = StartProbe({ QStringLiteral("hidden") });
+    TestProcess* killed = StartProbe({ QStringLiteral("hidden") });
     ASSERT_TRUE(killed);
     const ino_t stale = SocketInode();
-    ASSERT_EQ(::kill(static_cast<pid_t>(killed->processId()), SIGKILL), 0);
-    ASSERT_TRUE(killed->waitForFinished(kEndMs));
+    ASSERT_TRUE(killed->End(SIGKILL));
     ASSERT_TRUE(QFileInfo::exists(m_socket));
 
-    QProcess* next
+    TestProcess* next
         = StartProbe({ QStringLiteral("asking"), QStringLiteral("--ask-now"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(next);
     EXPECT_NE(SocketInode(), stale);
@@ -245,10 +197,10 @@ TEST_F(AskNowProcess, SocketOfAKilledProgramDoesNotBlock)
 // first one goes on answering, also once the second has ended.
 TEST_F(AskNowProcess, PlainSecondCopyRunsBesideTheFirstWithoutTheSocket)
 {
-    QProcess* first = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    TestProcess* first = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(first);
     const ino_t socket = SocketInode();
-    QProcess* second = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    TestProcess* second = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(second);
     EXPECT_EQ(SocketInode(), socket);
 
@@ -274,7 +226,7 @@ TEST_F(AskNowProcess, SilentClientsStarveTheProgramOfNothing)
     constexpr size_t kSilent = 200;
     const QString csv = m_home.filePath(QStringLiteral("more.csv"));
     ASSERT_TRUE(WriteBytes(csv, "apple,fruit\npear,fruit\n"));
-    QProcess* probe = StartProbe({ QStringLiteral("editor") }, kOpenFiles);
+    TestProcess* probe = StartProbe({ QStringLiteral("editor") }, kOpenFiles);
     ASSERT_TRUE(probe);
 
     std::vector<platform::LocalSocket> silent;
@@ -292,10 +244,9 @@ TEST_F(AskNowProcess, SilentClientsStarveTheProgramOfNothing)
         }
     };
     keepUp();
-    probe->write(QFile::encodeName(QStringLiteral("import ") + csv) + '\n');
-    EXPECT_TRUE(WaitForLine(*probe, "imported 5", kReadyMs, keepUp)) << "stderr:\n"
-                                                                     << probe->readAllStandardError().toStdString();
-    ASSERT_EQ(probe->state(), QProcess::Running);
+    probe->Process().write(QFile::encodeName(QStringLiteral("import ") + csv) + '\n');
+    EXPECT_TRUE(WaitForLine(*probe, "imported 5", kReadyMs, keepUp)) << "stderr:\n" << probe->Errors().toStdString();
+    ASSERT_EQ(probe->Process().state(), QProcess::Running);
 
     keepUp();
     EXPECT_TRUE(AskNowChannel::Request(m_socket, 1000, 5000));
@@ -330,7 +281,7 @@ TEST_F(AskNowProcess, AnotherUsersSocketInTheTemporaryFolderCapturesNothing)
     ForeignListener listener(user, taken);
     ASSERT_TRUE(listener.IsListening());
 
-    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    TestProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(running);
     EXPECT_EQ(AskNow().first, 0);
     EXPECT_TRUE(WaitForLine(*running, "shown", 10000));

@@ -2,16 +2,15 @@
 #include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WordBaseFixture.h"
 
 #include "store/Database.h"
 #include "store/WordBase.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -104,19 +103,11 @@ QString Scalar(const QString& path, const char* sql)
 
 class TerminationProcess : public testing::TestWithParam<EndCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_termination";
-            static char* argv[] = { name, nullptr };
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { TestApplication::Make("test_termination"); }
     static void TearDownTestSuite()
     {
         s_million.reset();
-        s_app.reset();
+        TestApplication::Drop();
     }
 
     // A word file with a million words, made as the program makes its file and filled by one
@@ -205,7 +196,6 @@ protected:
     QString ImportFile(const EndCase& c) const { return m_home.filePath(QString::fromLatin1(c.importFile)); }
 
     QTemporaryDir m_home;
-    static inline std::unique_ptr<QCoreApplication> s_app;
     static inline std::unique_ptr<TempHome> s_million;
 };
 
@@ -217,10 +207,7 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     if (HasFatalFailure())
         return;
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment env = TestProcess::Environment(m_home.path());
     // A temporary folder of the test's own, to see that a package's unpacked collection goes too.
     const QString temp = m_home.filePath(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temp));
@@ -230,7 +217,6 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         env.insert(QStringLiteral("LEXIBELL_TEST_SPEECH_OPEN_MS"), QStringLiteral("600000"));
         env.insert(QStringLiteral("LEXIBELL_TEST_SPEECH_LOG"), speechLog);
     }
-    program.setProcessEnvironment(env);
     QStringList args { QString::fromLatin1(c.state) };
     if (IsImport(c))
         args << ImportFile(c);
@@ -238,42 +224,29 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         args << QStringLiteral("--session-end");
     if (c.signal == kTrayQuit)
         args << QStringLiteral("--tray-quit");
-    program.start(QStringLiteral(LEXIBELL_PROBE), args);
-    ASSERT_TRUE(program.waitForStarted());
+    TestProcess program;
+    ASSERT_TRUE(program.Start(QStringLiteral(LEXIBELL_PROBE), args, env));
 
-    // The program says when it is in the state.
+    // The program says when it is in the state; with the speech service hanging, once the speech
+    // thread is held up in it, the word on the screen waiting to be said.
+    if (program.Line("ready", kReadyMs).isEmpty()
+        || (c.speechHangs && !program.WaitUntil([&] { return ReadBytes(speechLog) == "opening\n"; }, kReadyMs))) {
+        FAIL() << "never reached the state; stderr:\n" << program.Errors().toStdString();
+    }
+
     QElapsedTimer clock;
     clock.start();
-    QByteArray out;
-    // With the speech service hanging: once the speech thread is held up in it, the word on the
-    // screen waiting to be said.
-    auto inState = [&] { return out.contains("ready\n") && (!c.speechHangs || ReadBytes(speechLog) == "opening\n"); };
-    while (!inState() && program.state() == QProcess::Running && clock.elapsed() < kReadyMs) {
-        program.waitForReadyRead(100);
-        out += program.readAllStandardOutput();
-    }
-    if (!inState()) {
-        program.kill();
-        program.waitForFinished();
-        FAIL() << "never reached the state; stderr:\n" << program.readAllStandardError().toStdString();
-    }
-
-    clock.restart();
     if (c.signal > 0) {
-        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.Process().processId()), c.signal), 0);
     }
-    const bool ended = program.waitForFinished(kHangMs);
+    const bool ended = program.WaitForEnd(kHangMs);
     const qint64 ms = clock.elapsed();
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
+    if (!ended)
         FAIL() << "still running " << kHangMs << " ms after being asked to end";
-    }
     std::cout << "[  FIGURE  ] " << testing::PrintToString(c) << ": ended " << ms << " ms after the request\n";
     RecordProperty("end_ms", static_cast<int>(ms));
 
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(program.EndedWell()) << program.Errors().toStdString();
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-shm")));
     // (Qt keeps its runtime folder there when XDG_RUNTIME_DIR is not set.)
