@@ -34,8 +34,9 @@ public:
     // The same for the next export's save dialog.
     static void SetNextSaveFileName(const QString& path);
 
-    // For the end of the program: a running search adds no more rows and a running import ends
-    // between two lines, so that the destructor's wait is short. Every line imported so far stays.
+    // For the end of the program: every job is stopped where it can end early (a search adds no more
+    // rows, an import ends between two lines or two batches), so that the destructor's wait is short.
+    // Every line or batch imported so far stays.
     void StopWork();
 
     // Is a search, delete, reset, import or export under way?
