@@ -37,7 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <future>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -111,6 +111,18 @@ std::pair<double, double> ResetAndDeleteAll(CDatabase* db, const CTextTable& tex
     editor.Item<QPushButton>(IDC_DELETE)->click();
     WaitWhileBusy(editor);
     return { resetSeconds, Seconds(start) };
+}
+
+// Every word into the table, loaded on a thread as the editor's search job loads them; the rows of
+// the load before are released once it has ended.
+void LoadEveryWord(CWordRowTable& table, CDatabase* db)
+{
+    CWordRowTable::PendingLoad load = table.BeginLoad();
+    std::thread job([&] {
+        table.Load(
+            load, [db](const CWordRowTable::RowSink& sink) { SearchWordRows(db, kSearchByWord, QString(), sink); });
+    });
+    job.join();
 }
 
 // Large blocks (the row table's array) are mapped on their own and counted apart.
@@ -194,15 +206,11 @@ int main(int argc, char** argv)
     }
     {
         // The rows of a full search, built by the editor's row table and shown by its model;
-        // measured once the loader has ended and released the query's result.
+        // measured once the load has ended and released the query's result.
         CWordRowTable table;
         WordListModel model(table);
         const size_t before = HeapInUse();
-        std::promise<void> loaded;
-        table.Load([db](const CWordRowTable::RowSink& sink) { SearchWordRows(db, kSearchByWord, QString(), sink); },
-            [&loaded] { loaded.set_value(); });
-        loaded.get_future().wait();
-        table.JoinLoader();
+        LoadEveryWord(table, db);
         model.Reload();
         const size_t after = HeapInUse();
         // glibc's counters; a build with a sanitizer has an allocator of its own and reads nothing here.
@@ -235,11 +243,7 @@ int main(int argc, char** argv)
             delete menu;
         }
         CWordRowTable table;
-        std::promise<void> loaded;
-        table.Load([db](const CWordRowTable::RowSink& sink) { SearchWordRows(db, kSearchByWord, QString(), sink); },
-            [&loaded] { loaded.set_value(); });
-        loaded.get_future().wait();
-        table.JoinLoader();
+        LoadEveryWord(table, db);
         const std::vector<int> rows = AllRows(table.Count());
         for (int run = 0; run < runs; ++run) {
             const auto start = Clock::now();

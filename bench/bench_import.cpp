@@ -1,8 +1,9 @@
-// Importing 100,000 words through the word editor (one transaction per word, as the program does)
-// from a CSV file, a KVTML file, a flashcard text export and flashcard packages (the collection
-// zstd-compressed, and deflated in the older variant): words per second from the click on
-// Import until the editor is idle again, each kind's rate beside the CSV import's, and the time each
-// file's reader takes alone; beside them the same rows inserted by SQLite in one transaction.
+// Importing 100,000 words through the word editor from a CSV file (one transaction per line), a KVTML
+// file, a flashcard text export and flashcard packages (the collection zstd-compressed, and deflated in
+// the older variant; these three in the program's batches of words): words per second from the click
+// on Import until the editor is idle again (goal: 100,000 KVTML entries in under a second on a disk),
+// each kind's rate beside the CSV import's, and the time each file's reader takes alone; beside them
+// the same rows inserted by SQLite in one transaction.
 // Usage: bench_import [words] [runs]. Prints medians. The word files lie in the temporary folder
 // (TMPDIR): on a disk by default, or on a RAM disk to leave the disk's own pace out.
 //

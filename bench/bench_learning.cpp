@@ -92,8 +92,8 @@ std::vector<std::int64_t> Moments(int days, int perDay, std::uint64_t seed)
 
 CDatabase* OpenBenchBase(const QString& path)
 {
-    CDatabase* db = OpenDatabase(path, { QString::fromLatin1(kWordTableSchema) }, {});
-    RegisterWordSearch(db);
+    CDatabase* db = OpenDatabase(path, { QString::fromLatin1(kWordTableSchema) }, {},
+        [](sqlite3* connection) { RegisterWordSearch(connection); });
     CreateAnswerTable(db);
     CreateProgressTables(db);
     CreateMemoryTables(db);

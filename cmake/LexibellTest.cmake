@@ -14,9 +14,11 @@ set(LEXIBELL_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/tests/plugins)
 set(LEXIBELL_NO_PLUGIN_DIR ${CMAKE_BINARY_DIR}/tests/no-plugins)
 file(MAKE_DIRECTORY ${LEXIBELL_NO_PLUGIN_DIR})
 # XDG_CACHE_HOME: the ask-now socket's private folder, where a test gives no runtime folder, lies in
-# the build tree rather than in the home folder.
+# the build tree rather than in the home folder. LSAN_OPTIONS: in a build with the sanitizers, what
+# libdbus keeps to the end (tests/lsan.supp) is not reported; the programs the tests start inherit it.
 set(LEXIBELL_TEST_ENVIRONMENT
     QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/cache
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
     QT_PLUGIN_PATH=${LEXIBELL_TEST_PLUGIN_DIR} LEXIBELL_SPEECH_ENGINE=lexibelltest)
 
 function(lexibell_add_test name)

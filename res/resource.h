@@ -142,11 +142,11 @@ enum : int {
     FirstExtra = 46, // entries from here on are texts beyond the first 46, set where they are used
     // The word editor's import of other kinds of files.
     ImportSummary = 46, // %1 words added, %2 skipped
-    ImportKvtmlDamaged = 47, // %1 the line
+    ImportKvtmlDamaged = 47, // %1 the line, %2 the words added from before it
     ImportKvtmlVersion = 48,
-    ImportNotUtf8 = 49, // %1 the line
+    ImportNotUtf8 = 49, // %1 the line, %2 the words added from before it
     ImportUnknownSeparator = 50, // %1 the line, %2 the separator named
-    ImportUnclosedQuote = 51, // %1 the line
+    ImportUnclosedQuote = 51, // %1 the line, %2 the words added from before it
     ImportAllFiles = 52,
     // The word editor refuses the program's own word file (or a file beside it) as an import or export file.
     WordFileRefused = 53, // %1 the file chosen
@@ -226,7 +226,7 @@ enum : int {
     // The word editor's import of a flashcard package: why it added nothing.
     ImportPackageNotZip = 120,
     ImportPackageNoCollection = 121,
-    ImportPackageDamaged = 122,
+    ImportPackageDamaged = 122, // %1 the words added from before the damage
     ImportPackageTooLarge = 123, // %1 the limit in MB
     ImportPackageNotCollection = 124,
     ImportPackageUnsafePath = 125, // %1 the entry's name

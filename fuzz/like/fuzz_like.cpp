@@ -29,7 +29,7 @@ public:
     explicit Connection(bool ours)
     {
         FuzzCheck(sqlite3_open(":memory:", &m_db) == SQLITE_OK, "opening an in-memory database");
-        FuzzCheck(!ours || RegisterWordSearchOn(m_db), "registering like()");
+        FuzzCheck(!ours || RegisterWordSearch(m_db), "registering like()");
         FuzzCheck(sqlite3_exec(m_db, "CREATE TABLE t(p TEXT, x TEXT, e TEXT)", nullptr, nullptr, nullptr) == SQLITE_OK,
             "creating the table");
     }

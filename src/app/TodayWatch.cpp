@@ -1,7 +1,5 @@
 #include "TodayWatch.h"
 
-#include <QMetaObject>
-
 #include <utility>
 
 TodayWatch::TodayWatch(std::function<Job()> prepare, std::function<bool()> wanted, QObject* parent)
@@ -13,12 +11,7 @@ TodayWatch::TodayWatch(std::function<Job()> prepare, std::function<bool()> wante
     connect(&m_refresh, &QTimer::timeout, this, &TodayWatch::Request);
 }
 
-TodayWatch::~TodayWatch()
-{
-    // The figures of a gather still running are not told: the event that would tell them goes with
-    // this object.
-    m_worker.Join();
-}
+TodayWatch::~TodayWatch() = default;
 
 void TodayWatch::Request()
 {
@@ -37,18 +30,15 @@ void TodayWatch::Run()
     Job job = m_prepare();
     m_bRunning = true;
     m_bAgain = false;
-    const bool started = m_worker.Start([this, job = std::move(job)] {
-        const stats::TodaySummary summary = job();
-        QMetaObject::invokeMethod(
-            this, [this, summary] { Finished(summary); }, Qt::QueuedConnection);
-    });
+    const bool started = m_jobs.Start(
+        0, [job = std::move(job)](const CJobRunner::StopFlag&) { return job(); },
+        [this](const stats::TodaySummary& summary) { Finished(summary); });
     if (!started)
         m_bRunning = false;
 }
 
 void TodayWatch::Finished(const stats::TodaySummary& summary)
 {
-    m_worker.Join();
     m_bRunning = false;
     // Asked again meanwhile (an answer, other settings): these figures may be stale already.
     if (m_bAgain) {

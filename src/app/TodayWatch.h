@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/WorkerThread.h"
+#include "editor/JobRunner.h"
 #include "stats/TodaySummary.h"
 
 #include <QObject>
@@ -46,9 +46,10 @@ private:
 
     std::function<Job()> m_prepare;
     std::function<bool()> m_wanted;
-    CWorkerThread m_worker;
     QTimer m_refresh;
     bool m_bRunning = false;
     bool m_bAgain = false;
     std::optional<stats::TodaySummary> m_latest;
+    // Last, so that it goes first: its end waits for a gather still running and drops its figures.
+    CJobRunner m_jobs { this };
 };

@@ -90,10 +90,8 @@ ImportProblem NotesTableProblem(sqlite3* db)
 }
 
 // Reads the notes of the unpacked collection, read-only, through a connection of its own. No value
-// may be longer than lengthLimit bytes. Calls readThrough once the collection is known to be sound,
-// before the first pair goes to the sink.
-ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::atomic<bool>* stop, int lengthLimit,
-    const std::function<void()>& readThrough)
+// may be longer than lengthLimit bytes.
+ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::atomic<bool>* stop, int lengthLimit)
 {
     // Immutable: SQLite reads the file alone, makes no journal, log or shared-memory file beside it and
     // takes no lock; nobody else knows the file.
@@ -154,8 +152,6 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
         }
     }
     sqlite3_reset(raw);
-    if (readThrough)
-        readThrough();
 
     ReadOutcome outcome;
     for (;;) {
@@ -197,8 +193,8 @@ CImportText PackageFieldText(QByteArrayView html)
     return text;
 }
 
-ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop,
-    const ApkgLimits& limits, const std::function<void()>& readThrough)
+ReadOutcome ReadApkg(
+    QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop, const ApkgLimits& limits)
 {
     const QString parent = limits.tempParent.isEmpty() ? QDir::tempPath() : limits.tempParent;
     // What an import ended by a kill left behind goes at the next one.
@@ -218,7 +214,7 @@ ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::at
     // No value is longer than the collection could have unpacked to (its entry's limit is at most the
     // whole package's).
     const qint64 lengthLimit = std::min<qint64>(limits.UnpackLimit(package.size()), std::numeric_limits<int>::max());
-    return ReadNotes(path, sink, stop, static_cast<int>(lengthLimit), readThrough);
+    return ReadNotes(path, sink, stop, static_cast<int>(lengthLimit));
 }
 
 ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits)

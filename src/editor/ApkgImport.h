@@ -47,13 +47,13 @@ struct ApkgLimits {
 // table is no table of stored columns (a view, a virtual table, generated columns), when its notes give
 // more text than the collection holds, or when the entry or its database is damaged. ReadApkg reads
 // the device (open for reading, random access) and hands each pair to the sink as it is read. The notes
-// are read through once before the first pair is handed on, and readThrough (if any) is then called:
-// from there on only a stop or the sink ends the reading early, and the pairs handed on are the
-// collection's first, in order. A problem found later (the file failing underneath) leaves the pairs
-// handed on so far to the caller to take back. A raised stop (nullptr: never) ends the reading with
-// ReadingStopped, looked at for every note read or skipped.
+// are read through once before the first pair is handed on, so that damage anywhere in the collection
+// refuses it before any of its words goes in: from there on only a stop, the sink or the file failing
+// underneath ends the reading early, and the pairs handed on are the collection's first, in order. A
+// raised stop (nullptr: never) ends the reading with ReadingStopped, looked at for every note read or
+// skipped.
 ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop = nullptr,
-    const ApkgLimits& limits = ApkgLimits(), const std::function<void()>& readThrough = {});
+    const ApkgLimits& limits = ApkgLimits());
 ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits = ApkgLimits());
 
 // A word or meaning of a note's field (UTF-8 HTML), as a text export's field with "#html:true" is read:

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -84,18 +85,15 @@ CWorkWord::CWorkWord(QWidget* owner, CDatabase* db, const CTextTable& texts)
 
 CWorkWord::~CWorkWord()
 {
-    // The workers post to this window; they must end while it still exists.
+    // A search adds no more rows; an import, a delete, a reset or an export runs to its end (unless
+    // StopWork came first). m_jobs joins them as it goes, before the rows they use.
+    m_jobs.Stop(SearchJob);
     m_rows.Stop();
-    m_rows.JoinLoader();
-    m_deleteWorker.Join();
-    m_importWorker.Join();
-    m_resetWorker.Join();
-    m_exportWorker.Join();
 }
 
 void CWorkWord::StopWork()
 {
-    m_bStopImport = true;
+    m_jobs.StopAll();
     m_rows.Stop();
 }
 
@@ -116,6 +114,7 @@ bool CWorkWord::OnInitDialog()
         SetDlgItemText(id, m_texts[text]);
     SetWindowText(m_texts[UiText::WordEditor]);
 
+    m_jobs.SetChanged([this] { UpdateCommands(); });
     m_pModel = new WordListModel(m_rows, this);
     QStringList headings { QString() };
     for (int text : kHeadingTexts)
@@ -207,37 +206,58 @@ void CWorkWord::OnAddWord()
         [word, meaning](CDatabase* db) { return AddWord(db, word, meaning); });
 }
 
+bool CWorkWord::MayRun(Command command) const
+{
+    constexpr auto bit = [](Job job) { return 1u << job; };
+    // The jobs that read or change the list's rows, which must stay as they are while one runs.
+    constexpr unsigned kRowJobs = bit(SearchJob) | bit(DeleteJob) | bit(ResetJob) | bit(ExportJob);
+    // Which jobs, while held, hold each command off. Add stays enabled throughout: it touches neither
+    // the rows nor an import.
+    static constexpr struct {
+        Command command;
+        unsigned jobs;
+    } kHeldOff[] = {
+        { Command::Search, kRowJobs },
+        { Command::Delete, kRowJobs },
+        { Command::ResetScores, kRowJobs },
+        { Command::Export, kRowJobs },
+        { Command::SelectAll, bit(SearchJob) },
+        { Command::Import, bit(ImportJob) },
+        { Command::EditCell, kRowJobs | bit(ImportJob) },
+    };
+    for (const auto& [held, jobs] : kHeldOff) {
+        if (held != command)
+            continue;
+        for (const Job job : { SearchJob, DeleteJob, ResetJob, ImportJob, ExportJob })
+            if ((jobs & bit(job)) != 0 && m_jobs.IsHeld(job))
+                return false;
+    }
+    return true;
+}
+
 void CWorkWord::OnSearch()
 {
-    if (!RowsAreIdle())
+    if (!MayRun(Command::Search))
         return;
     const QString text = GetDlgItemText(IDC_SEARCH_TEXT);
     const int mode = m_nSearchMode;
-    // The old result leaves the list before the query runs; the loader releases its rows.
+    // The old result leaves the list before the query runs; its rows go with the load, on the job's thread.
     m_pModel->ShowNone();
-    m_bLoading = true;
-    BeginBusy();
+    auto load = std::make_shared<CWordRowTable::PendingLoad>(m_rows.BeginLoad());
     CDatabase* db = m_db;
-    const bool started
-        = m_rows.Load([db, mode, text](const CWordRowTable::RowSink& sink) { SearchWordRows(db, mode, text, sink); },
-            [this] { PostToWindow([this] { OnSearchDone(); }); });
-    if (!started) {
-        m_bLoading = false;
-        EndBusy();
-    }
-}
-
-void CWorkWord::OnSearchDone()
-{
-    // The loader may still be releasing the query's result; the next search waits for it.
-    m_pModel->Reload();
-    m_bLoading = false;
-    EndBusy();
+    m_jobs.Start(
+        SearchJob,
+        [this, load, db, mode, text](const CJobRunner::StopFlag& stop) {
+            m_rows.Load(*load, [&](const CWordRowTable::RowSink& sink) {
+                SearchWordRows(db, mode, text, [&](ResultRowView row) { return !stop && sink(row); });
+            });
+        },
+        [this] { m_pModel->Reload(); });
 }
 
 void CWorkWord::OnSelectAll()
 {
-    if (m_bLoading)
+    if (!MayRun(Command::SelectAll))
         return;
     m_bSelectAll = !m_bSelectAll;
     m_pModel->SetAllTicks(m_bSelectAll ? 2 : 1);
@@ -246,42 +266,33 @@ void CWorkWord::OnSelectAll()
 
 void CWorkWord::OnDelete()
 {
-    if (!RowsAreIdle())
+    if (!MayRun(Command::Delete))
         return;
     auto ids = std::make_shared<const std::vector<qint64>>(m_pModel->RemoveTicked());
     // A long list of ids takes SQLite a while; the search waits for it so that it cannot show
     // words that are about to go.
-    m_bDeleting = true;
-    BeginBusy();
     CDatabase* db = m_db;
     const ChangeName name { ChangeName::Kind::Deletion, QString::number(ids->size()) };
     const auto change = [ids](CDatabase* store) { return DeleteWords(store, *ids); };
-    const bool started = m_deleteWorker.Start([this, db, name, change] {
-        // The rows have left the list: should the file not take the delete, the user is told.
-        QString error;
-        ReportUnkept(db, name, RunChange(db, change, &error), error);
-        PostToWindow([this] { OnDeleteDone(); });
-    });
-    if (!started) {
+    const bool started = m_jobs.Start(
+        DeleteJob,
+        [db, name, change](const CJobRunner::StopFlag&) {
+            // The rows have left the list: should the file not take the delete, the user is told.
+            QString error;
+            ReportUnkept(db, name, RunChange(db, change, &error), error);
+        },
+        [] {});
+    if (!started)
         SubmitChange(db, name, change);
-        OnDeleteDone();
-    }
-}
-
-void CWorkWord::OnDeleteDone()
-{
-    m_deleteWorker.Join();
-    m_bDeleting = false;
-    EndBusy();
 }
 
 void CWorkWord::OnImport()
 {
-    if (m_bImporting)
+    if (!MayRun(Command::Import))
         return;
     const QString separator = ImportSeparator(GetDlgItemText(IDC_SEPARATOR));
-    m_bImporting = true;
-    UpdateCommands();
+    // From the click until the import has ended.
+    m_jobs.Hold(ImportJob);
 
     if (g_nextOpenFileName) {
         const QString path = *g_nextOpenFileName;
@@ -307,48 +318,36 @@ void CWorkWord::OnImport()
 void CWorkWord::StartImport(const QString& path, const QString& separator)
 {
     // Checked before the file is opened: a descriptor of the word file closed here would once have
-    // dropped SQLite's locks on it, and reading the file the program is writing makes no sense.
-    if (RefuseWordFile(path)) {
-        m_bImporting = false;
-        UpdateCommands();
+    // dropped SQLite's locks on it, and reading the file the program is writing makes no sense. A
+    // file that cannot be read is passed over as before, without the busy indicator (access(2) opens
+    // nothing); neither is anything but a plain file opened, which could keep the job waiting in
+    // open() (a FIFO).
+    const QFileInfo info(path);
+    if (path.isEmpty() || RefuseWordFile(path) || !info.isFile() || !info.isReadable()) {
+        m_jobs.Release(ImportJob);
         return;
     }
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        m_bImporting = false;
-        UpdateCommands();
-        return;
-    }
-    BeginBusy();
-    // A CSV file or text export is read here, as a whole; a KVTML file or a package is read by the
-    // import as it needs it, so that it is never all in memory.
-    const ImportFormat format = DetectImportFormat(file.peek(kImportHeadBytes));
-    const bool streamed = format == ImportFormat::Kvtml || format == ImportFormat::Apkg;
-    const QByteArray bytes = streamed ? QByteArray() : file.readAll();
-    file.close();
-
     CDatabase* db = m_db;
-    const bool started = m_importWorker.Start([this, db, path, format, streamed, bytes, separator] {
-        WordFileImport import;
-        if (!streamed) {
-            import = ImportWordFile(db, bytes, separator, &m_bStopImport);
-        } else if (QFile device(path); device.open(QIODevice::ReadOnly)) {
-            import = format == ImportFormat::Apkg ? ImportApkg(db, device, &m_bStopImport)
-                                                  : ImportKvtml(db, device, &m_bStopImport);
-        }
-        // Carry the new words from the write-ahead log into the file people copy.
-        CheckpointDatabase(db);
-        PostToWindow([this, import] { OnImportDone(import); });
-    });
-    if (!started)
+    const bool started = m_jobs.Start(
+        ImportJob,
+        [db, path, separator](const CJobRunner::StopFlag& stop) {
+            // Opened once, here: the import tells the file's kind from what it reads through it.
+            WordFileImport import;
+            if (QFile file(path); file.open(QIODevice::ReadOnly))
+                import = ImportWordFile(db, file, separator, &stop);
+            // Carry the new words from the write-ahead log into the file people copy.
+            CheckpointDatabase(db);
+            return import;
+        },
+        [this](const WordFileImport& import) { OnImportDone(import); });
+    if (!started) {
+        m_jobs.Release(ImportJob);
         OnImportDone(WordFileImport {});
+    }
 }
 
 void CWorkWord::OnImportDone(const WordFileImport& import)
 {
-    m_importWorker.Join();
-    m_bImporting = false;
-    EndBusy();
     const QString message = ImportMessage(import, m_texts);
     if (!message.isEmpty())
         platform::MessageBoxOk(this, message);
@@ -368,12 +367,12 @@ QMenu* CWorkWord::MakeListMenu(int row)
     editMeaning->setEnabled(rowHit && m_pModel->IsEditable());
     menu->addSeparator();
     QAction* reset = menu->addAction(m_texts[UiText::ResetScoresCommand], this, [this] { OnResetScores(); });
-    reset->setEnabled(anyTicked && RowsAreIdle());
+    reset->setEnabled(anyTicked && MayRun(Command::ResetScores));
     menu->addSeparator();
     QAction* exportTicked = menu->addAction(m_texts[UiText::ExportTickedCommand], this, [this] { OnExport(true); });
-    exportTicked->setEnabled(anyTicked && RowsAreIdle());
+    exportTicked->setEnabled(anyTicked && MayRun(Command::Export));
     QAction* exportList = menu->addAction(m_texts[UiText::ExportListCommand], this, [this] { OnExport(false); });
-    exportList->setEnabled(m_pModel->rowCount() > 0 && RowsAreIdle());
+    exportList->setEnabled(m_pModel->rowCount() > 0 && MayRun(Command::Export));
     return menu;
 }
 
@@ -400,42 +399,37 @@ bool CWorkWord::StoreEdit(int row, int column, const QString& text)
 
 void CWorkWord::OnResetScores()
 {
-    if (!RowsAreIdle())
+    if (!MayRun(Command::ResetScores))
         return;
     auto rows = std::make_shared<const std::vector<int>>(m_rows.TickedRows());
     if (rows->empty())
         return;
     auto ids = std::make_shared<const std::vector<qint64>>(m_rows.Ids(*rows));
     // A million ids take SQLite a while, as a delete does; the rows keep their places meanwhile,
-    // since search and delete wait for the reset.
-    m_bResetting = true;
-    BeginBusy();
+    // since search and delete wait for the reset. Only a reset the file took shows.
     CDatabase* db = m_db;
     const ChangeName name { ChangeName::Kind::ScoreReset, QString::number(ids->size()) };
     const auto change = [ids](CDatabase* store) { return ResetWordScores(store, *ids); };
-    const bool started = m_resetWorker.Start([this, db, name, change, rows] {
-        QString error;
-        const WriteOutcome outcome = RunChange(db, change, &error);
-        ReportUnkept(db, name, outcome, error);
-        const bool committed = outcome == WriteOutcome::Committed;
-        PostToWindow([this, rows, committed] { OnResetDone(*rows, committed); });
-    });
+    const auto done = [this, rows](bool committed) {
+        if (committed)
+            m_pModel->ResetScores(*rows);
+    };
+    const bool started = m_jobs.Start(
+        ResetJob,
+        [db, name, change](const CJobRunner::StopFlag&) {
+            QString error;
+            const WriteOutcome outcome = RunChange(db, change, &error);
+            ReportUnkept(db, name, outcome, error);
+            return outcome == WriteOutcome::Committed;
+        },
+        done);
     if (!started)
-        OnResetDone(*rows, SubmitChange(db, name, change) != Submitted::Refused);
-}
-
-void CWorkWord::OnResetDone(const std::vector<int>& rows, bool committed)
-{
-    m_resetWorker.Join();
-    if (committed)
-        m_pModel->ResetScores(rows);
-    m_bResetting = false;
-    EndBusy();
+        done(SubmitChange(db, name, change) != Submitted::Refused);
 }
 
 void CWorkWord::OnExport(bool tickedOnly)
 {
-    if (!RowsAreIdle())
+    if (!MayRun(Command::Export))
         return;
     auto rows
         = std::make_shared<const std::vector<int>>(tickedOnly ? m_rows.TickedRows() : AllRows(m_pModel->rowCount()));
@@ -443,8 +437,7 @@ void CWorkWord::OnExport(bool tickedOnly)
         return;
     const QString separator = ImportSeparator(GetDlgItemText(IDC_SEPARATOR));
     // From here until the file is written the rows stay as they are.
-    m_bExporting = true;
-    UpdateCommands();
+    m_jobs.Hold(ExportJob);
 
     const QStringList lost = WordsThatCannotComeBack(m_rows, *rows, separator);
     if (lost.isEmpty()) {
@@ -456,12 +449,10 @@ void CWorkWord::OnExport(bool tickedOnly)
         named += u'\n' + m_texts[UiText::MoreWords].arg(lost.size() - kNamedWords);
     platform::ShowMessageBox(this, platform::MessageKind::Question,
         m_texts[UiText::ExportCannotComeBack].arg(separator, named), [this, rows, separator](bool yes) {
-            if (yes) {
+            if (yes)
                 AskExportFile(rows, separator);
-            } else {
-                m_bExporting = false;
-                UpdateCommands();
-            }
+            else
+                m_jobs.Release(ExportJob);
         });
 }
 
@@ -488,32 +479,29 @@ void CWorkWord::StartExport(const QString& path, std::shared_ptr<const std::vect
 {
     // Written over, the word file (or its log) would be replaced under the program by a CSV file.
     if (path.isEmpty() || RefuseWordFile(path)) {
-        m_bExporting = false;
-        UpdateCommands();
+        m_jobs.Release(ExportJob);
         return;
     }
-    BeginBusy();
-    const bool started = m_exportWorker.Start([this, path, rows, separator] {
-        const ExportResult result = ExportWords(m_rows, *rows, separator, path);
-        PostToWindow([this, path, result] { OnExportDone(path, result.ok, result.words, result.error); });
-    });
+    const bool started = m_jobs.Start(
+        ExportJob,
+        [this, path, rows, separator](
+            const CJobRunner::StopFlag&) { return ExportWords(m_rows, *rows, separator, path); },
+        [this, path](const ExportResult& result) { OnExportDone(path, result); });
     if (!started) {
         const ExportResult result = ExportWords(m_rows, *rows, separator, path);
-        OnExportDone(path, result.ok, result.words, result.error);
+        m_jobs.Release(ExportJob);
+        OnExportDone(path, result);
     }
 }
 
-void CWorkWord::OnExportDone(const QString& path, bool ok, qint64 words, const QString& error)
+void CWorkWord::OnExportDone(const QString& path, const ExportResult& result)
 {
-    m_exportWorker.Join();
-    m_bExporting = false;
-    EndBusy();
-    if (ok)
-        platform::ShowMessageBox(
-            this, platform::MessageKind::Information, m_texts[UiText::ExportWritten].arg(QString::number(words)));
+    if (result.ok)
+        platform::ShowMessageBox(this, platform::MessageKind::Information,
+            m_texts[UiText::ExportWritten].arg(QString::number(result.words)));
     else
         platform::ShowMessageBox(this, platform::MessageKind::Warning,
-            m_texts[UiText::ExportFailed].arg(QDir::toNativeSeparators(path), error));
+            m_texts[UiText::ExportFailed].arg(QDir::toNativeSeparators(path), result.error));
 }
 
 bool CWorkWord::RefuseWordFile(const QString& path)
@@ -526,33 +514,21 @@ bool CWorkWord::RefuseWordFile(const QString& path)
     return true;
 }
 
-void CWorkWord::BeginBusy()
+void CWorkWord::UpdateCommands()
 {
-    if (m_nBusy++ == 0)
-        m_pProgress->setRange(0, 0); // moving: work under way, no position
-    UpdateCommands();
-}
-
-void CWorkWord::EndBusy()
-{
-    if (m_nBusy > 0 && --m_nBusy == 0) {
+    EnableDlgItem(IDC_SEARCH, MayRun(Command::Search));
+    EnableDlgItem(IDC_DELETE, MayRun(Command::Delete));
+    EnableDlgItem(IDC_SELECT_ALL, MayRun(Command::SelectAll));
+    EnableDlgItem(IDC_IMPORT, MayRun(Command::Import));
+    if (m_pModel)
+        m_pModel->SetEditable(MayRun(Command::EditCell));
+    if (!m_pProgress)
+        return;
+    // Moving while work is under way, without a position; empty otherwise.
+    if (m_jobs.IsBusy()) {
+        m_pProgress->setRange(0, 0);
+    } else {
         m_pProgress->setRange(0, 100);
         m_pProgress->setValue(0);
     }
-    UpdateCommands();
-}
-
-void CWorkWord::UpdateCommands()
-{
-    EnableDlgItem(IDC_SEARCH, RowsAreIdle());
-    EnableDlgItem(IDC_DELETE, RowsAreIdle());
-    EnableDlgItem(IDC_SELECT_ALL, !m_bLoading);
-    EnableDlgItem(IDC_IMPORT, !m_bImporting);
-    if (m_pModel)
-        m_pModel->SetEditable(RowsAreIdle() && !m_bImporting);
-}
-
-void CWorkWord::PostToWindow(std::function<void()> call)
-{
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }

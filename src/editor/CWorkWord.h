@@ -1,11 +1,9 @@
 #pragma once
 
+#include "JobRunner.h"
 #include "WordRowTable.h"
-#include "WorkerThread.h"
 #include "platform/Dialog.h"
 
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,15 +13,16 @@ class QProgressBar;
 class QTableView;
 class WordListModel;
 class CDatabase;
+struct ExportResult;
 struct WordFileImport;
 
 // The word editor: adds words, searches them by word or by meaning, deletes the ticked ones and
 // imports word lists (CSV, KVTML, the text export of flashcard programs); in its list, a word or meaning is edited in
 // place, and a context menu resets the ticked words' scores and exports the ticked or all listed words. It borrows the
-// connection and never closes it. Searches, deletes, resets, imports and exports run on threads of
-// their own and report back through queued calls, so the window stays usable; while one runs, the
-// commands that would touch the same rows or import are disabled.
-// Closing hides the window; work under way runs to its end, and the destructor waits for it.
+// connection and never closes it. Searches, deletes, resets, imports and exports are jobs of its
+// CJobRunner, each on a thread of its own, finished on the window's thread, so the window stays usable;
+// while one is under way, the commands that would disturb it are disabled (kHeldOff in CWorkWord.cpp).
+// Closing hides the window; work under way runs to its end, and the destructor stops and joins it.
 class CWorkWord : public platform::CDialog {
 public:
     CWorkWord(QWidget* owner, CDatabase* db, const CTextTable& texts);
@@ -35,12 +34,13 @@ public:
     // The same for the next export's save dialog.
     static void SetNextSaveFileName(const QString& path);
 
-    // For the end of the program: a running search adds no more rows and a running import ends
-    // between two lines, so that the destructor's wait is short. Every line imported so far stays.
+    // For the end of the program: every job is stopped where it can end early (a search adds no more
+    // rows, an import ends between two lines or two batches), so that the destructor's wait is short.
+    // Every line or batch imported so far stays.
     void StopWork();
 
-    // Is a search, delete or import under way?
-    bool IsBusy() const { return m_nBusy > 0; }
+    // Is a search, delete, reset, import or export under way?
+    bool IsBusy() const { return m_jobs.IsBusy(); }
     WordListModel* Model() const { return m_pModel; }
     // The list's context menu for the row at row (-1: none), made for that moment; the caller
     // shows it. It is deleted when it closes.
@@ -52,33 +52,32 @@ protected:
     void OnOK() override;
 
 private:
+    // The editor's background jobs.
+    enum Job : int { SearchJob, DeleteJob, ResetJob, ImportJob, ExportJob };
+    // The commands that a job under way can hold off.
+    enum class Command { Search, Delete, SelectAll, Import, EditCell, ResetScores, Export };
+
     void OnAddWord();
     void OnSearch();
-    void OnSearchDone();
     void OnSelectAll();
     void OnDelete();
-    void OnDeleteDone();
     void OnImport();
     void StartImport(const QString& path, const QString& separator);
     void OnImportDone(const WordFileImport& import);
     void OnEditCell(int row, int column);
     bool StoreEdit(int row, int column, const QString& text);
     void OnResetScores();
-    void OnResetDone(const std::vector<int>& rows, bool committed);
     void OnExport(bool tickedOnly);
     void AskExportFile(std::shared_ptr<const std::vector<int>> rows, const QString& separator);
     void StartExport(const QString& path, std::shared_ptr<const std::vector<int>> rows, const QString& separator);
-    void OnExportDone(const QString& path, bool ok, qint64 words, const QString& error);
-    // May the rows' texts and scores be changed or written out now?
-    bool RowsAreIdle() const { return !m_bLoading && !m_bDeleting && !m_bResetting && !m_bExporting; }
+    void OnExportDone(const QString& path, const ExportResult& result);
+    // Is no job under way that holds the command off?
+    bool MayRun(Command command) const;
 
     // Whether path is the word file or a file beside it; if so, says so in a notice.
     bool RefuseWordFile(const QString& path);
-    void BeginBusy();
-    void EndBusy();
+    // Enables the commands that no job holds off, and shows whether work is under way.
     void UpdateCommands();
-    // Runs call on the user-interface thread later; safe from any thread while the editor lives.
-    void PostToWindow(std::function<void()> call);
 
     CDatabase* m_db;
     const CTextTable& m_texts;
@@ -89,17 +88,6 @@ private:
     WordListModel* m_pModel = nullptr;
     QTableView* m_pList = nullptr;
     QProgressBar* m_pProgress = nullptr;
-    int m_nBusy = 0;
-
-    bool m_bLoading = false;
-    bool m_bDeleting = false;
-    bool m_bImporting = false; // from the file dialog to the end of the worker
-    // Raised by StopWork: a running import ends between two lines.
-    std::atomic<bool> m_bStopImport = false;
-    bool m_bResetting = false;
-    bool m_bExporting = false; // from the first question to the end of the worker
-    CWorkerThread m_deleteWorker;
-    CWorkerThread m_importWorker;
-    CWorkerThread m_resetWorker;
-    CWorkerThread m_exportWorker;
+    // Last, so that it goes first: its jobs use the rows and are stopped and joined before they go.
+    CJobRunner m_jobs { this };
 };

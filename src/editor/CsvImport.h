@@ -54,7 +54,7 @@ struct ImportCount {
 };
 
 // Inserts every pair of the file's bytes, one transaction per line; a line that cannot be inserted
-// is passed over. Runs on the import worker. A line that finds the file busy waits for it (RunChange);
+// is passed over. Runs on the import job. A line that finds the file busy waits for it (RunChange);
 // once one has waited past the busy limit, the lines after it are counted and not tried. A raised
 // stop ends the import between two lines, so every line inserted so far stays and no line is half
 // inserted.

@@ -1,5 +1,7 @@
 #include "PairHandover.h"
 
+#include <algorithm>
+
 namespace {
 
 // Nobody signals the stop, a plain flag: a wait looks at it this often.
@@ -21,9 +23,10 @@ PairHandover::PairHandover(const std::atomic<bool>* stop, size_t capacity)
 {
 }
 
-template <class Ready> void PairHandover::WaitFor(std::unique_lock<std::mutex>& lock, Ready ready)
+template <class Ready>
+void PairHandover::WaitFor(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, Ready ready)
 {
-    while (!m_changed.wait_for(lock, kStopLook, ready)) {
+    while (!changed.wait_for(lock, kStopLook, ready)) {
         if (StopRaised(m_stop))
             return;
     }
@@ -32,28 +35,14 @@ template <class Ready> void PairHandover::WaitFor(std::unique_lock<std::mutex>& 
 bool PairHandover::Put(WordPair&& pair)
 {
     std::unique_lock lock(m_mutex);
-    WaitFor(lock, [this] { return m_ready.empty() || m_nReadyBytes < m_capacity || m_bAbandoned; });
-    if (m_bAbandoned || StopRaised(m_stop)) {
-        m_bCut = true;
+    WaitFor(m_roomMade, lock, [this] { return m_ready.empty() || m_nReadyBytes < m_capacity || m_bAbandoned; });
+    if (m_bAbandoned || StopRaised(m_stop))
         return false;
-    }
     m_nReadyBytes += PairBytes(pair);
     m_ready.push_back(std::move(pair));
-    m_changed.notify_all();
+    if (m_ready.size() >= m_nWanted || m_nReadyBytes >= m_capacity)
+        m_pairsCame.notify_all();
     return true;
-}
-
-void PairHandover::ReadThrough()
-{
-    std::lock_guard lock(m_mutex);
-    m_bReadThrough = true;
-}
-
-bool PairHandover::ReadWhole() const
-{
-    if (m_bReadThrough)
-        return m_outcome.problem == ImportProblem::None || m_outcome.problem == ImportProblem::ReadingStopped;
-    return !m_bCut && m_outcome.problem == ImportProblem::None;
 }
 
 void PairHandover::Finish(ReadOutcome outcome)
@@ -61,24 +50,26 @@ void PairHandover::Finish(ReadOutcome outcome)
     std::lock_guard lock(m_mutex);
     m_outcome = std::move(outcome);
     m_bDone = true;
-    m_changed.notify_all();
+    m_pairsCame.notify_all();
 }
 
-bool PairHandover::Take(std::vector<WordPair>& batch)
+bool PairHandover::Take(std::vector<WordPair>& batch, size_t atLeast)
 {
     batch.clear();
     std::unique_lock lock(m_mutex);
-    WaitFor(lock, [this] { return !m_ready.empty() || m_bDone; });
+    m_nWanted = std::max<size_t>(atLeast, 1);
+    WaitFor(m_pairsCame, lock, [this] {
+        return (!m_ready.empty() && (m_ready.size() >= m_nWanted || m_nReadyBytes >= m_capacity)) || m_bDone;
+    });
+    m_nWanted = 1;
     if (StopRaised(m_stop)) {
         AbandonLocked();
         return false;
     }
-    if (m_bDone && m_outcome.problem != ImportProblem::None)
-        return false;
     std::swap(batch, m_ready);
     m_nReadyBytes = 0;
     // The reader may be waiting for room.
-    m_changed.notify_all();
+    m_roomMade.notify_all();
     return !batch.empty();
 }
 
@@ -91,5 +82,6 @@ void PairHandover::Abandon()
 void PairHandover::AbandonLocked()
 {
     m_bAbandoned = true;
-    m_changed.notify_all();
+    m_roomMade.notify_all();
+    m_pairsCame.notify_all();
 }

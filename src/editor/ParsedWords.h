@@ -57,8 +57,8 @@ inline bool StopRaised(const std::atomic<bool>* stop)
 // the reader stop there, its outcome then saying nothing of the rest of the file.
 using WordPairSink = std::function<bool(WordPair&& pair)>;
 
-// What a reader made of a whole file. With a problem, pairs is empty: nothing of a file that
-// could not be read to its end is imported.
+// What a reader made of a whole file, for tests, fuzz targets and benchmarks. With a problem, pairs is
+// empty: the pairs before the fault are not kept.
 struct ParsedWords : ReadOutcome {
     std::vector<WordPair> pairs;
 };

@@ -12,77 +12,107 @@
 #include "store/Random.h"
 #include "store/WordTable.h"
 
-#include <QBuffer>
+#include <QIODevice>
 
+#include <algorithm>
+#include <span>
 #include <thread>
 
 namespace {
 
-// Deletes the words an import added, by their ids; false when they stay.
-bool TakeBack(CDatabase* db, const std::vector<qint64>& ids)
-{
-    return DeleteWords(db, ids);
-}
-
-// Adds the pair in one change, waiting for a busy file; a learner's grade that came with it puts the
-// word in its box at once. Where the progress cannot be written (its table is gone), the word is added
+// Adds the pair within the batch's transaction; a learner's grade that came with it puts the word in
+// its box at once. Where the progress cannot be written (its table is gone), the word is added
 // without it.
-WriteOutcome AddPair(CDatabase* db, const WordPair& pair, qint64* id)
+bool AddPair(CDatabase* db, const WordPair& pair)
 {
-    return RunChange(db, [&pair, id](CDatabase* store) {
-        if (pair.grade) {
-            const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
-            if (AddWordWithProgress(store, pair.word, pair.meaning, step.box, step.due, id))
-                return true;
-        }
-        return AddWord(store, pair.word, pair.meaning, id);
-    });
+    if (pair.grade) {
+        const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
+        if (AddWordWithProgress(db, pair.word, pair.meaning, step.box, step.due))
+            return true;
+    }
+    return AddWord(db, pair.word, pair.meaning);
 }
 
-// A reader that may say, by calling readThrough, that it has read its whole file well before it hands
-// on its first pair.
-using ReadThroughFunction
-    = std::function<ReadOutcome(const WordPairSink& sink, const std::function<void()>& readThrough)>;
-
-// ImportWhileReading, for such a reader: once it has said so, a stop keeps the words inserted, which
-// are then the file's first, in order.
-WordFileImport ImportReadingThrough(CDatabase* db, const ReadThroughFunction& read, const std::atomic<bool>* stop)
-{
-    PairHandover handover(stop);
-    std::thread reader([&] {
-        handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); },
-            [&handover] { handover.ReadThrough(); }));
-    });
-
-    int tried = 0;
-    int shortened = 0;
+// What the batches of an import came to.
+struct BatchCounts {
+    int tried = 0; // pairs of batches that the file took or refused, not those a busy file kept out
+    int added = 0;
+    int shortened = 0; // of the pairs added, those the reader cut
     int busyLeft = 0;
     QString firstBusyLeft;
-    std::vector<qint64> ids;
-    std::vector<WordPair> batch;
+};
+
+// Stores the first pairs given in one transaction, waiting for a busy file and trying it again whole.
+// The first try decides how many go in it: at most batching.most, and no more once it has run for
+// batching.longest; each try after it stores the same ones. Returns how many pairs it took; a busy
+// file past the limit counts them as left.
+size_t StoreBatch(CDatabase* db, std::span<const WordPair> pairs, const ImportBatching& batching, BatchCounts& counts)
+{
+    using Clock = std::chrono::steady_clock;
+    size_t length = std::min(pairs.size(), std::max<size_t>(batching.most, 1));
+    bool decided = false;
+    int added = 0;
+    int shortened = 0;
+    const WriteOutcome outcome = RunChange(db, [&](CDatabase* store) {
+        added = 0;
+        shortened = 0;
+        const Clock::time_point end = Clock::now() + batching.longest;
+        size_t i = 0;
+        for (; i < length; ++i) {
+            // The clock is read every few pairs; a pair costs a few microseconds.
+            if (!decided && i > 0 && i % 8 == 0 && Clock::now() >= end)
+                break;
+            if (AddPair(store, pairs[i])) {
+                ++added;
+                shortened += pairs[i].shortened ? 1 : 0;
+            }
+        }
+        length = i;
+        decided = true;
+        return true;
+    });
+    switch (outcome) {
+    case WriteOutcome::Committed:
+        counts.tried += static_cast<int>(length);
+        counts.added += added;
+        counts.shortened += shortened;
+        break;
+    case WriteOutcome::Refused:
+        counts.tried += static_cast<int>(length);
+        break;
+    case WriteOutcome::Busy:
+        counts.busyLeft += static_cast<int>(length);
+        counts.firstBusyLeft = pairs.front().word;
+        break;
+    }
+    return length;
+}
+
+} // namespace
+
+WordFileImport ImportWhileReading(CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read,
+    const std::atomic<bool>* stop, const ImportBatching& batching)
+{
+    PairHandover handover(stop);
+    std::thread reader(
+        [&] { handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); })); });
+
+    BatchCounts counts;
+    std::vector<WordPair> taken;
     bool stopped = false;
-    while (!(stopped = StopRaised(stop)) && handover.Take(batch)) {
-        for (const WordPair& pair : batch) {
+    while (!(stopped = StopRaised(stop)) && handover.Take(taken, batching.most)) {
+        for (size_t next = 0; next < taken.size();) {
             if ((stopped = StopRaised(stop)))
                 break;
             // Once the file has stayed busy past the limit, the rest are counted, not tried.
-            if (busyLeft > 0) {
-                ++busyLeft;
-                continue;
+            if (counts.busyLeft > 0) {
+                counts.busyLeft += static_cast<int>(taken.size() - next);
+                break;
             }
-            qint64 id = 0;
-            const WriteOutcome outcome = AddPair(db, pair, &id);
-            if (outcome == WriteOutcome::Busy) {
-                busyLeft = 1;
-                firstBusyLeft = pair.word;
-                continue;
-            }
-            ++tried;
-            if (outcome == WriteOutcome::Committed) {
-                ids.push_back(id);
-                shortened += pair.shortened ? 1 : 0;
-            }
+            next += StoreBatch(db, std::span<const WordPair>(taken).subspan(next), batching, counts);
         }
+        if (stopped)
+            break;
     }
     if (stopped)
         handover.Abandon();
@@ -90,140 +120,125 @@ WordFileImport ImportReadingThrough(CDatabase* db, const ReadThroughFunction& re
 
     const ReadOutcome& outcome = handover.Outcome();
     WordFileImport import;
-    import.problem = outcome.problem;
+    import.problem = stopped ? ImportProblem::ReadingStopped : outcome.problem;
     import.line = outcome.line;
     import.detail = outcome.detail;
-    if (!handover.ReadWhole()) {
-        // Nothing of a file that was not read to its end well stays.
-        if (!TakeBack(db, ids))
-            import.added = static_cast<int>(ids.size());
-        return import;
-    }
-    import.added = static_cast<int>(ids.size());
-    import.skipped = outcome.skipped + tried - import.added;
-    import.shortened = shortened;
-    import.busyLeft = busyLeft;
-    import.firstBusyLeft = firstBusyLeft;
+    import.added = counts.added;
+    import.skipped = outcome.skipped + counts.tried - counts.added;
+    import.shortened = counts.shortened;
+    import.busyLeft = counts.busyLeft;
+    import.firstBusyLeft = counts.firstBusyLeft;
     return import;
 }
 
-} // namespace
-
-WordFileImport ImportWhileReading(
-    CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop)
+WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop)
 {
-    return ImportReadingThrough(
-        db, [&read](const WordPairSink& sink, const std::function<void()>&) { return read(sink); }, stop);
-}
-
-WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
-{
-    WordFileImport import = ImportWhileReading(
-        db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
-    import.format = ImportFormat::Kvtml;
-    return import;
-}
-
-WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop)
-{
-    WordFileImport import = ImportReadingThrough(
-        db,
-        [&file, stop](const WordPairSink& sink, const std::function<void()>& readThrough) {
-            return ReadApkg(file, sink, stop, ApkgLimits(), readThrough);
-        },
-        stop);
-    import.format = ImportFormat::Apkg;
-    return import;
-}
-
-WordFileImport ImportWordFile(
-    CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
-{
-    WordFileImport import;
-    switch (DetectImportFormat(fileBytes)) {
-    case ImportFormat::Kvtml: {
-        QBuffer buffer;
-        buffer.setData(fileBytes);
-        buffer.open(QIODevice::ReadOnly);
-        return ImportKvtml(db, buffer, stop);
-    }
-    case ImportFormat::Apkg: {
-        QBuffer buffer;
-        buffer.setData(fileBytes);
-        buffer.open(QIODevice::ReadOnly);
-        return ImportApkg(db, buffer, stop);
-    }
-    case ImportFormat::TextExport:
-        import = ImportWhileReading(
-            db, [&fileBytes](const WordPairSink& sink) { return ReadTextExport(fileBytes, sink); }, stop);
-        import.format = ImportFormat::TextExport;
+    const ImportFormat format = DetectImportFormat(file.peek(kImportHeadBytes));
+    WordFileImport outcome;
+    switch (format) {
+    case ImportFormat::Kvtml:
+        outcome = ImportWhileReading(
+            db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
         break;
+    case ImportFormat::Apkg:
+        outcome = ImportWhileReading(
+            db, [&file, stop](const WordPairSink& sink) { return ReadApkg(file, sink, stop); }, stop);
+        break;
+    case ImportFormat::TextExport: {
+        // Read whole, as a CSV file is, and let go of at once.
+        const QByteArray bytes = file.readAll();
+        file.close();
+        outcome = ImportWhileReading(
+            db, [&bytes](const WordPairSink& sink) { return ReadTextExport(bytes, sink); }, stop);
+        break;
+    }
     case ImportFormat::Csv: {
-        const ImportCount count = ImportCsv(db, fileBytes, separator, stop);
-        import.added = count.inserted;
-        import.skipped = count.pairs - count.inserted - count.busyLeft;
-        import.busyLeft = count.busyLeft;
-        import.firstBusyLeft = count.firstBusyLeft;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const ImportCount count = ImportCsv(db, bytes, separator, stop);
+        outcome.added = count.inserted;
+        outcome.skipped = count.pairs - count.inserted - count.busyLeft;
+        outcome.busyLeft = count.busyLeft;
+        outcome.firstBusyLeft = count.firstBusyLeft;
         break;
     }
     }
-    return import;
+    outcome.format = format;
+    return outcome;
 }
 
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
 {
+    const QString added = QString::number(import.added);
+    QString message;
     switch (import.problem) {
-    case ImportProblem::None: {
+    case ImportProblem::None:
         // A CSV import says nothing when every line went in, and how many did not otherwise.
-        QString summary;
         if (import.format != ImportFormat::Csv) {
-            summary = texts[UiText::ImportSummary].arg(QString::number(import.added), QString::number(import.skipped));
+            message = texts[UiText::ImportSummary].arg(added, QString::number(import.skipped));
             if (import.shortened > 0)
-                summary += u'\n'
+                message += u'\n'
                     + texts[UiText::ImportShortened].arg(
                         QString::number(import.shortened), QString::number(kMaxWordText));
         } else if (import.skipped > 0) {
-            summary = texts[UiText::ImportNotStored].arg(import.skipped);
+            message = texts[UiText::ImportNotStored].arg(import.skipped);
         }
-        if (import.busyLeft > 0) {
-            if (!summary.isEmpty())
-                summary += u'\n';
-            summary += texts[UiText::ImportBusyLeft].arg(QString::number(import.busyLeft), import.firstBusyLeft);
-        }
-        return summary;
-    }
+        break;
+    // A file refused partway keeps the words before the fault, and says how many.
     case ImportProblem::XmlNotWellFormed:
-        return texts[UiText::ImportKvtmlDamaged].arg(import.line);
-    case ImportProblem::NotKvtml2:
-        return texts[UiText::ImportKvtmlVersion];
+        message = texts[UiText::ImportKvtmlDamaged].arg(QString::number(import.line), added);
+        break;
     case ImportProblem::NotUtf8Text:
-        return texts[UiText::ImportNotUtf8].arg(import.line);
-    case ImportProblem::UnknownSeparator:
-        return texts[UiText::ImportUnknownSeparator].arg(QString::number(import.line), import.detail);
+        message = texts[UiText::ImportNotUtf8].arg(QString::number(import.line), added);
+        break;
     case ImportProblem::UnclosedQuote:
-        return texts[UiText::ImportUnclosedQuote].arg(import.line);
-    case ImportProblem::PackageNotZip:
-        return texts[UiText::ImportPackageNotZip];
-    case ImportProblem::PackageNoCollection:
-        return texts[UiText::ImportPackageNoCollection];
+        message = texts[UiText::ImportUnclosedQuote].arg(QString::number(import.line), added);
+        break;
     case ImportProblem::PackageDamaged:
-        return texts[UiText::ImportPackageDamaged];
+        message = texts[UiText::ImportPackageDamaged].arg(added);
+        break;
+    // Found before the first word goes in: at the root, in the header, or before the first note is
+    // handed on (a package's notes are read through first).
+    case ImportProblem::NotKvtml2:
+        message = texts[UiText::ImportKvtmlVersion];
+        break;
+    case ImportProblem::UnknownSeparator:
+        message = texts[UiText::ImportUnknownSeparator].arg(QString::number(import.line), import.detail);
+        break;
+    case ImportProblem::PackageNotZip:
+        message = texts[UiText::ImportPackageNotZip];
+        break;
+    case ImportProblem::PackageNoCollection:
+        message = texts[UiText::ImportPackageNoCollection];
+        break;
     case ImportProblem::PackageTooLarge:
-        return texts[UiText::ImportPackageTooLarge].arg(import.detail);
+        message = texts[UiText::ImportPackageTooLarge].arg(import.detail);
+        break;
     case ImportProblem::PackageNotCollection:
-        return texts[UiText::ImportPackageNotCollection];
+        message = texts[UiText::ImportPackageNotCollection];
+        break;
     case ImportProblem::PackageUnsafePath:
-        return texts[UiText::ImportPackageUnsafePath].arg(import.detail);
+        message = texts[UiText::ImportPackageUnsafePath].arg(import.detail);
+        break;
     case ImportProblem::PackageNoTempFile:
-        return texts[UiText::ImportPackageNoTempFile];
+        message = texts[UiText::ImportPackageNoTempFile];
+        break;
     case ImportProblem::PackageUnsupported:
-        return texts[UiText::ImportPackageUnsupported];
+        message = texts[UiText::ImportPackageUnsupported];
+        break;
     case ImportProblem::PackageReaderMissing:
-        return texts[UiText::ImportPackageReaderMissing].arg(import.detail);
+        message = texts[UiText::ImportPackageReaderMissing].arg(import.detail);
+        break;
     case ImportProblem::PackageNameNotUtf8:
-        return texts[UiText::ImportPackageNameNotUtf8].arg(import.detail);
+        message = texts[UiText::ImportPackageNameNotUtf8].arg(import.detail);
+        break;
     case ImportProblem::ReadingStopped:
         return QString(); // only a closing program stops an import
     }
-    return QString();
+    if (import.busyLeft > 0) {
+        if (!message.isEmpty())
+            message += u'\n';
+        message += texts[UiText::ImportBusyLeft].arg(QString::number(import.busyLeft), import.firstBusyLeft);
+    }
+    return message;
 }

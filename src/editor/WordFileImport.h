@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 class CTextTable;
@@ -30,30 +31,34 @@ struct WordFileImport {
     QString firstBusyLeft;
 };
 
-// Runs read on a thread of its own and inserts the pairs it hands on meanwhile, in order, one
-// transaction each, as a CSV import does (waiting for a busy file, and counting the pairs left once it
-// stayed busy past the limit). When the reader ends with a problem, the pairs it had
-// handed on are deleted again, so a damaged file adds nothing. A raised stop (nullptr: never) is
-// looked at between two words: the words inserted stay when the reader had got to the end of its
-// file well, and are deleted otherwise. Words that others add meanwhile are never touched.
-WordFileImport ImportWhileReading(
-    CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read, const std::atomic<bool>* stop);
+// How an import that reads as it goes groups its words into transactions: each batch takes at most
+// `most` pairs, and no more once it has run for `longest`, so that no transaction holds the shared
+// connection (and with it the user-interface thread's calls) for long. Chosen by measurement
+// (bench/bench_import's batch sizes, bench/bench_stall's waits).
+struct ImportBatching {
+    size_t most = 500;
+    std::chrono::microseconds longest { 4000 };
+};
 
-// Imports a KVTML file through ImportWhileReading, reading the device (open for reading) as it is
-// parsed, so that the file is never all in memory. Runs on the import worker.
-WordFileImport ImportKvtml(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop);
+// Runs read on a thread of its own and inserts the pairs it hands on meanwhile, in order, in short
+// transactions of a batch of pairs each (batching). A batch is committed whole or not at all: one that
+// finds the file busy waits and is tried again whole; once one has waited past the busy limit, its
+// pairs and every one after them are counted as not stored and are not tried. A pair the store
+// refuses (and every pair of a batch the file refuses) is skipped. Whatever ends the import early (a
+// damaged file, a raised stop, looked at between two batches; nullptr: never) leaves the words
+// committed so far: the file's first importable pairs, in order, which the outcome counts. Words that
+// others add meanwhile are never touched.
+WordFileImport ImportWhileReading(CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read,
+    const std::atomic<bool>* stop, const ImportBatching& batching = {});
 
-// Imports a flashcard package through ImportWhileReading, reading the device (open for reading) as
-// the archive needs it. Its reader reads the collection through before it hands on the first pair, so
-// the words inserted before a stop stay. Runs on the import worker.
-WordFileImport ImportApkg(CDatabase* db, QIODevice& file, const std::atomic<bool>* stop);
-
-// Imports a word file of any kind the editor reads, told by its content: a KVTML file or a text
-// export through ImportWhileReading, a CSV file line by line with the separator. Runs on the import
-// worker.
-WordFileImport ImportWordFile(
-    CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop);
+// Imports a word file of any kind the editor reads, read through the device (open for reading) and told
+// by its first bytes, once: a KVTML file, a text export and a flashcard package through
+// ImportWhileReading (a KVTML file and a package read from the device as they are parsed, so that
+// they are never all in memory; a text export read whole), a CSV file read whole and imported line by
+// line with the separator, one transaction per line (ImportCsv). A file read whole is closed before its
+// words go in. Runs on the import's job.
+WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop);
 
 // The message the editor shows after an import; empty after a CSV import whose every pair was
-// stored, which stays silent.
+// stored, which stays silent, and after a stop. A file refused partway says how many words came in.
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts);

@@ -7,7 +7,6 @@
 #include <new>
 #include <optional>
 #include <utility>
-#include <system_error>
 
 char16_t* CTextArena::Allocate(size_t n)
 {
@@ -80,119 +79,74 @@ void CWordRow::SetText(CTextArena& arena, int column, QStringView text)
     Place(m_pTexts ? m_pTexts : arena.Allocate(total), { parts[0], parts[1], parts[2], parts[3] });
 }
 
-CWordRowTable::~CWordRowTable()
-{
-    Stop();
-    JoinLoader();
-}
-
 void CWordRowTable::Stop()
 {
-    // Raised under the table lock: a loader tests it under the same lock before each append, so
-    // once this returns no row of that load can come in.
+    // Raised under the table lock: a load tests it under the same lock before each append, so once
+    // this returns no row of that load can come in.
     std::lock_guard lock(m_lock);
     if (m_pStop)
         *m_pStop = true;
 }
 
-void CWordRowTable::JoinLoader()
+CWordRowTable::PendingLoad CWordRowTable::BeginLoad()
 {
-    if (m_loader.joinable())
-        m_loader.join();
+    PendingLoad load;
+    load.stop = std::make_shared<std::atomic<bool>>(false);
+    load.arena = std::make_shared<CTextArena>();
+    std::lock_guard lock(m_lock);
+    if (m_pStop)
+        *m_pStop = true;
+    m_pStop = load.stop;
+    load.oldRows.swap(m_rows);
+    load.oldArena = std::exchange(m_pArena, load.arena);
+    return load;
 }
 
-bool CWordRowTable::Load(std::vector<WordRecord> records, LoadDone done)
+void CWordRowTable::Load(PendingLoad& load, const std::vector<WordRecord>& records)
 {
-    auto shared = std::make_shared<std::vector<WordRecord>>(std::move(records));
-    return StartLoader(
-        [this, shared](const std::atomic<bool>& stop, CTextArena& arena) {
-            {
-                std::lock_guard lock(m_lock);
-                try {
-                    if (!stop)
-                        m_rows.reserve(shared->size());
-                } catch (const std::bad_alloc&) {
-                    // The rows then grow one by one; those that do not fit are left out.
-                }
-            }
-            for (const auto& record : *shared) {
-                try {
-                    // The arena is this loader's alone; its texts are seen only through rows published under the lock.
-                    CWordRow row(arena, record);
-                    std::lock_guard lock(m_lock);
-                    if (stop)
-                        break;
-                    m_rows.push_back(std::move(row));
-                } catch (const std::bad_alloc&) {
-                    continue;
-                }
-            }
-        },
-        std::move(done));
-}
-
-bool CWordRowTable::Load(ResultSource source, LoadDone done)
-{
-    return StartLoader(
-        [this, source = std::move(source)](const std::atomic<bool>& stop, CTextArena& arena) {
-            // The rows are built as the query delivers them, with no table of strings in between,
-            // and published at once at the end: the list shows a search's result in one piece.
-            std::vector<CWordRow> rows;
-            source([&](ResultRowView row) {
-                if (stop)
-                    return false;
-                try {
-                    rows.emplace_back(arena, row);
-                } catch (const std::bad_alloc&) {
-                    // A row that cannot be allocated is left out.
-                }
-                return true;
-            });
-            std::lock_guard lock(m_lock);
-            if (!stop)
-                m_rows.swap(rows);
-        },
-        std::move(done));
-}
-
-bool CWordRowTable::StartLoader(LoaderBody body, LoadDone done)
-{
-    // The old rows and their texts go on the new loader, after its rows are shown.
-    auto oldRows = std::make_shared<std::vector<CWordRow>>();
-    std::shared_ptr<CTextArena> oldArena;
-    auto arena = std::make_shared<CTextArena>();
-    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const std::atomic<bool>& stop = *load.stop;
     {
         std::lock_guard lock(m_lock);
-        if (m_pStop)
-            *m_pStop = true;
-        m_pStop = stop;
-        oldRows->swap(m_rows);
-        oldArena = std::exchange(m_pArena, arena);
+        try {
+            if (!stop)
+                m_rows.reserve(records.size());
+        } catch (const std::bad_alloc&) {
+            // The rows then grow one by one; those that do not fit are left out.
+        }
     }
-    auto previous = std::make_shared<std::thread>(std::move(m_loader));
-    try {
-        m_loader = std::thread(
-            [previous, oldRows, oldArena, arena, stop, body = std::move(body), done = std::move(done)]() mutable {
-                // The previous loader adds no rows once its stop is raised; it may still be releasing
-                // memory, which it does beside this query on another core.
-                body(*stop, *arena);
-                if (done)
-                    done();
-                // What the table no longer needs goes only now, so that the rows are shown without
-                // waiting for a million frees.
-                body = nullptr;
-                oldRows.reset();
-                oldArena.reset();
-                if (previous->joinable())
-                    previous->join();
-            });
-    } catch (const std::system_error&) {
-        if (previous->joinable())
-            previous->join();
-        return false;
+    for (const auto& record : records) {
+        try {
+            // The arena is this load's alone; its texts are seen only through rows published under the lock.
+            CWordRow row(*load.arena, record);
+            std::lock_guard lock(m_lock);
+            if (stop)
+                break;
+            m_rows.push_back(std::move(row));
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
     }
-    return true;
+}
+
+void CWordRowTable::Load(PendingLoad& load, const ResultSource& source)
+{
+    const std::atomic<bool>& stop = *load.stop;
+    // The rows are built as the query delivers them, with no table of strings in between, and
+    // published at once at the end: the list shows a search's result in one piece.
+    std::vector<CWordRow> rows;
+    source([&](ResultRowView row) {
+        if (stop)
+            return false;
+        try {
+            rows.emplace_back(*load.arena, row);
+        } catch (const std::bad_alloc&) {
+            // A row that cannot be allocated is left out.
+        }
+        return true;
+    });
+    std::lock_guard lock(m_lock);
+    if (!stop)
+        m_rows.swap(rows);
 }
 
 void CWordRowTable::Clear()

@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 // One search result: the texts of the five list columns. Text 0 is always empty (the check box
@@ -64,34 +63,40 @@ private:
     std::array<std::uint32_t, 4> m_nEnds {}; // where the word, meaning, score and id end
 };
 
-// The rows behind one editor's word list, the loader thread that builds them, and its stop signal.
-// The table lock guards the rows and also stands for the per-row lock: the loader only appends under
-// it, and every read or change of a row's texts or tick takes it.
-// A load never makes its caller wait: the new loader joins the one before at its end, and what the
-// table no longer needs (the old rows, the query's result) is released on a loader after done.
+// The rows behind one editor's word list and the stop signal of the load that builds them. The table
+// lock guards the rows and also stands for the per-row lock: a load only appends under it, and every
+// read or change of a row's texts or tick takes it. A load runs on a thread of its caller's (the
+// editor's search job): BeginLoad on the user-interface thread empties the table at once, and Load
+// builds the rows elsewhere, so the window never waits for them; what the table no longer needs (the
+// old rows, their texts) goes with the PendingLoad, on the thread that drops it.
 class CWordRowTable {
 public:
-    // Runs a search on the loader thread and hands each result row to the sink as it comes; the
-    // sink returns false when the load was stopped.
+    // A search's result rows handed to the sink as they come; the sink returns false when the load
+    // was stopped.
     using RowSink = std::function<bool(ResultRowView)>;
     using ResultSource = std::function<void(const RowSink&)>;
-    // Called on the loader thread as its last act, whether it ran to the end or was stopped.
-    using LoadDone = std::function<void()>;
+
+    // One load under way: its stop signal and the arena its rows' texts go into, and the rows and
+    // texts of the load before it, released with it.
+    struct PendingLoad {
+        std::shared_ptr<std::atomic<bool>> stop;
+        std::shared_ptr<CTextArena> arena;
+        std::vector<CWordRow> oldRows;
+        std::shared_ptr<CTextArena> oldArena;
+    };
 
     CWordRowTable() = default;
-    ~CWordRowTable();
     CWordRowTable(const CWordRowTable&) = delete;
     CWordRowTable& operator=(const CWordRowTable&) = delete;
 
-    // Stops the previous loader, empties the table and starts a loader that builds rows from the
-    // records and then calls done. Returns at once; false when no thread could be started (the
-    // table then stays empty and done is not called).
-    bool Load(std::vector<WordRecord> records, LoadDone done);
-    // The same with a search's result rows, taken straight into rows without a copy in between.
-    bool Load(ResultSource source, LoadDone done);
-    // Waits for the loader, which after done may still be releasing memory.
-    void JoinLoader();
-    // Raises the stop signal of the running load: its loader adds no more rows.
+    // Raises the stop of the load before (it adds no more rows), empties the table and begins a load.
+    PendingLoad BeginLoad();
+    // Builds the load's rows from the records, appending each as it is built, or from a search's
+    // result rows, taken straight into rows without a copy in between and shown in one piece at the
+    // end; nothing once the load's stop is raised. On any thread.
+    void Load(PendingLoad& load, const std::vector<WordRecord>& records);
+    void Load(PendingLoad& load, const ResultSource& source);
+    // Raises the stop signal of the running load: it adds no more rows.
     void Stop();
 
     // Releases every row; a running load adds no more.
@@ -128,14 +133,9 @@ public:
 private:
     using StopSignal = std::shared_ptr<std::atomic<bool>>;
 
-    // What a loader does between emptying the table and calling done.
-    using LoaderBody = std::function<void(const std::atomic<bool>& stop, CTextArena& arena)>;
-    bool StartLoader(LoaderBody body, LoadDone done);
-
     mutable std::mutex m_lock;
     std::vector<CWordRow> m_rows;
     std::shared_ptr<CTextArena> m_pArena; // the texts of m_rows
     // Each load has a stop signal of its own, so that raising the old one can never stop the new.
     StopSignal m_pStop;
-    std::thread m_loader;
 };

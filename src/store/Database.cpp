@@ -2,7 +2,6 @@
 
 #include "ChangeQueue.h"
 #include "DescriptionLocks.h"
-#include "WordLike.h"
 
 #include "platform/CodePage.h"
 
@@ -16,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -219,12 +219,13 @@ void NoCheckpointOnClose(sqlite3* db)
 
 } // namespace
 
-CDatabase::CDatabase(sqlite3* handle, QString path, QByteArray name, int flags, bool wal)
+CDatabase::CDatabase(sqlite3* handle, QString path, QByteArray name, int flags, bool wal, ConnectionSetUp setUp)
     : m_handle(handle)
     , m_path(std::move(path))
     , m_name(std::move(name))
     , m_nFlags(flags)
     , m_bWal(wal)
+    , m_setUp(std::move(setUp))
     , m_changes(std::make_unique<ChangeQueue>(*this))
 {
     // In place of SQLite's automatic checkpoint, which would run inside the commit that crosses its
@@ -350,8 +351,8 @@ bool CDatabase::OpenAgain()
         return false;
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     m_bWal = UseWriteAheadLog(db);
-    // Searches through the shared connection match as they do through the reader.
-    RegisterWordSearchOn(db);
+    if (m_setUp)
+        m_setUp(db);
     m_handle = db;
     if (m_bWal)
         sqlite3_wal_hook(m_handle, &CDatabase::OnCommit, this);
@@ -548,11 +549,12 @@ void CDatabase::OpenReader()
         return;
     }
     // Searches run here, and must match as they do on the shared connection.
-    RegisterWordSearchOn(m_reader);
+    if (m_setUp)
+        m_setUp(m_reader);
 }
 
-CDatabase* OpenDatabase(
-    const QString& path, const QStringList& startupStatements, const std::function<void()>& onStatementFailed)
+CDatabase* OpenDatabase(const QString& path, const QStringList& startupStatements,
+    const std::function<void()>& onStatementFailed, ConnectionSetUp setUp)
 {
     // The connection is shared by two threads; a library built without mutexes cannot serialise them.
     if (sqlite3_threadsafe() == 0)
@@ -578,6 +580,9 @@ CDatabase* OpenDatabase(
         if (!OpenReadOnlyWal(path, file, flags, db))
             return nullptr;
     }
+    // Nobody else has the connection yet.
+    if (setUp)
+        setUp(db);
     // The start waits for no other process: what a busy file does not let it do now (the switch to
     // WAL, a table to create) the store's writer does as soon as the file is free.
     sqlite3_busy_timeout(db, 0);
@@ -604,7 +609,7 @@ CDatabase* OpenDatabase(
             onStatementFailed();
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    auto* database = new CDatabase(db, path, file, flags, wal);
+    auto* database = new CDatabase(db, path, file, flags, wal, std::move(setUp));
     database->DeferSetUp(walBusy, deferred);
     return database;
 }
@@ -686,6 +691,12 @@ template <class Change> bool InJoined(CDatabase& database, bool several, Change&
         if (joined.code == SQLITE_OK)
             joined.code = code;
     };
+    // SQLite may have ended the change's transaction itself (a full disk, an I/O error): nothing more
+    // of the change may run, since it would be committed on its own while the change is refused.
+    if (sqlite3_get_autocommit(db)) {
+        note(SQLITE_ABORT);
+        return false;
+    }
     StatementCache& cache = database.Statements();
     if (several && !cache.Run(db, "SAVEPOINT joined")) {
         note(FailureCode(db));
@@ -940,82 +951,86 @@ sqlite3_stmt* FirstRow(sqlite3* db, const QByteArray& sql, const QList<QByteArra
     return stmt;
 }
 
-} // namespace
+// The connection a query reads through.
+enum class ReadThrough {
+    Shared, // the shared connection, in its turn
+    Reader, // the reading connection beside it, where the file has one; the shared one otherwise
+};
 
-bool QuerySql(CDatabase* database, const QString& statement, int columns, ResultTable& table, const QStringList& values)
+// The one way every query runs: on the connection chosen, its first columns of each row decoded
+// (ReadRows) and handed to onRow. Where the schema changed under the statement as it finished,
+// restart (if given) is told and the whole query runs again, from its first row. Returns whether any
+// row came.
+template <class OnRow>
+bool RunQuery(CDatabase* database, ReadThrough through, const QString& statement, int columns,
+    const QStringList& values, OnRow&& onRow, const std::function<void()>& restart = {})
 {
     if (!database)
         return false;
     const QByteArray sql = platform::WideToAnsi(statement);
     const QList<QByteArray> bound = ToAnsi(values);
 
-    ConnectionLock lock(*database);
-    sqlite3* db = database->Handle();
-    if (!db)
-        return false;
+    // Lock order: the reader's mutex, then the turn and the connection's mutex.
+    std::unique_lock<std::mutex> reading;
+    sqlite3* db = nullptr;
+    if (through == ReadThrough::Reader) {
+        reading = std::unique_lock(database->ReaderMutex());
+        db = database->Reader();
+    }
+    std::optional<ConnectionLock> lock;
+    if (!db) {
+        lock.emplace(*database);
+        db = database->Handle();
+        if (!db)
+            return false;
+    }
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* stmt = FirstRow(db, sql, bound);
         if (!stmt)
             return false;
+        ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
+        if (sqlite3_finalize(stmt) == SQLITE_SCHEMA && restart && attempt < kMaxSchemaRetries) {
+            restart();
+            continue;
+        }
+        return true;
+    }
+}
 
-        // Read into a table of our own, so that the caller's stays as it was unless rows came.
-        ResultTable rows;
-        ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), [&rows](ResultRowView view) {
+} // namespace
+
+bool QuerySql(CDatabase* database, const QString& statement, int columns, ResultTable& table, const QStringList& values)
+{
+    // Read into a table of our own, so that the caller's stays as it was unless rows came.
+    ResultTable rows;
+    const bool any = RunQuery(
+        database, ReadThrough::Shared, statement, columns, values,
+        [&rows](ResultRowView view) {
             ResultRow row;
             row.reserve(static_cast<qsizetype>(view.size()));
             for (const QStringView text : view)
                 row.append(text.toString());
             rows.append(std::move(row));
             return true;
-        });
-
-        if (sqlite3_finalize(stmt) == SQLITE_SCHEMA && attempt < kMaxSchemaRetries)
-            continue;
+        },
+        [&rows] { rows.clear(); });
+    if (any)
         table = std::move(rows);
-        return true;
-    }
+    return any;
 }
 
 bool QueryRows(CDatabase* database, const QString& statement, int columns,
     const std::function<bool(ResultRowView)>& onRow, const QStringList& values)
 {
-    if (!database)
-        return false;
-    const QByteArray sql = platform::WideToAnsi(statement);
-    const QList<QByteArray> bound = ToAnsi(values);
-
     // No rerun on a schema change here: the rows already handed on cannot be taken back, and
     // prepare_v2 re-prepares by itself before the first row.
-    ConnectionLock lock(*database);
-    sqlite3* db = database->Handle();
-    if (!db)
-        return false;
-    sqlite3_stmt* stmt = FirstRow(db, sql, bound);
-    if (!stmt)
-        return false;
-    ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
-    sqlite3_finalize(stmt);
-    return true;
+    return RunQuery(database, ReadThrough::Shared, statement, columns, values, onRow);
 }
 
 bool QueryRowsApart(CDatabase* database, const QString& statement, int columns,
     const std::function<bool(ResultRowView)>& onRow, const QStringList& values)
 {
-    if (!database)
-        return false;
-    const std::lock_guard reading(database->ReaderMutex());
-    sqlite3* reader = database->Reader();
-    if (!reader)
-        return QueryRows(database, statement, columns, onRow, values);
-
-    const QByteArray sql = platform::WideToAnsi(statement);
-    const QList<QByteArray> bound = ToAnsi(values);
-    sqlite3_stmt* stmt = FirstRow(reader, sql, bound);
-    if (!stmt)
-        return false;
-    ReadRows(stmt, std::min(columns, sqlite3_column_count(stmt)), onRow);
-    sqlite3_finalize(stmt);
-    return true;
+    return RunQuery(database, ReadThrough::Reader, statement, columns, values, onRow);
 }
 
 bool CheckpointDatabase(CDatabase* database)

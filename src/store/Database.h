@@ -27,14 +27,21 @@ enum class WriteOutcome {
     Refused, // it failed for another reason: a file that cannot be written, a full disk, a missing table
 };
 
+// What every connection the store opens on a file is given before it is used: the functions of its own
+// that the caller's statements call (the word search's like()). Run on the shared connection when the
+// file is opened, on the reading connection beside it when that opens, and on both again whenever they
+// are opened anew.
+using ConnectionSetUp = std::function<void(sqlite3* connection)>;
+
 // One open word file: the SQLite connection, the statements kept prepared on it, and a second
 // connection beside it for long reads and checkpoints. OpenDatabase makes it and CloseDatabase deletes it; every
 // store operation takes it.
 class CDatabase {
 public:
     // path is the file's path as the caller gave it; name and flags are those the handle was opened
-    // with; wal says whether the file is in WAL mode.
-    CDatabase(sqlite3* handle, QString path, QByteArray name, int flags, bool wal);
+    // with; wal says whether the file is in WAL mode; setUp (if any) has run on the handle already and
+    // runs on every connection opened later.
+    CDatabase(sqlite3* handle, QString path, QByteArray name, int flags, bool wal, ConnectionSetUp setUp = {});
     // Finalizes the kept statements and closes both connections.
     ~CDatabase();
     CDatabase(const CDatabase&) = delete;
@@ -136,6 +143,7 @@ private:
     QByteArray m_name;
     int m_nFlags;
     bool m_bWal;
+    ConnectionSetUp m_setUp;
     FairMutex m_turns;
     StatementCache m_statements;
     std::mutex m_readerMutex;
@@ -163,9 +171,11 @@ using ResultTable = QList<ResultRow>;
 
 // Opens (or creates) the database file, sets it up and runs the start-up statements in order.
 // onStatementFailed is called once for each start-up statement that fails; the rest still run.
-// Returns no connection (nullptr) when SQLite cannot open the file; CloseDatabase deletes it.
-CDatabase* OpenDatabase(
-    const QString& path, const QStringList& startupStatements, const std::function<void()>& onStatementFailed = {});
+// setUp runs on the connection before the start-up statements, and on every connection the store
+// opens on the file later. Returns no connection (nullptr) when SQLite cannot open the file;
+// CloseDatabase deletes it.
+CDatabase* OpenDatabase(const QString& path, const QStringList& startupStatements,
+    const std::function<void()>& onStatementFailed = {}, ConnectionSetUp setUp = {});
 
 // Runs one changing statement in a transaction of its own, with the values bound in order to
 // its "?" placeholders. Safe to call from several threads on one connection: the whole

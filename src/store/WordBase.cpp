@@ -17,9 +17,10 @@ QString GetProgramFilePath(const QString& fileName)
 bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<void()>& onSchemaFailed,
     const FirstWordList& firstList)
 {
-    db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed);
-    // Searches match words without regard to case in every alphabet, not only in the Latin one.
-    RegisterWordSearch(db);
+    // Searches match words without regard to case in every alphabet, not only in the Latin one, on
+    // every connection the store opens on the file.
+    db = OpenDatabase(GetProgramFilePath(fileName), { QString::fromLatin1(kWordTableSchema) }, onSchemaFailed,
+        [](sqlite3* connection) { RegisterWordSearch(connection); });
     // A file from an older run gains the answer log and the learner's progress, which live beside the
     // words; one that cannot be written goes without them, and one that another program holds gains
     // them as soon as it is free: the start does not wait for it.

@@ -1,7 +1,5 @@
 #include "WordLike.h"
 
-#include "Database.h"
-
 #include "platform/CodePage.h"
 
 #include <QChar>
@@ -10,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -182,7 +179,7 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 } // namespace
 
-bool RegisterWordSearchOn(sqlite3* db)
+bool RegisterWordSearch(sqlite3* db)
 {
     if (!db)
         return false;
@@ -194,13 +191,4 @@ bool RegisterWordSearchOn(sqlite3* db)
             == SQLITE_OK;
     sqlite3_mutex_leave(sqlite3_db_mutex(db));
     return ok;
-}
-
-bool RegisterWordSearch(CDatabase* db)
-{
-    if (!db)
-        return false;
-    // A call on the shared connection like any other: its turn first, then the connection's mutex.
-    const std::lock_guard turn(db->Turns());
-    return RegisterWordSearchOn(db->Handle());
 }

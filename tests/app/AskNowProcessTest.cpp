@@ -1,3 +1,4 @@
+#include "support/TestProcess.h"
 #include "support/FileBytes.h"
 #include "support/ForeignListener.h"
 #include "support/QtPrinters.h"
@@ -8,13 +9,11 @@
 #include "store/Database.h"
 #include "store/WordBase.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,24 +34,16 @@
 // home window at start with and without a tray; and the desktop entry's actions.
 namespace {
 
-constexpr int kReadyMs = 60000;
-constexpr int kEndMs = 15000;
+constexpr int kReadyMs = TestProcess::kWaitMs;
+constexpr int kEndMs = TestProcess::kEndMs;
 // A start that hands over to the running program ends at once: one still running after this runs
 // as a second copy.
 constexpr int kHandOverMs = 3000;
 
 class AskNowProcess : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_ask_now";
-            static char* argv[] = { name, nullptr };
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { TestApplication::Make("test_ask_now"); }
+    static void TearDownTestSuite() { TestApplication::Drop(); }
 
     void SetUp() override
     {
@@ -69,9 +60,7 @@ protected:
         CloseDatabase(db);
         qputenv("LEXIBELL_HOME", old);
 
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
-        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env = TestProcess::Environment(m_home.path());
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         // The socket's name, as the programs will work it out.
         const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -80,24 +69,13 @@ protected:
         qputenv("XDG_RUNTIME_DIR", oldRuntime);
     }
 
-    void TearDown() override
-    {
-        for (auto& probe : m_probes) {
-            if (probe->state() != QProcess::NotRunning) {
-                probe->kill();
-                probe->waitForFinished();
-            }
-        }
-    }
-
     // Starts the probe in a state and waits until it says it is there; with openFiles, its soft
     // limit of open descriptors is that.
-    QProcess* StartProbe(const QStringList& args, rlim_t openFiles = 0)
+    TestProcess* StartProbe(const QStringList& args, rlim_t openFiles = 0)
     {
-        auto probe = std::make_unique<QProcess>();
-        probe->setProcessEnvironment(m_env);
+        auto probe = std::make_unique<TestProcess>();
         if (openFiles > 0) {
-            probe->setChildProcessModifier([openFiles] {
+            probe->Process().setChildProcessModifier([openFiles] {
                 rlimit limit {};
                 if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
                     limit.rlim_cur = openFiles;
@@ -105,34 +83,35 @@ protected:
                 }
             });
         }
-        probe->start(QStringLiteral(LEXIBELL_PROBE), args);
-        EXPECT_TRUE(probe->waitForStarted());
+        EXPECT_TRUE(probe->Start(QStringLiteral(LEXIBELL_PROBE), args, m_env));
         m_probes.push_back(std::move(probe));
-        QProcess* started = m_probes.back().get();
+        TestProcess* started = m_probes.back().get();
         // What start-up showed (a window the start asked for) is kept for the waits that follow.
         QByteArray before;
         const bool ready = WaitForLine(*started, "ready", kReadyMs, {}, &before);
         m_out[started].prepend(before);
         EXPECT_TRUE(ready) << "never reached " << args.join(u' ').toStdString() << "; stderr:\n"
-                           << started->readAllStandardError().toStdString();
+                           << started->Errors().toStdString();
         return ready ? started : nullptr;
     }
 
     // Reads the probe's lines until one is the line, doing between() at least every 100 ms
-    // meanwhile; true once it came. before: what came ahead of it.
-    bool WaitForLine(QProcess& probe, const QByteArray& line, int ms, const std::function<void()>& between = {},
+    // meanwhile; true once it came. before: what came ahead of it. Unlike TestProcess::Line, it looks for
+    // the whole line, and leaves the lines before it for later waits.
+    bool WaitForLine(TestProcess& probe, const QByteArray& line, int ms, const std::function<void()>& between = {},
         QByteArray* before = nullptr)
     {
         QByteArray& out = m_out[&probe];
+        QProcess& process = probe.Process();
         QElapsedTimer clock;
         clock.start();
-        while (!out.split('\n').contains(line) && probe.state() == QProcess::Running && clock.elapsed() < ms) {
+        while (!out.split('\n').contains(line) && process.state() == QProcess::Running && clock.elapsed() < ms) {
             if (between)
                 between();
-            probe.waitForReadyRead(100);
-            out += probe.readAllStandardOutput();
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
         }
-        out += probe.readAllStandardOutput();
+        out += process.readAllStandardOutput();
         const bool came = out.split('\n').contains(line);
         if (came) {
             // Taken: the next wait looks for a later line.
@@ -152,29 +131,24 @@ protected:
     std::pair<int, qint64> Run(const QStringList& arguments, int waitMs = kEndMs)
     {
         const std::string command = ("lexibell " + arguments.join(u' ')).trimmed().toStdString();
-        QProcess program;
-        program.setProcessEnvironment(m_env);
+        TestProcess program;
         QElapsedTimer clock;
         clock.start();
-        program.start(QStringLiteral(LEXIBELL_PROGRAM), arguments);
-        EXPECT_TRUE(program.waitForStarted());
-        if (!program.waitForFinished(waitMs)) {
-            program.kill();
-            program.waitForFinished();
+        EXPECT_TRUE(program.Start(QStringLiteral(LEXIBELL_PROGRAM), arguments, m_env));
+        if (!program.WaitForEnd(waitMs)) {
             ADD_FAILURE() << command << " was still running after " << waitMs << " ms";
             return { -1, clock.elapsed() };
         }
         const qint64 ms = clock.elapsed();
         std::cout << "[  FIGURE  ] " << command << " ended after " << ms << " ms\n";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        return { program.exitCode(), ms };
+        EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+        return { program.Process().exitCode(), ms };
     }
 
-    static void End(QProcess& probe)
+    static void End(TestProcess& probe)
     {
-        ASSERT_EQ(::kill(static_cast<pid_t>(probe.processId()), SIGTERM), 0);
-        ASSERT_TRUE(probe.waitForFinished(kEndMs));
-        EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+        ASSERT_TRUE(probe.End(SIGTERM));
+        EXPECT_EQ(probe.Process().exitCode(), 0) << probe.Errors().toStdString();
     }
 
     mode_t SocketMode() const
@@ -195,16 +169,15 @@ protected:
     QTemporaryDir m_runtime;
     QProcessEnvironment m_env;
     QString m_socket;
-    std::vector<std::unique_ptr<QProcess>> m_probes;
-    std::map<QProcess*, QByteArray> m_out;
-    static inline std::unique_ptr<QCoreApplication> s_app;
+    std::vector<std::unique_ptr<TestProcess>> m_probes;
+    std::map<TestProcess*, QByteArray> m_out;
 };
 
 } // namespace
 
 TEST_F(AskNowProcess, RunningProgramAsksAndTheCommandEndsAtOnce)
 {
-    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    TestProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(running);
     // Only this user may connect.
     EXPECT_EQ(SocketMode(), static_cast<mode_t>(0700));
@@ -215,7 +188,7 @@ TEST_F(AskNowProcess, RunningProgramAsksAndTheCommandEndsAtOnce)
 
     // Asked again while the question is up: it stays, and the command still ends at once.
     EXPECT_EQ(AskNow().first, 0);
-    EXPECT_EQ(running->state(), QProcess::Running);
+    EXPECT_EQ(running->Process().state(), QProcess::Running);
 
     End(*running);
     // The socket goes with the program.
@@ -227,7 +200,7 @@ TEST_F(AskNowProcess, RunningProgramAsksAndTheCommandEndsAtOnce)
 TEST_F(AskNowProcess, WithoutARunningProgramItStartsAndAsks)
 {
     EXPECT_FALSE(QFileInfo::exists(m_socket));
-    QProcess* started = StartProbe({ QStringLiteral("asking"), QStringLiteral("--ask-now") });
+    TestProcess* started = StartProbe({ QStringLiteral("asking"), QStringLiteral("--ask-now") });
     ASSERT_TRUE(started);
     EXPECT_EQ(SocketMode(), static_cast<mode_t>(0700));
     // It serves the next request itself.
@@ -240,14 +213,13 @@ TEST_F(AskNowProcess, WithoutARunningProgramItStartsAndAsks)
 // starting, asking and serving.
 TEST_F(AskNowProcess, SocketOfAKilledProgramDoesNotBlock)
 {
-    QProcess* killed = StartProbe({ QStringLiteral("hidden") });
+    TestProcess* killed = StartProbe({ QStringLiteral("hidden") });
     ASSERT_TRUE(killed);
     const ino_t stale = SocketInode();
-    ASSERT_EQ(::kill(static_cast<pid_t>(killed->processId()), SIGKILL), 0);
-    ASSERT_TRUE(killed->waitForFinished(kEndMs));
+    ASSERT_TRUE(killed->End(SIGKILL));
     ASSERT_TRUE(QFileInfo::exists(m_socket));
 
-    QProcess* next
+    TestProcess* next
         = StartProbe({ QStringLiteral("asking"), QStringLiteral("--ask-now"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(next);
     EXPECT_NE(SocketInode(), stale);
@@ -262,7 +234,7 @@ TEST_F(AskNowProcess, SocketOfAKilledProgramDoesNotBlock)
 // its home window on top. (A second copy once ran beside the first: two schedules on one word file.)
 TEST_F(AskNowProcess, SecondStartShowsTheHomeWindowAndEnds)
 {
-    QProcess* running
+    TestProcess* running
         = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--tray"), QStringLiteral("--report-windows") });
     ASSERT_TRUE(running);
     const ino_t socket = SocketInode();
@@ -271,7 +243,7 @@ TEST_F(AskNowProcess, SecondStartShowsTheHomeWindowAndEnds)
 
     EXPECT_EQ(Run({}, kHandOverMs).first, 0);
     EXPECT_TRUE(WaitForLine(*running, "window home", 10000));
-    EXPECT_EQ(running->state(), QProcess::Running);
+    EXPECT_EQ(running->Process().state(), QProcess::Running);
     EXPECT_EQ(SocketInode(), socket);
     // The first program still serves the folder; the second start left nothing behind.
     EXPECT_EQ(AskNow().first, 0);
@@ -282,7 +254,7 @@ TEST_F(AskNowProcess, SecondStartShowsTheHomeWindowAndEnds)
 // A start at login beside a running program asks it for nothing and ends.
 TEST_F(AskNowProcess, StartAtLoginBesideARunningProgramEndsQuietly)
 {
-    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--tray"),
+    TestProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--tray"),
         QStringLiteral("--report-windows"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(running);
     EXPECT_EQ(Run({ QStringLiteral("--autostart") }, kHandOverMs).first, 0);
@@ -307,7 +279,7 @@ class HomeAtStart : public AskNowProcess, public testing::WithParamInterface<Sta
 TEST_P(HomeAtStart, ShowsWhereThereIsNoTray)
 {
     const StartCase& c = GetParam();
-    QProcess* probe = StartProbe(
+    TestProcess* probe = StartProbe(
         QStringList { QStringLiteral("started"), QStringLiteral("--report-windows"), QStringLiteral("--report-shown") }
         + c.arguments);
     ASSERT_TRUE(probe);
@@ -366,7 +338,7 @@ TEST_P(DesktopAction, OpensItsWindowInTheRunningProgram)
 {
     const QStringList arguments = Arguments();
     ASSERT_EQ(arguments.size(), 1);
-    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--tray"),
+    TestProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--tray"),
         QStringLiteral("--report-windows"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(running);
     EXPECT_EQ(Run(arguments, kHandOverMs).first, 0);
@@ -381,8 +353,8 @@ TEST_P(DesktopAction, OpensItsWindowInANewProgram)
     EXPECT_FALSE(QFileInfo::exists(m_socket));
     // A question is up once the probe is ready in the state "asking"; a window is reported.
     const bool asks = GetParam() == QLatin1String("ask-now");
-    QProcess* started = StartProbe(QStringList { asks ? QStringLiteral("asking") : QStringLiteral("started"),
-                                       QStringLiteral("--tray"), QStringLiteral("--report-windows") }
+    TestProcess* started = StartProbe(QStringList { asks ? QStringLiteral("asking") : QStringLiteral("started"),
+                                          QStringLiteral("--tray"), QStringLiteral("--report-windows") }
         + arguments);
     ASSERT_TRUE(started);
     if (!asks) {
@@ -410,7 +382,7 @@ TEST_F(AskNowProcess, SilentClientsStarveTheProgramOfNothing)
     constexpr size_t kSilent = 200;
     const QString csv = m_home.filePath(QStringLiteral("more.csv"));
     ASSERT_TRUE(WriteBytes(csv, "apple,fruit\npear,fruit\n"));
-    QProcess* probe = StartProbe({ QStringLiteral("editor") }, kOpenFiles);
+    TestProcess* probe = StartProbe({ QStringLiteral("editor") }, kOpenFiles);
     ASSERT_TRUE(probe);
 
     std::vector<platform::LocalSocket> silent;
@@ -428,10 +400,9 @@ TEST_F(AskNowProcess, SilentClientsStarveTheProgramOfNothing)
         }
     };
     keepUp();
-    probe->write(QFile::encodeName(QStringLiteral("import ") + csv) + '\n');
-    EXPECT_TRUE(WaitForLine(*probe, "imported 5", kReadyMs, keepUp)) << "stderr:\n"
-                                                                     << probe->readAllStandardError().toStdString();
-    ASSERT_EQ(probe->state(), QProcess::Running);
+    probe->Process().write(QFile::encodeName(QStringLiteral("import ") + csv) + '\n');
+    EXPECT_TRUE(WaitForLine(*probe, "imported 5", kReadyMs, keepUp)) << "stderr:\n" << probe->Errors().toStdString();
+    ASSERT_EQ(probe->Process().state(), QProcess::Running);
 
     keepUp();
     EXPECT_TRUE(AskNowChannel::Request(m_socket, 1000, 5000));
@@ -466,7 +437,7 @@ TEST_F(AskNowProcess, AnotherUsersSocketInTheTemporaryFolderCapturesNothing)
     ForeignListener listener(user, taken);
     ASSERT_TRUE(listener.IsListening());
 
-    QProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
+    TestProcess* running = StartProbe({ QStringLiteral("hidden"), QStringLiteral("--report-shown") });
     ASSERT_TRUE(running);
     EXPECT_EQ(AskNow().first, 0);
     EXPECT_TRUE(WaitForLine(*running, "shown", 10000));

@@ -1,24 +1,19 @@
 #include "support/FileBytes.h"
 #include "support/FolderWatch.h"
+#include "support/TestProcess.h"
 #include "support/WordBaseFixture.h"
 
 #include "store/Database.h"
 #include "store/WordBase.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <functional>
-#include <memory>
-
-#include <unistd.h>
 
 // Another program holds the word file's write lock (lexibell_peer, plain SQLite, as the sqlite3
 // shell's BEGIN IMMEDIATE, a backup or a sync client would) while the running program
@@ -29,58 +24,32 @@
 // the progress tables once the file is free.
 namespace {
 
-constexpr int kWaitMs = 60000;
-constexpr int kHangMs = 15000;
+constexpr int kWaitMs = TestProcess::kWaitMs;
 constexpr int kImportLines = 2000;
 
 QString Peer(const QStringList& args)
 {
-    QProcess peer;
-    peer.start(QStringLiteral(LEXIBELL_PEER), args);
-    if (!peer.waitForFinished(kWaitMs)) {
-        peer.kill();
-        peer.waitForFinished();
-        return QStringLiteral("<hung>");
-    }
-    return QString::fromUtf8(peer.readAllStandardOutput()).trimmed();
+    return TestProcess::RunToEnd(QStringLiteral(LEXIBELL_PEER), args);
 }
 
-// The next line of a process's output that starts with prefix; empty when none comes (it ended, or
-// took too long). Lines passed over that start with "message " are kept in messages.
-QByteArray Line(QProcess& process, QByteArray& out, const QByteArray& prefix, QList<QByteArray>* messages = nullptr)
+// The next line that starts with prefix; the lines passed over that start with "message " are kept
+// in messages.
+QByteArray Line(TestProcess& process, const QByteArray& prefix, QList<QByteArray>* messages = nullptr)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kWaitMs) {
-        qsizetype end = 0;
-        while ((end = out.indexOf('\n')) >= 0) {
-            const QByteArray line = out.left(end).trimmed();
-            out.remove(0, end + 1);
-            if (line.startsWith(prefix))
-                return line;
-            if (messages && line.startsWith("message "))
-                messages->append(line.mid(8));
-        }
-        if (process.state() != QProcess::Running)
-            return {};
-        process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
+    QList<QByteArray> passed;
+    const QByteArray line = process.Line(prefix, kWaitMs, &passed);
+    if (messages) {
+        for (const QByteArray& other : passed)
+            if (other.startsWith("message "))
+                messages->append(other.mid(8));
     }
-    return {};
+    return line;
 }
 
 class BusyFileProcess : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_busy_file";
-            static char* argv[] = { name, nullptr };
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { TestApplication::Make("test_busy_file"); }
+    static void TearDownTestSuite() { TestApplication::Drop(); }
 
     void SetUp() override
     {
@@ -104,14 +73,9 @@ protected:
         qputenv("LEXIBELL_HOME", old);
     }
 
-    void Start(QProcess& process, const QString& program, const QStringList& args)
+    void Start(TestProcess& process, const QString& program, const QStringList& args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.start(program, args);
-        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(process.Start(program, args, TestProcess::Environment(m_home.path())));
     }
 
     // The peer holds the file's write lock until Release.
@@ -120,23 +84,13 @@ protected:
         Start(m_holder, QStringLiteral(LEXIBELL_PEER), { QStringLiteral("hold-until-told"), WordFile() });
         if (HasFatalFailure())
             return;
-        ASSERT_FALSE(Line(m_holder, m_holderOut, "holding").isEmpty())
-            << m_holderOut.toStdString() << m_holder.readAllStandardError().toStdString();
+        ASSERT_FALSE(Line(m_holder, "holding").isEmpty()) << m_holder.Errors().toStdString();
     }
     void Release()
     {
-        m_holder.write("\n");
-        EXPECT_FALSE(Line(m_holder, m_holderOut, "done").isEmpty()) << m_holderOut.toStdString();
-        m_holder.waitForFinished(kWaitMs);
-    }
-
-    static void End(QProcess& program)
-    {
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        if (!program.waitForFinished(kHangMs)) {
-            program.kill();
-            program.waitForFinished();
-        }
+        m_holder.Process().write("\n");
+        EXPECT_FALSE(Line(m_holder, "done").isEmpty());
+        m_holder.WaitForEnd(kWaitMs);
     }
 
     // Until the file shows what done asks for: it is looked at again after each change to a file of
@@ -158,9 +112,7 @@ protected:
     QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
 
     QTemporaryDir m_home;
-    QProcess m_holder;
-    QByteArray m_holderOut;
-    static inline std::unique_ptr<QCoreApplication> s_app;
+    TestProcess m_holder;
 };
 
 TEST_F(BusyFileProcess, AnAnswerAWordAndAnImportMadeWhileAnotherProgramHoldsTheFileAreAllKept)
@@ -174,42 +126,41 @@ TEST_F(BusyFileProcess, AnAnswerAWordAndAnImportMadeWhileAnotherProgramHoldsTheF
     FolderWatch watch(m_home.path(), IN_MODIFY | IN_CREATE | IN_DELETE | IN_CLOSE_WRITE);
     ASSERT_TRUE(watch.Ok());
 
-    QProcess program;
+    TestProcess program;
     Start(program, QStringLiteral(LEXIBELL_PROBE), { QStringLiteral("commands") });
     if (HasFatalFailure())
         return;
-    QByteArray out;
     QList<QByteArray> messages;
-    ASSERT_FALSE(Line(program, out, "ready", &messages).isEmpty()) << program.readAllStandardError().toStdString();
+    ASSERT_FALSE(Line(program, "ready", &messages).isEmpty()) << program.Errors().toStdString();
 
     Hold();
     if (HasFatalFailure()) {
-        End(program);
+        program.End();
         return;
     }
-    program.write(("start-import " + csvFile + "\n").toUtf8());
-    const QByteArray importing = Line(program, out, "importing", &messages);
-    program.write("add busyword busymeaning\n");
-    const QByteArray added = Line(program, out, "added", &messages);
-    program.write("answer\n");
-    const QByteArray answered = Line(program, out, "answered ", &messages);
+    program.Process().write(("start-import " + csvFile + "\n").toUtf8());
+    const QByteArray importing = Line(program, "importing", &messages);
+    program.Process().write("add busyword busymeaning\n");
+    const QByteArray added = Line(program, "added", &messages);
+    program.Process().write("answer\n");
+    const QByteArray answered = Line(program, "answered ", &messages);
     const QString asked = QString::fromUtf8(answered.mid(9));
     // The lock kept everything out so far.
     const QString wordsWhileHeld = Scalar(QStringLiteral("SELECT count(*) FROM table_words"));
     const QString scoreWhileHeld = Scalar(QStringLiteral("SELECT CountRight FROM table_words WHERE id = ") + asked);
     Release();
     if (importing.isEmpty() || added.isEmpty() || answered.isEmpty()) {
-        End(program);
+        program.End();
         FAIL() << "the program did not import, add and answer within a minute each (importing: " << !importing.isEmpty()
                << ", added: " << !added.isEmpty() << ", answered: " << !answered.isEmpty() << "); stderr:\n"
-               << program.readAllStandardError().toStdString();
+               << program.Errors().toStdString();
     }
     EXPECT_EQ(wordsWhileHeld, QStringLiteral("3"));
     EXPECT_EQ(scoreWhileHeld, QStringLiteral("0"));
 
     // Once the file is free, everything reaches it, while the program runs.
     const QString allWords = QString::number(3 + kImportLines + 1);
-    EXPECT_FALSE(Line(program, out, "imported", &messages).isEmpty());
+    EXPECT_FALSE(Line(program, "imported", &messages).isEmpty());
     const auto everything = [&] {
         return Scalar(QStringLiteral("SELECT count(*) FROM table_words")) == allWords
             && Scalar(QStringLiteral("SELECT CountRight FROM table_words WHERE id = ") + asked) == QStringLiteral("1")
@@ -227,13 +178,11 @@ TEST_F(BusyFileProcess, AnAnswerAWordAndAnImportMadeWhileAnotherProgramHoldsTheF
     // A right answer to a new word puts it in box 1.
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Box FROM table_progress WHERE WordId = ") + asked), QStringLiteral("1"));
 
-    End(program);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    const QByteArray errors = program.readAllStandardError();
+    program.End();
+    EXPECT_TRUE(program.EndedWell());
+    const QByteArray errors = program.Errors();
     // Nothing was said to be lost: no message box, and nothing on standard error.
-    out += program.readAllStandardOutput();
-    Line(program, out, "never", &messages);
+    Line(program, "never", &messages);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_FALSE(errors.contains("not kept")) << errors.toStdString();
     EXPECT_TRUE(everything());
@@ -249,31 +198,29 @@ TEST_F(BusyFileProcess, EndedWhileTheFileIsHeldItEndsAndSaysWhatWasNotKept)
     MakeWordFile();
     const QString csvFile = m_home.filePath(QStringLiteral("words.csv"));
     ASSERT_TRUE(WriteBytes(csvFile, "one,1\ntwo,2\n"));
-    QProcess program;
+    TestProcess program;
     Start(program, QStringLiteral(LEXIBELL_PROBE), { QStringLiteral("commands") });
     if (HasFatalFailure())
         return;
-    QByteArray out;
     QList<QByteArray> messages;
-    ASSERT_FALSE(Line(program, out, "ready", &messages).isEmpty()) << program.readAllStandardError().toStdString();
+    ASSERT_FALSE(Line(program, "ready", &messages).isEmpty()) << program.Errors().toStdString();
     Hold();
     if (HasFatalFailure()) {
-        End(program);
+        program.End();
         return;
     }
-    program.write(("start-import " + csvFile + "\n").toUtf8());
-    EXPECT_FALSE(Line(program, out, "importing", &messages).isEmpty());
-    program.write("answer\n");
-    const QByteArray answered = Line(program, out, "answered ", &messages);
+    program.Process().write(("start-import " + csvFile + "\n").toUtf8());
+    EXPECT_FALSE(Line(program, "importing", &messages).isEmpty());
+    program.Process().write("answer\n");
+    const QByteArray answered = Line(program, "answered ", &messages);
     EXPECT_FALSE(answered.isEmpty());
 
     QElapsedTimer clock;
     clock.start();
-    End(program);
+    program.End();
     std::printf("ended %lld ms after SIGTERM with the file held\n", static_cast<long long>(clock.elapsed()));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    const QByteArray errors = program.readAllStandardError();
+    EXPECT_TRUE(program.EndedWell());
+    const QByteArray errors = program.Errors();
     EXPECT_TRUE(errors.contains("not kept in the word file (the program ended before it was free): the answer to"))
         << errors.toStdString();
     Release();
@@ -301,23 +248,22 @@ TEST_F(BusyFileProcess, AStartOnABusyFileInTheRollbackJournalMakesTheTablesOnceI
     Hold();
     if (HasFatalFailure())
         return;
-    QProcess program;
+    TestProcess program;
     Start(program, QStringLiteral(LEXIBELL_PROBE), { QStringLiteral("commands") });
     if (HasFatalFailure())
         return;
-    QByteArray out;
     QList<QByteArray> messages;
     // The program starts while the file is held.
-    const QByteArray ready = Line(program, out, "ready", &messages);
-    program.write("answer\n");
-    const QByteArray answered = Line(program, out, "answered ", &messages);
+    const QByteArray ready = Line(program, "ready", &messages);
+    program.Process().write("answer\n");
+    const QByteArray answered = Line(program, "answered ", &messages);
     const QString asked = QString::fromUtf8(answered.mid(9));
     const QString tablesWhileHeld
         = Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('table_answers','table_progress')"));
     Release();
     if (ready.isEmpty() || answered.isEmpty()) {
-        End(program);
-        FAIL() << "the program did not start and answer; stderr:\n" << program.readAllStandardError().toStdString();
+        program.End();
+        FAIL() << "the program did not start and answer; stderr:\n" << program.Errors().toStdString();
     }
     EXPECT_EQ(tablesWhileHeld, QStringLiteral("0"));
 
@@ -333,11 +279,9 @@ TEST_F(BusyFileProcess, AStartOnABusyFileInTheRollbackJournalMakesTheTablesOnceI
     };
     EXPECT_TRUE(WaitForFile(watch, everything));
 
-    End(program);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    out += program.readAllStandardOutput();
-    Line(program, out, "never", &messages);
+    program.End();
+    EXPECT_TRUE(program.EndedWell());
+    Line(program, "never", &messages);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(everything());
     EXPECT_EQ(Scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));

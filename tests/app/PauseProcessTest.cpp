@@ -1,40 +1,24 @@
 #include "support/FileBytes.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WordBaseFixture.h"
 
 #include "store/WordBase.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <memory>
 
 // A pause chosen in the tray outlives the program: the built program (the probe, see
 // LexibellProbe.cpp) pauses from its tray and is ended; started again with a reminder due at once,
 // it holds the reminder back until the pause is over, and shows it then.
 namespace {
 
-constexpr int kReadyMs = 60000;
-constexpr int kEndMs = 15000;
-
 class PauseProcess : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_pause";
-            static char* argv[] = { name, nullptr };
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { TestApplication::Make("test_pause"); }
+    static void TearDownTestSuite() { TestApplication::Drop(); }
 
     void SetUp() override
     {
@@ -62,40 +46,22 @@ protected:
         return match.hasMatch() ? match.captured(1).toLongLong() : -1;
     }
 
-    // Starts the probe in a state and waits for it; the output so far.
-    QByteArray StartIn(QProcess& program, const char* state)
+    // Starts the probe in a state; whether it said it got there.
+    bool StartIn(TestProcess& program, const char* state)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(LEXIBELL_PROBE), { QString::fromLatin1(state) });
-        EXPECT_TRUE(program.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray out;
-        while (!out.contains("ready\n") && program.state() == QProcess::Running && clock.elapsed() < kReadyMs) {
-            program.waitForReadyRead(100);
-            out += program.readAllStandardOutput();
-        }
-        return out;
+        return program.Start(QStringLiteral(LEXIBELL_PROBE), { QString::fromLatin1(state) },
+                   TestProcess::Environment(m_home.path()))
+            && !program.Line("ready").isEmpty();
     }
 
     // Ends the program as the session does at logout.
-    static void End(QProcess& program)
+    static void End(TestProcess& program)
     {
-        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
-        if (!program.waitForFinished(kEndMs)) {
-            program.kill();
-            program.waitForFinished();
-            FAIL() << "still running after SIGTERM";
-        }
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        ASSERT_TRUE(program.End(SIGTERM)) << "still running after SIGTERM";
+        EXPECT_TRUE(program.EndedWell());
     }
 
     TempHome m_home;
-    static inline std::unique_ptr<QCoreApplication> s_app;
 };
 
 TEST_F(PauseProcess, OutlivesTheProgramAndEndsOnTime)
@@ -104,8 +70,8 @@ TEST_F(PauseProcess, OutlivesTheProgramAndEndsOnTime)
     WriteSettings("30 30");
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     {
-        QProcess program;
-        ASSERT_TRUE(StartIn(program, "paused").contains("ready\n")) << program.readAllStandardError().toStdString();
+        TestProcess program;
+        ASSERT_TRUE(StartIn(program, "paused")) << program.Errors().toStdString();
         End(program);
     }
     const qint64 after = QDateTime::currentSecsSinceEpoch();
@@ -120,20 +86,13 @@ TEST_F(PauseProcess, OutlivesTheProgramAndEndsOnTime)
     // write "shown") from then to the end.
     WriteSettings("0 0", "PauseUntil=" + QByteArray::number(end) + "\r\n");
     {
-        QProcess program;
-        QByteArray out = StartIn(program, "held");
-        ASSERT_TRUE(out.contains("ready\n")) << program.readAllStandardError().toStdString();
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains("held again\n") && !out.contains("shown") && program.state() == QProcess::Running
-            && clock.elapsed() < kReadyMs) {
-            program.waitForReadyRead(100);
-            out += program.readAllStandardOutput();
-        }
-        EXPECT_TRUE(out.contains("held again\n")) << out.toStdString();
+        TestProcess program;
+        ASSERT_TRUE(StartIn(program, "held")) << program.Errors().toStdString();
+        QList<QByteArray> lines;
+        EXPECT_FALSE(program.Line("held again", TestProcess::kWaitMs, &lines).isEmpty());
         End(program);
-        out += program.readAllStandardOutput();
-        EXPECT_FALSE(out.contains("shown"));
+        program.Line("never", 0, &lines);
+        EXPECT_FALSE(lines.contains("shown")) << lines.join(' ').toStdString();
     }
     EXPECT_EQ(StoredPause(), end);
 
@@ -141,8 +100,8 @@ TEST_F(PauseProcess, OutlivesTheProgramAndEndsOnTime)
     const qint64 soon = QDateTime::currentSecsSinceEpoch() + 3;
     WriteSettings("0 0", "PauseUntil=" + QByteArray::number(soon) + "\r\n");
     {
-        QProcess program;
-        ASSERT_TRUE(StartIn(program, "asking").contains("ready\n")) << program.readAllStandardError().toStdString();
+        TestProcess program;
+        ASSERT_TRUE(StartIn(program, "asking")) << program.Errors().toStdString();
         EXPECT_GE(QDateTime::currentMSecsSinceEpoch(), soon * 1000);
         End(program);
     }

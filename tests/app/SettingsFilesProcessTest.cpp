@@ -1,24 +1,16 @@
 #include "support/FileBytes.h"
+#include "support/TestProcess.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <csignal>
-#include <memory>
-
 // The built program started on a data folder whose settings or language file is a FIFO (a named
 // pipe): once it waited for ever in open() for a writer that never came.
 namespace {
-
-constexpr int kReadyMs = 60000;
-constexpr int kEndMs = 15000;
 
 struct OddFileCase {
     const char* name;
@@ -33,18 +25,8 @@ void PrintTo(const OddFileCase& c, std::ostream* os)
 
 class SettingsFilesProcess : public testing::TestWithParam<OddFileCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_settings_files";
-            static char* argv[] = { name, nullptr };
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
-
-    static inline std::unique_ptr<QCoreApplication> s_app;
+    static void SetUpTestSuite() { TestApplication::Make("test_settings_files"); }
+    static void TearDownTestSuite() { TestApplication::Drop(); }
 };
 
 bool IsFifo(const QString& path)
@@ -70,32 +52,15 @@ TEST_P(SettingsFilesProcess, FifoIsNotWaitedOn)
     const QString fifo = home.filePath(QString::fromLatin1(c.fifo));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LEXIBELL_HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment env = TestProcess::Environment(home.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess probe;
-    probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(LEXIBELL_PROBE), { QStringLiteral("hidden") });
-    ASSERT_TRUE(probe.waitForStarted());
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains("ready\n") && probe.state() == QProcess::Running && clock.elapsed() < kReadyMs) {
-        probe.waitForReadyRead(100);
-        out += probe.readAllStandardOutput();
+    TestProcess probe;
+    ASSERT_TRUE(probe.Start(QStringLiteral(LEXIBELL_PROBE), { QStringLiteral("hidden") }, env));
+    EXPECT_FALSE(probe.Line("ready").isEmpty()) << "stderr:\n" << probe.Errors().toStdString();
+    if (probe.Process().state() == QProcess::Running) {
+        EXPECT_TRUE(probe.End(SIGTERM)) << "still running " << TestProcess::kEndMs << " ms after SIGTERM";
     }
-    EXPECT_TRUE(out.contains("ready\n")) << "stderr:\n" << probe.readAllStandardError().toStdString();
-    if (probe.state() == QProcess::Running) {
-        ASSERT_EQ(::kill(static_cast<pid_t>(probe.processId()), SIGTERM), 0);
-        if (!probe.waitForFinished(kEndMs)) {
-            probe.kill();
-            probe.waitForFinished();
-            ADD_FAILURE() << "still running " << kEndMs << " ms after SIGTERM";
-        }
-    }
-    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_TRUE(probe.EndedWell());
     EXPECT_TRUE(IsFifo(fifo));
 }
 

@@ -2,16 +2,15 @@
 #include "support/PackageBuilder.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
+#include "support/TestProcess.h"
 #include "support/WordBaseFixture.h"
 
 #include "store/Database.h"
 #include "store/WordBase.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,8 +56,9 @@ struct EndCase {
     const char* settings; // TimerMin, TimerMax, TAutoClose
     Store store;
     int signal; // 0: the session's quit request instead of a signal; kTrayQuit: the tray's Quit
-    // What the import states import: words.csv, words.kvtml, deck.apkg, or hostile.apkg (a package whose
-    // 20,000 notes SQLite would compute as they are read, 100 MB each, hours in all).
+    // What the import states import: words.csv, words.kvtml, cards.txt (a text export), deck.apkg, or
+    // hostile.apkg (a package whose 20,000 notes SQLite would compute as they are read, 100 MB each, hours
+    // in all).
     const char* importFile = "words.csv";
     // Each new word is said, and the speech service never answers: the tests' speech engine takes
     // ten minutes to open.
@@ -73,6 +73,7 @@ bool IsImport(const EndCase& c)
 void PrintTo(const EndCase& c, std::ostream* os)
 {
     *os << c.state << (QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")) ? " KVTML" : "")
+        << (QLatin1String(c.importFile).endsWith(QLatin1String(".txt")) ? " text export" : "")
         << (QLatin1String(c.importFile) == QLatin1String("hostile.apkg")          ? " hostile package"
                    : QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")) ? " package"
                                                                                   : "")
@@ -102,19 +103,11 @@ QString Scalar(const QString& path, const char* sql)
 
 class TerminationProcess : public testing::TestWithParam<EndCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_termination";
-            static char* argv[] = { name, nullptr };
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { TestApplication::Make("test_termination"); }
     static void TearDownTestSuite()
     {
         s_million.reset();
-        s_app.reset();
+        TestApplication::Drop();
     }
 
     // A word file with a million words, made as the program makes its file and filled by one
@@ -158,11 +151,13 @@ protected:
         }
         if (IsImport(c)) {
             QByteArray csv;
+            QByteArray textExport = "#separator:tab\n";
             QByteArray kvtml = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n";
             QByteArrayList notes;
             for (int i = 0; i < kImportLines; ++i) {
                 const QByteArray n = QByteArray::number(i);
                 csv += "word" + n + ",meaning " + n + "\r\n";
+                textExport += "word" + n + "\tmeaning " + n + "\n";
                 notes << NoteFields({ "word" + n, "meaning " + n });
                 kvtml += "<entry><translation id=\"0\"><text>word" + n
                     + "</text></translation><translation id=\"1\"><text>meaning " + n
@@ -170,7 +165,8 @@ protected:
             }
             kvtml += "</entries>\n<!-- " + QByteArray(kKvtmlTailBytes, 'x') + " -->\n</kvtml>\n";
             ASSERT_TRUE(WriteBytes(ImportFile(c),
-                IsKvtml(c) ? kvtml
+                IsKvtml(c)            ? kvtml
+                    : IsTextExport(c) ? textExport
                     : IsHostile(c)
                     ? MakeZip({ { "collection.anki2", MakeComputingCollection(20000, 100000000, false) } })
                     : IsPackage(c) ? MakePackage(PackageKind::Compressed, notes)
@@ -194,12 +190,12 @@ protected:
 
     QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
     static bool IsKvtml(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".kvtml")); }
+    static bool IsTextExport(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".txt")); }
     static bool IsPackage(const EndCase& c) { return QLatin1String(c.importFile).endsWith(QLatin1String(".apkg")); }
     static bool IsHostile(const EndCase& c) { return QLatin1String(c.importFile) == QLatin1String("hostile.apkg"); }
     QString ImportFile(const EndCase& c) const { return m_home.filePath(QString::fromLatin1(c.importFile)); }
 
     QTemporaryDir m_home;
-    static inline std::unique_ptr<QCoreApplication> s_app;
     static inline std::unique_ptr<TempHome> s_million;
 };
 
@@ -211,10 +207,7 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
     if (HasFatalFailure())
         return;
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment env = TestProcess::Environment(m_home.path());
     // A temporary folder of the test's own, to see that a package's unpacked collection goes too.
     const QString temp = m_home.filePath(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temp));
@@ -224,7 +217,6 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         env.insert(QStringLiteral("LEXIBELL_TEST_SPEECH_OPEN_MS"), QStringLiteral("600000"));
         env.insert(QStringLiteral("LEXIBELL_TEST_SPEECH_LOG"), speechLog);
     }
-    program.setProcessEnvironment(env);
     QStringList args { QString::fromLatin1(c.state) };
     if (IsImport(c))
         args << ImportFile(c);
@@ -232,42 +224,29 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         args << QStringLiteral("--session-end");
     if (c.signal == kTrayQuit)
         args << QStringLiteral("--tray-quit");
-    program.start(QStringLiteral(LEXIBELL_PROBE), args);
-    ASSERT_TRUE(program.waitForStarted());
+    TestProcess program;
+    ASSERT_TRUE(program.Start(QStringLiteral(LEXIBELL_PROBE), args, env));
 
-    // The program says when it is in the state.
+    // The program says when it is in the state; with the speech service hanging, once the speech
+    // thread is held up in it, the word on the screen waiting to be said.
+    if (program.Line("ready", kReadyMs).isEmpty()
+        || (c.speechHangs && !program.WaitUntil([&] { return ReadBytes(speechLog) == "opening\n"; }, kReadyMs))) {
+        FAIL() << "never reached the state; stderr:\n" << program.Errors().toStdString();
+    }
+
     QElapsedTimer clock;
     clock.start();
-    QByteArray out;
-    // With the speech service hanging: once the speech thread is held up in it, the word on the
-    // screen waiting to be said.
-    auto inState = [&] { return out.contains("ready\n") && (!c.speechHangs || ReadBytes(speechLog) == "opening\n"); };
-    while (!inState() && program.state() == QProcess::Running && clock.elapsed() < kReadyMs) {
-        program.waitForReadyRead(100);
-        out += program.readAllStandardOutput();
-    }
-    if (!inState()) {
-        program.kill();
-        program.waitForFinished();
-        FAIL() << "never reached the state; stderr:\n" << program.readAllStandardError().toStdString();
-    }
-
-    clock.restart();
     if (c.signal > 0) {
-        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.Process().processId()), c.signal), 0);
     }
-    const bool ended = program.waitForFinished(kHangMs);
+    const bool ended = program.WaitForEnd(kHangMs);
     const qint64 ms = clock.elapsed();
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
+    if (!ended)
         FAIL() << "still running " << kHangMs << " ms after being asked to end";
-    }
     std::cout << "[  FIGURE  ] " << testing::PrintToString(c) << ": ended " << ms << " ms after the request\n";
     RecordProperty("end_ms", static_cast<int>(ms));
 
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(program.EndedWell()) << program.Errors().toStdString();
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFile::exists(WordFile() + QStringLiteral("-shm")));
     // (Qt keeps its runtime folder there when XDG_RUNTIME_DIR is not set.)
@@ -287,17 +266,10 @@ TEST_P(TerminationProcess, EndsAtOnceWithStatusZeroAndClosesTheWordFile)
         if (IsHostile(c)) {
             // Ended while its notes were read, or after it was refused: nothing of it is kept.
             EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
-        } else if (IsKvtml(c) && QLatin1String(c.state) == QLatin1String("import")) {
-            // Stopped while the reader was still in the first half of the file: nothing of a file that
-            // was not read to its end stays, though the words the probe waited for had been added.
-            EXPECT_EQ(Scalar(WordFile(), "SELECT count(*) FROM table_words"), QStringLiteral("0"));
-            EXPECT_GE(Scalar(WordFile(), "SELECT seq FROM sqlite_sequence WHERE name = 'table_words'").toInt(),
-                kImportedBeforeTheEnd);
         } else if (IsImport(c)) {
-            // Stopped between two lines: the lines that are there are the file's first ones, each
-            // whole and in order, and the import did not run to its end. A KVTML file keeps them because
-            // its reader had read it to its end before the stop; a package, because its reader reads
-            // its collection through before it hands on the first note, wherever its reading was.
+            // Stopped between two lines (a CSV file) or two batches (the other kinds): the lines that
+            // are there are the file's first ones, each whole and in order, wherever the reading was,
+            // and the import did not run to its end.
             const int count = Scalar(WordFile(), "SELECT count(*) FROM table_words").toInt();
             EXPECT_GE(count, kImportedBeforeTheEnd);
             EXPECT_LT(count, kImportLines);
@@ -333,6 +305,7 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "import", "30 30 30", Store::Empty, SIGHUP },
         EndCase { "import", "30 30 30", Store::Empty, SIGTERM, "words.kvtml" },
         EndCase { "import-read", "30 30 30", Store::Empty, SIGINT, "words.kvtml" },
+        EndCase { "import", "30 30 30", Store::Empty, SIGHUP, "cards.txt" },
         EndCase { "import", "30 30 30", Store::Empty, SIGINT, "deck.apkg" },
         EndCase { "import-read", "30 30 30", Store::Empty, SIGTERM, "deck.apkg" },
         EndCase { "import-started", "30 30 30", Store::Empty, SIGTERM, "hostile.apkg" },
@@ -344,6 +317,8 @@ INSTANTIATE_TEST_SUITE_P(States, TerminationProcess,
         EndCase { "settings", "30 30 30", Store::ThreeWords, kTrayQuit },
         EndCase { "trainer", "30 30 30", Store::ThreeWords, kTrayQuit },
         EndCase { "import", "30 30 30", Store::Empty, kTrayQuit },
+        EndCase { "import", "30 30 30", Store::Empty, kTrayQuit, "words.kvtml" },
+        EndCase { "import", "30 30 30", Store::Empty, kTrayQuit, "cards.txt" },
         EndCase { "import", "30 30 30", Store::Empty, kTrayQuit, "deck.apkg" },
         EndCase { "import-started", "30 30 30", Store::Empty, kTrayQuit, "hostile.apkg" },
         EndCase { "asking", "0 0 30", Store::ThreeWords, SIGTERM, "words.csv", true }));

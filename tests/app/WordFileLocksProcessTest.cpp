@@ -1,21 +1,17 @@
 #include "support/FileBytes.h"
 #include "support/FolderWatch.h"
 #include "support/QtPrinters.h"
+#include "support/TestProcess.h"
 #include "support/WordBaseFixture.h"
 
 #include "store/Database.h"
 #include "store/WordBase.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <memory>
 #include <ostream>
 
 #include <sys/stat.h>
@@ -29,9 +25,6 @@
 // leaves the -wal and -shm files alone, and what the program writes afterwards (a word added, an
 // answer scored) is seen by others while it runs, and stays in the file when it ends.
 namespace {
-
-constexpr int kWaitMs = 60000;
-constexpr int kHangMs = 15000;
 
 enum class Intruder {
     Peer, // another program opens and closes the word file
@@ -75,28 +68,13 @@ FileId IdOf(const QString& path)
 
 QString Peer(const QStringList& args)
 {
-    QProcess peer;
-    peer.start(QStringLiteral(LEXIBELL_PEER), args);
-    if (!peer.waitForFinished(kWaitMs)) {
-        peer.kill();
-        peer.waitForFinished();
-        return QStringLiteral("<hung>");
-    }
-    return QString::fromUtf8(peer.readAllStandardOutput()).trimmed();
+    return TestProcess::RunToEnd(QStringLiteral(LEXIBELL_PEER), args);
 }
 
 class WordFileLocksProcess : public testing::TestWithParam<LockCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_word_file_locks";
-            static char* argv[] = { name, nullptr };
-            s_app = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    static void TearDownTestSuite() { s_app.reset(); }
+    static void SetUpTestSuite() { TestApplication::Make("test_word_file_locks"); }
+    static void TearDownTestSuite() { TestApplication::Drop(); }
 
     void SetUp() override
     {
@@ -115,54 +93,18 @@ protected:
     }
 
     // socketFolder: the folder of the program's socket; empty for the one the tests' environment gives.
-    void Start(QProcess& program, const QString& state, const QString& socketFolder = {})
+    void Start(TestProcess& program, const QString& state, const QString& socketFolder = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LEXIBELL_HOME"), m_home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = TestProcess::Environment(m_home.path());
         if (!socketFolder.isEmpty())
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), socketFolder);
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(LEXIBELL_PROBE), { state });
-        ASSERT_TRUE(program.waitForStarted());
-    }
-
-    // The next line of the program's output that starts with prefix; empty when none comes (the
-    // program ended, or took too long).
-    static QByteArray Line(QProcess& program, QByteArray& out, const QByteArray& prefix)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kWaitMs) {
-            qsizetype end = 0;
-            while ((end = out.indexOf('\n')) >= 0) {
-                const QByteArray line = out.left(end).trimmed();
-                out.remove(0, end + 1);
-                if (line.startsWith(prefix))
-                    return line;
-            }
-            if (program.state() != QProcess::Running)
-                return {};
-            program.waitForReadyRead(100);
-            out += program.readAllStandardOutput();
-        }
-        return {};
-    }
-
-    static void End(QProcess& program)
-    {
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        if (!program.waitForFinished(kHangMs)) {
-            program.kill();
-            program.waitForFinished();
-        }
+        ASSERT_TRUE(program.Start(QStringLiteral(LEXIBELL_PROBE), { state }, env));
     }
 
     QString Scalar(const QString& sql) const { return Peer({ QStringLiteral("scalar"), WordFile(), sql }); }
     QString WordFile() const { return m_home.filePath(QString::fromLatin1(kWordBaseFileName)); }
 
     QTemporaryDir m_home;
-    static inline std::unique_ptr<QCoreApplication> s_app;
 };
 
 TEST_P(WordFileLocksProcess, AnotherProcessOnTheFileLeavesTheProgramsLogAlone)
@@ -174,14 +116,13 @@ TEST_P(WordFileLocksProcess, AnotherProcessOnTheFileLeavesTheProgramsLogAlone)
     FolderWatch watch(m_home.path(), IN_DELETE | IN_MOVED_FROM);
     ASSERT_TRUE(watch.Ok());
 
-    QProcess program;
+    TestProcess program;
     Start(program, QString::fromLatin1(c.state));
     if (HasFatalFailure())
         return;
-    QByteArray out;
-    if (Line(program, out, "ready").isEmpty()) {
-        End(program);
-        FAIL() << "never browsed the folder; stderr:\n" << program.readAllStandardError().toStdString();
+    if (program.Line("ready").isEmpty()) {
+        program.End();
+        FAIL() << "never browsed the folder; stderr:\n" << program.Errors().toStdString();
     }
     const FileId walBefore = IdOf(wal);
     const FileId shmBefore = IdOf(shm);
@@ -195,26 +136,24 @@ TEST_P(WordFileLocksProcess, AnotherProcessOnTheFileLeavesTheProgramsLogAlone)
         ASSERT_TRUE(runtime.isValid());
         ASSERT_TRUE(QFile::setPermissions(
             runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        QProcess second;
+        TestProcess second;
         Start(second, QStringLiteral("hidden"), runtime.path());
         if (HasFatalFailure())
             return;
-        QByteArray secondOut;
-        EXPECT_FALSE(Line(second, secondOut, "ready").isEmpty()) << second.readAllStandardError().toStdString();
-        End(second);
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_FALSE(second.Line("ready").isEmpty()) << second.Errors().toStdString();
+        second.End();
+        EXPECT_TRUE(second.EndedWell());
     }
 
-    program.write("add probeword probemeaning\n");
-    const QByteArray added = Line(program, out, "added");
-    program.write("answer\n");
-    const QByteArray answered = Line(program, out, "answered ");
+    program.Process().write("add probeword probemeaning\n");
+    const QByteArray added = program.Line("added");
+    program.Process().write("answer\n");
+    const QByteArray answered = program.Line("answered ");
     if (added.isEmpty() || answered.isEmpty()) {
-        End(program);
-        FAIL() << "the program did not add and answer (exit status " << program.exitStatus() << ", code "
-               << program.exitCode() << "); stderr:\n"
-               << program.readAllStandardError().toStdString();
+        program.End();
+        FAIL() << "the program did not add and answer (exit status " << program.Process().exitStatus() << ", code "
+               << program.Process().exitCode() << "); stderr:\n"
+               << program.Errors().toStdString();
     }
     const QString asked = QString::fromUtf8(answered.mid(9));
 
@@ -228,9 +167,8 @@ TEST_P(WordFileLocksProcess, AnotherProcessOnTheFileLeavesTheProgramsLogAlone)
     EXPECT_FALSE(removed.contains(QStringLiteral("WordsBase.dtb-wal"))) << removed.join(u' ').toStdString();
     EXPECT_FALSE(removed.contains(QStringLiteral("WordsBase.dtb-shm"))) << removed.join(u' ').toStdString();
 
-    End(program);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    program.End();
+    EXPECT_TRUE(program.EndedWell()) << program.Errors().toStdString();
     EXPECT_FALSE(QFile::exists(wal));
     EXPECT_FALSE(QFile::exists(shm));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM table_words")), QStringLiteral("4"));

@@ -617,7 +617,7 @@ TEST(ImportWordFile, StoresAPackagesNotes)
     const QByteArray package = MakePackage(
         PackageKind::Compressed, { NoteFields({ "cat", "<b>chat</b>" }), "alone", NoteFields({ "dog", "chien" }) });
     ASSERT_EQ(DetectImportFormat(package), ImportFormat::Apkg);
-    const WordFileImport import = ImportWordFile(base.db(), package, QStringLiteral(","), nullptr);
+    const WordFileImport import = ImportBytes(base.db(), package, QStringLiteral(","), nullptr);
     EXPECT_EQ(import.format, ImportFormat::Apkg);
     EXPECT_EQ(import.problem, ImportProblem::None);
     EXPECT_EQ(import.added, 2);
@@ -632,15 +632,15 @@ TEST(ImportWordFile, StoresAPackagesNotes)
     for (qsizetype i = damaged.size() - 4096 * 3; i < damaged.size(); i += 5)
         damaged[i] = '\xEE';
     const WordFileImport refused
-        = ImportWordFile(base.db(), MakeZip({ { "collection.anki2", damaged } }), QStringLiteral(","), nullptr);
+        = ImportBytes(base.db(), MakeZip({ { "collection.anki2", damaged } }), QStringLiteral(","), nullptr);
     EXPECT_EQ(refused.problem, ImportProblem::PackageDamaged);
     EXPECT_EQ(refused.added, 0);
     EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0" }));
 }
 
-// Stopped halfway (the program ends), a package import keeps the words it stored: its collection was
-// read through before the first of them went in, so they are its first notes, whole and in order. What
-// nothing else could tell apart: the stored words, and no more, in the file.
+// Stopped halfway (the program ends), a package import keeps the batches it stored: its first notes,
+// whole and in order, and no more. Here in batches of ten at most, the stop raised with the fiftieth
+// word: its batch is committed, and nothing after it.
 TEST(ImportWordFile, PackageStoppedHalfwayKeepsItsFirstWords)
 {
     WordBaseFixture base;
@@ -655,11 +655,14 @@ TEST(ImportWordFile, PackageStoppedHalfwayKeepsItsFirstWords)
     QBuffer buffer;
     buffer.setData(MakePackage(PackageKind::Compressed, ManyNotes(300)));
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    const WordFileImport import = ImportApkg(base.db(), buffer, &stop);
+    const WordFileImport import = ImportWhileReading(
+        base.db(), [&](const WordPairSink& sink) { return ReadApkg(buffer, sink, &stop); }, &stop,
+        ImportBatching { 10, std::chrono::seconds(1) });
     sqlite3_update_hook(base.db()->Handle(), nullptr, nullptr);
-    EXPECT_EQ(import.added, 50);
+    EXPECT_GE(import.added, 50);
+    EXPECT_LT(import.added, 60);
     QStringList first;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < import.added; ++i)
         first << QStringLiteral("w%1|m%1|0").arg(i);
     EXPECT_EQ(base.Rows(), first);
 }

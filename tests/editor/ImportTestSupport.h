@@ -1,13 +1,25 @@
 #pragma once
 
 #include "editor/ParsedWords.h"
+#include "editor/WordFileImport.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+// Imports the bytes as the editor imports a file of them (ImportWordFile).
+inline WordFileImport ImportBytes(CDatabase* db, const QByteArray& bytes,
+    const QString& separator = QStringLiteral(","), const std::atomic<bool>* stop = nullptr)
+{
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
+    return ImportWordFile(db, file, separator, stop);
+}
 
 // The pairs as "word|meaning", for readable comparisons.
 inline QStringList PairRows(const std::vector<WordPair>& pairs)
@@ -95,7 +107,7 @@ inline void PrintTo(const RefusedCase& c, std::ostream* os)
     *os << c.name << " (" << ProblemName(c.problem) << ')';
 }
 
-// Good entries before the fault are not given either: nothing half-read is imported.
+// Good entries before the fault are not given either: a refused file parses to no pairs.
 inline void ExpectRefused(const ParsedWords& parsed, const RefusedCase& c)
 {
     EXPECT_EQ(parsed.problem, c.problem);

@@ -64,7 +64,7 @@ TEST_P(PairHandoverBound, ReaderWaitsWhileItIsFull)
     reader.join();
     EXPECT_LE(largest, c.most);
     EXPECT_EQ(next, kPairs);
-    EXPECT_TRUE(handover.ReadWhole());
+    EXPECT_EQ(handover.Outcome().problem, ImportProblem::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Handover, PairHandoverBound,
@@ -91,12 +91,10 @@ TEST(PairHandover, TakeWakesOnStop)
     EXPECT_TRUE(woke);
     EXPECT_FALSE(taken.get());
     EXPECT_FALSE(handover.Put(Numbered(1)));
-    handover.Finish(Refused(ImportProblem::ReadingStopped));
-    EXPECT_FALSE(handover.ReadWhole());
 }
 
 // A reader waiting for room wakes when the inserter gives up, and when the stop is raised, and keeps
-// nothing: the file counts as not read to its end.
+// nothing.
 TEST(PairHandover, FullReaderWakesWhenTheInserterGivesUpOrTheStopIsRaised)
 {
     for (const bool byStop : { false, true }) {
@@ -116,52 +114,62 @@ TEST(PairHandover, FullReaderWakesWhenTheInserterGivesUpOrTheStopIsRaised)
         }
         EXPECT_TRUE(woke);
         EXPECT_FALSE(put.get());
-        handover.Finish(ReadOutcome {});
-        EXPECT_FALSE(handover.ReadWhole());
     }
 }
 
-// A reader that has read its file through before handing on its pairs: a stop then cuts the pairs
-// short, but the file was read to its end well, so the pairs taken stay.
-TEST(PairHandover, AStopAfterTheReaderReadItsFileThroughKeepsThePairsTaken)
+// The inserter waits for as many pairs as it asks for, unless the handover is full first (the reader
+// then waits for room) or the reader has ended.
+TEST(PairHandover, TakeWaitsForABatchUnlessFullOrEnded)
 {
-    std::atomic<bool> stop = false;
-    PairHandover handover(&stop);
-    handover.ReadThrough();
-    ASSERT_TRUE(handover.Put(Numbered(0)));
     std::vector<WordPair> batch;
-    ASSERT_TRUE(handover.Take(batch));
-    stop = true;
-    EXPECT_FALSE(handover.Put(Numbered(1)));
-    handover.Finish(Refused(ImportProblem::ReadingStopped));
-    EXPECT_TRUE(handover.ReadWhole());
-
-    // Damage found after all (the file failing underneath) still takes them back.
-    PairHandover failing(nullptr);
-    failing.ReadThrough();
-    ASSERT_TRUE(failing.Put(Numbered(0)));
-    failing.Finish(Refused(ImportProblem::PackageDamaged));
-    EXPECT_FALSE(failing.ReadWhole());
+    {
+        // One pair fills a handover of one byte.
+        PairHandover full(nullptr, 1);
+        std::thread reader([&] {
+            full.Put(Numbered(0));
+            full.Put(Numbered(1));
+            full.Finish(ReadOutcome {});
+        });
+        ASSERT_TRUE(full.Take(batch, 100));
+        EXPECT_EQ(batch.size(), 1u);
+        ASSERT_TRUE(full.Take(batch, 100));
+        EXPECT_EQ(batch.size(), 1u);
+        EXPECT_FALSE(full.Take(batch, 100));
+        reader.join();
+    }
+    PairHandover handover(nullptr);
+    std::thread reader([&] {
+        for (int i = 0; i < 12; ++i)
+            handover.Put(Numbered(i));
+        handover.Finish(ReadOutcome {});
+    });
+    ASSERT_TRUE(handover.Take(batch, 10));
+    const size_t first = batch.size();
+    EXPECT_GE(first, 10u);
+    size_t taken = first;
+    while (handover.Take(batch, 10))
+        taken += batch.size();
+    reader.join();
+    EXPECT_EQ(taken, 12u);
 }
 
-// Pairs the reader handed on before it ended well are all taken, and a reader that ended with a problem
-// gives none.
-TEST(PairHandover, EndsAsTheReaderEnded)
+// The pairs the reader handed on are all taken, whether it ended well or found a fault after them
+// (the words before the fault are stored); how it ended is kept.
+TEST(PairHandover, GivesEveryPairHandedOnBeforeTheEnd)
 {
-    PairHandover whole(nullptr);
-    ASSERT_TRUE(whole.Put(Numbered(0)));
-    whole.Finish(ReadOutcome {});
-    std::vector<WordPair> batch;
-    ASSERT_TRUE(whole.Take(batch));
-    EXPECT_EQ(batch.size(), 1u);
-    EXPECT_FALSE(whole.Take(batch));
-    EXPECT_TRUE(whole.ReadWhole());
-
-    PairHandover damaged(nullptr);
-    ASSERT_TRUE(damaged.Put(Numbered(0)));
-    damaged.Finish(Refused(ImportProblem::PackageDamaged));
-    EXPECT_FALSE(damaged.Take(batch));
-    EXPECT_FALSE(damaged.ReadWhole());
+    for (const ImportProblem problem : { ImportProblem::None, ImportProblem::PackageDamaged }) {
+        SCOPED_TRACE(static_cast<int>(problem));
+        PairHandover handover(nullptr);
+        ASSERT_TRUE(handover.Put(Numbered(0)));
+        ASSERT_TRUE(handover.Put(Numbered(1)));
+        handover.Finish(Refused(problem));
+        std::vector<WordPair> batch;
+        ASSERT_TRUE(handover.Take(batch, 1000));
+        EXPECT_EQ(batch.size(), 2u);
+        EXPECT_FALSE(handover.Take(batch));
+        EXPECT_TRUE(batch.empty());
+        EXPECT_EQ(handover.Outcome().problem, problem);
+    }
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -645,6 +646,12 @@ void TestWorkWord::importCancelledDoesNothing()
     Import(editor.get(), m_base->m_home.file(QStringLiteral("missing.csv")), QStringLiteral(","));
     QVERIFY(!editor->IsBusy());
     QVERIFY(!Moving(editor.get()));
+    // Nor a named pipe, whose open would wait for a writer that never comes.
+    const QString fifo = m_base->m_home.file(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Import(editor.get(), fifo, QStringLiteral(","));
+    QVERIFY(!editor->IsBusy());
+    QVERIFY(editor->IsDlgItemEnabled(IDC_IMPORT));
     QCOMPARE(StoredRows(), QStringList {});
 }
 
@@ -698,8 +705,10 @@ void TestWorkWord::importOtherKinds_data()
         << "deck.apkg" << MakeZip({ { "collection.anki2", MakeCollection(notes) }, { "../../evil", "x" } })
         << QStringList {}
         << QStringList { BuiltInText(UiText::ImportPackageUnsafePath).arg(QStringLiteral("../../evil")) };
-    QTest::newRow("damaged KVTML") << "broken.kvtml" << QByteArray(kvtml).replace("</entries>", "") << QStringList {}
-                                   << QStringList { BuiltInText(UiText::ImportKvtmlDamaged).arg(6) };
+    // The words before the fault stay, and the message counts them.
+    QTest::newRow("damaged KVTML") << "broken.kvtml" << QByteArray(kvtml).replace("</entries>", "")
+                                   << QStringList { "cat|chat|0", "dog|chien|0" }
+                                   << QStringList { BuiltInText(UiText::ImportKvtmlDamaged).arg("6", "2") };
     QTest::newRow("unknown separator")
         << "cards.txt" << QByteArray("#separator:dash\ncat-chat\n") << QStringList {}
         << QStringList { BuiltInText(UiText::ImportUnknownSeparator).arg(QStringLiteral("1"), QStringLiteral("dash")) };

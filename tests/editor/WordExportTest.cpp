@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <future>
-
 namespace {
 
 using Pairs = std::vector<WordPair>;
@@ -20,10 +18,8 @@ void LoadPairs(CWordRowTable& table, const Pairs& pairs)
     int id = 0;
     for (const WordPair& pair : pairs)
         records.push_back({ { QString(), pair.word, pair.meaning, QStringLiteral("5"), QString::number(++id) } });
-    std::promise<void> done;
-    ASSERT_TRUE(table.Load(std::move(records), [&done] { done.set_value(); }));
-    done.get_future().wait();
-    table.JoinLoader();
+    CWordRowTable::PendingLoad load = table.BeginLoad();
+    table.Load(load, records);
 }
 
 QByteArray ReadAll(const QString& path)

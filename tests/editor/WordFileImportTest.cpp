@@ -7,6 +7,7 @@
 #include "editor/WordFileImport.h"
 #include "resource.h"
 #include "settings/Language.h"
+#include "store/ListTable.h"
 #include "store/ProgressTable.h"
 #include "store/Random.h"
 #include "store/StoreTestSupport.h"
@@ -17,7 +18,10 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,6 +88,14 @@ INSTANTIATE_TEST_SUITE_P(Heads, ImportFormatDetection,
         DetectCase { "binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), ImportFormat::Csv }),
     [](const testing::TestParamInfo<DetectCase>& param) { return std::string(param.param.name); });
 
+CTextTable BuiltInTexts()
+{
+    CTextTable texts;
+    for (int i = 0; i < CTextTable::kSize; ++i)
+        texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
+    return texts;
+}
+
 const QByteArray kKvtml
     = "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\"><entries>\n"
       "<entry><translation id=\"0\"><text>cat</text></translation>"
@@ -95,39 +107,42 @@ const QByteArray kKvtml
 TEST(ImportWordFile, StoresTheReadersPairsAndCounts)
 {
     WordBaseFixture base;
-    const WordFileImport kvtml = ImportWordFile(base.db(), kKvtml, QStringLiteral(","), nullptr);
+    const WordFileImport kvtml = ImportBytes(base.db(), kKvtml, QStringLiteral(","), nullptr);
     EXPECT_EQ(kvtml.format, ImportFormat::Kvtml);
     EXPECT_EQ(kvtml.problem, ImportProblem::None);
     EXPECT_EQ(kvtml.added, 2);
     EXPECT_EQ(kvtml.skipped, 1);
 
     const QByteArray text = "#separator:tab\n#html:true\n#tags column:3\nhouse\t<b>maison</b>\tnoun\nlone\n";
-    const WordFileImport exported = ImportWordFile(base.db(), text, QStringLiteral(","), nullptr);
+    const WordFileImport exported = ImportBytes(base.db(), text, QStringLiteral(","), nullptr);
     EXPECT_EQ(exported.format, ImportFormat::TextExport);
     EXPECT_EQ(exported.added, 1);
     EXPECT_EQ(exported.skipped, 1);
 
     // The separator typed in the editor counts only for CSV.
-    const WordFileImport csv = ImportWordFile(base.db(), "#x;y\ntree;arbre\n", QStringLiteral(";"), nullptr);
+    const WordFileImport csv = ImportBytes(base.db(), "#x;y\ntree;arbre\n", QStringLiteral(";"), nullptr);
     EXPECT_EQ(csv.format, ImportFormat::Csv);
     EXPECT_EQ(csv.added, 2);
     EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0", "house|maison|0", "#x|y|0", "tree|arbre|0" }));
 }
 
-TEST(ImportWordFile, MalformedFileAddsNothing)
+// A file refused partway keeps the words before the fault, in order, and says how many came in.
+TEST(ImportWordFile, MalformedFileKeepsTheWordsBeforeTheFault)
 {
     WordBaseFixture base;
     QByteArray broken = kKvtml;
     broken.replace("</entries>", "");
-    const WordFileImport kvtml = ImportWordFile(base.db(), broken, QStringLiteral(","), nullptr);
+    const WordFileImport kvtml = ImportBytes(base.db(), broken, QStringLiteral(","), nullptr);
     EXPECT_EQ(kvtml.problem, ImportProblem::XmlNotWellFormed);
-    EXPECT_EQ(kvtml.added, 0);
+    EXPECT_EQ(kvtml.line, 6);
+    EXPECT_EQ(kvtml.added, 2);
 
     const WordFileImport exported
-        = ImportWordFile(base.db(), "#separator:tab\na\tb\n\"c\td\n", QStringLiteral(","), nullptr);
+        = ImportBytes(base.db(), "#separator:tab\na\tb\n\"c\td\n", QStringLiteral(","), nullptr);
     EXPECT_EQ(exported.problem, ImportProblem::UnclosedQuote);
     EXPECT_EQ(exported.line, 3);
-    EXPECT_EQ(base.Rows(), QStringList {});
+    EXPECT_EQ(exported.added, 1);
+    EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0", "a|b|0" }));
 }
 
 // Calls onInsert(n) from inside the n-th insert into the word store, on the inserting thread,
@@ -165,14 +180,19 @@ ReadOutcome Damaged(qint64 line)
     return outcome;
 }
 
-// The reader finds the damage only after the inserter has stored what came before it.
-TEST(ImportWhileReading, TakesBackWhatADamagedFileHandedOn)
+// One pair a batch, so that the reader can wait for the inserts.
+constexpr ImportBatching kOneByOne { 1, std::chrono::seconds(1) };
+
+// The reader finds the damage only after the inserter has stored what came before it: those stay, with
+// a word the user added meanwhile, and the outcome names the fault and counts them.
+TEST(ImportWhileReading, KeepsWhatADamagedFileHandedOnAndCountsIt)
 {
     WordBaseFixture base;
     std::promise<void> twoStored;
     std::future<void> stored = twoStored.get_future();
+    // A word and its row in its list are two inserts: the fourth is b's, within its transaction.
     InsertHook hook(base.db(), [&](int inserts) {
-        if (inserts == 2)
+        if (inserts == 4)
             twoStored.set_value();
     });
     const WordFileImport import = ImportWhileReading(
@@ -182,18 +202,60 @@ TEST(ImportWhileReading, TakesBackWhatADamagedFileHandedOn)
             sink({ "b", "2" });
             stored.wait();
             AddTestWord(base.db(), "mine", "мой"); // the user adds a word meanwhile
+            sink({ "c", "3" });
             return Damaged(7);
         },
-        nullptr);
+        nullptr, kOneByOne);
     EXPECT_EQ(import.problem, ImportProblem::XmlNotWellFormed);
     EXPECT_EQ(import.line, 7);
-    EXPECT_EQ(import.added, 0);
-    EXPECT_EQ(base.Rows(), QStringList { "mine|мой|0" });
+    EXPECT_EQ(import.added, 3);
+    EXPECT_EQ(base.Rows(), (QStringList { "a|1|0", "b|2|0", "mine|мой|0", "c|3|0" }));
+    EXPECT_EQ(ImportMessage(import, BuiltInTexts()), BuiltInText(UiText::ImportKvtmlDamaged).arg("7", "3"));
 }
 
-// The stop request is looked at between two words. The words stored before it stay when the file
-// had been read to its end; nothing stays of a file not read to its end.
-TEST(ImportWhileReading, StopKeepsTheFirstWordsOnlyOfAFileReadWhole)
+// Each batch is one transaction of consecutive pairs: seven pairs in batches of three are three
+// commits, of three, three and one words, in the file's order.
+TEST(ImportWhileReading, StoresEachBatchInOneTransaction)
+{
+    WordBaseFixture base;
+    struct Commits {
+        int inserts = 0;
+        std::vector<int> sizes;
+    } commits;
+    sqlite3_update_hook(
+        base.db()->Handle(),
+        [](void* self, int operation, const char*, const char*, sqlite3_int64) {
+            if (operation == SQLITE_INSERT)
+                ++static_cast<Commits*>(self)->inserts;
+        },
+        &commits);
+    sqlite3_commit_hook(
+        base.db()->Handle(),
+        [](void* self) {
+            auto* counts = static_cast<Commits*>(self);
+            counts->sizes.push_back(std::exchange(counts->inserts, 0));
+            return 0;
+        },
+        &commits);
+    const WordFileImport import = ImportWhileReading(
+        base.db(),
+        [](const WordPairSink& sink) {
+            for (int i = 0; i < 7; ++i)
+                sink({ QString::number(i), "m" });
+            return ReadOutcome {};
+        },
+        nullptr, ImportBatching { 3, std::chrono::seconds(1) });
+    sqlite3_commit_hook(base.db()->Handle(), nullptr, nullptr);
+    sqlite3_update_hook(base.db()->Handle(), nullptr, nullptr);
+    EXPECT_EQ(import.added, 7);
+    // Each word's row in its list is an insert of its own.
+    EXPECT_EQ(commits.sizes, (std::vector<int> { 6, 6, 2 }));
+    EXPECT_EQ(base.Rows(), (QStringList { "0|m|0", "1|m|0", "2|m|0", "3|m|0", "4|m|0", "5|m|0", "6|m|0" }));
+}
+
+// The stop is looked at between two batches: the batches committed before it stay, the first
+// importable pairs of the file, whether or not the reader had got to its end.
+TEST(ImportWhileReading, StopKeepsTheBatchesStored)
 {
     WordBaseFixture base;
     std::atomic<bool> stop { false };
@@ -214,28 +276,113 @@ TEST(ImportWhileReading, StopKeepsTheFirstWordsOnlyOfAFileReadWhole)
                 readerEnded.set_value();
                 return ReadOutcome {};
             },
-            &stop);
+            &stop, kOneByOne);
         EXPECT_EQ(import.added, 1);
+        EXPECT_EQ(import.problem, ImportProblem::ReadingStopped);
+        EXPECT_EQ(ImportMessage(import, BuiltInTexts()), QString());
         EXPECT_EQ(base.Rows(), QStringList { "a|x|0" });
     }
 
-    // A file without end: the reader goes on until the inserter gives up.
+    // A file without end: the reader goes on until the inserter gives up. In batches of two, a stop
+    // raised within a batch lets that batch commit.
     const auto endless = [](const WordPairSink& sink) {
         for (int i = 0; sink({ QString::number(i), "x" }); ++i) { }
         return ReadOutcome {};
     };
-    for (const int stopAt : { 0, 1, 3 }) {
-        SCOPED_TRACE(stopAt);
-        stop = stopAt == 0;
+    struct StopCase {
+        int at; // the insert that raises the stop; 0: raised before the import
+        QStringList added;
+    };
+    for (const StopCase& c : { StopCase { 0, {} }, StopCase { 1, { "0|x|0", "1|x|0" } },
+             StopCase { 3, { "0|x|0", "1|x|0", "2|x|0", "3|x|0" } } }) {
+        SCOPED_TRACE(c.at);
+        ASSERT_TRUE(RawExec(base.db(), "DELETE FROM table_words"));
+        stop = c.at == 0;
         InsertHook hook(base.db(), [&](int inserts) {
-            if (inserts == stopAt)
+            // A word's row in its list is an insert too.
+            if (inserts == 2 * c.at)
                 stop = true;
         });
-        const WordFileImport import = ImportWhileReading(base.db(), endless, &stop);
-        EXPECT_EQ(import.problem, ImportProblem::None);
-        EXPECT_EQ(import.added, 0);
-        EXPECT_EQ(base.Rows(), QStringList { "a|x|0" });
+        const WordFileImport import = ImportWhileReading(base.db(), endless, &stop, { 2, std::chrono::seconds(1) });
+        EXPECT_EQ(import.added, c.added.size());
+        EXPECT_EQ(base.Rows(), c.added);
     }
+}
+
+// Another program takes the file's write lock after the first batch: the second waits for it up to
+// the busy limit, whole, and is then counted with every pair after it as not stored, named from its
+// first; the first batch stays.
+TEST(ImportWhileReading, ABatchABusyFileKeepsOutIsLeftWithTheRest)
+{
+    using namespace std::chrono_literals;
+    WordBaseFixture base;
+    base.db()->SetBusyLimit(100ms);
+    std::promise<void> committed;
+    sqlite3_commit_hook(
+        base.db()->Handle(),
+        [](void* promise) {
+            static_cast<std::promise<void>*>(promise)->set_value();
+            return 0;
+        },
+        &committed);
+    std::optional<WriteLock> lock;
+    const WordFileImport import = ImportWhileReading(
+        base.db(),
+        [&](const WordPairSink& sink) {
+            for (const char* word : { "a", "b" })
+                sink({ word, "1" });
+            committed.get_future().wait();
+            sqlite3_commit_hook(base.db()->Handle(), nullptr, nullptr);
+            // Once the store's turn comes back, the first batch's transaction has ended.
+            base.Rows();
+            lock.emplace(base.DatabasePath());
+            for (const char* word : { "c", "d", "e" })
+                sink({ word, "2" });
+            return ReadOutcome {};
+        },
+        nullptr, ImportBatching { 2, std::chrono::seconds(1) });
+    ASSERT_TRUE(lock && lock->Held());
+    lock.reset();
+    EXPECT_EQ(import.added, 2);
+    EXPECT_EQ(import.busyLeft, 3);
+    EXPECT_EQ(import.firstBusyLeft, QStringLiteral("c"));
+    EXPECT_EQ(import.skipped, 0);
+    EXPECT_EQ(base.Rows(), (QStringList { "a|1|0", "b|1|0" }));
+}
+
+// Every word is in one list, and an import's words go to one: the list of the word before them, here
+// the second of two, with the words the user adds between two batches.
+TEST(ImportWhileReading, TheWordsOfAnImportGoToOneList)
+{
+    WordBaseFixture base;
+    const std::optional<qint64> second = CreateList(base.db(), QStringLiteral("second"));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(base.AddWord("first", "1"));
+    ASSERT_TRUE(MoveWordsToList(base.db(), std::vector<qint64> { 1 }, *second));
+    std::promise<void> twoStored;
+    std::future<void> stored = twoStored.get_future();
+    InsertHook hook(base.db(), [&](int inserts) {
+        if (inserts == 4)
+            twoStored.set_value();
+    });
+    const WordFileImport import = ImportWhileReading(
+        base.db(),
+        [&](const WordPairSink& sink) {
+            sink({ "a", "x" });
+            sink({ "b", "x" });
+            stored.wait();
+            AddTestWord(base.db(), "mine", "мой");
+            for (const char* word : { "c", "d", "e" })
+                sink({ word, "x" });
+            return ReadOutcome {};
+        },
+        nullptr, ImportBatching { 2, std::chrono::seconds(1) });
+    EXPECT_EQ(import.added, 5);
+    EXPECT_EQ(RawScalar(base.db(), "SELECT count(*) FROM table_words"), "7");
+    EXPECT_EQ(RawScalar(base.db(), "SELECT count(*) FROM table_word_lists"), "7");
+    const QByteArray inSecond
+        = QStringLiteral("SELECT count(*) FROM table_word_lists WHERE ListId = %1").arg(*second).toUtf8();
+    EXPECT_EQ(RawScalar(base.db(), inSecond.constData()), "7");
 }
 
 TEST(ImportWordFile, WordsTheStoreRefusesCountAsSkipped)
@@ -244,17 +391,9 @@ TEST(ImportWordFile, WordsTheStoreRefusesCountAsSkipped)
     ExecSql(base.db(),
         QStringLiteral("CREATE TRIGGER no_dogs BEFORE INSERT ON table_words WHEN NEW.Word = 'dog' "
                        "BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    const WordFileImport import = ImportWordFile(base.db(), kKvtml, QStringLiteral(","), nullptr);
+    const WordFileImport import = ImportBytes(base.db(), kKvtml, QStringLiteral(","), nullptr);
     EXPECT_EQ(import.added, 1);
     EXPECT_EQ(import.skipped, 2);
-}
-
-CTextTable BuiltInTexts()
-{
-    CTextTable texts;
-    for (int i = 0; i < CTextTable::kSize; ++i)
-        texts.m_strTexts[static_cast<size_t>(i)] = BuiltInText(i);
-    return texts;
 }
 
 // A CSV import into a word file that takes no change (as one that is read-only) says how many lines
@@ -266,13 +405,13 @@ TEST(ImportWordFile, CsvLinesNotStoredAreReported)
     const CTextTable texts = BuiltInTexts();
     const QByteArray file = "a,1\nno separator\nb,2\n,no word\nc,3\n";
     ASSERT_EQ(sqlite3_exec(base.db()->Handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr), SQLITE_OK);
-    const WordFileImport refused = ImportWordFile(base.db(), file, QStringLiteral(","), nullptr);
+    const WordFileImport refused = ImportBytes(base.db(), file, QStringLiteral(","), nullptr);
     EXPECT_EQ(refused.added, 0);
     EXPECT_EQ(refused.skipped, 3);
     EXPECT_EQ(ImportMessage(refused, texts), BuiltInText(UiText::ImportNotStored).arg(3));
 
     ASSERT_EQ(sqlite3_exec(base.db()->Handle(), "PRAGMA query_only = OFF", nullptr, nullptr, nullptr), SQLITE_OK);
-    const WordFileImport stored = ImportWordFile(base.db(), file, QStringLiteral(","), nullptr);
+    const WordFileImport stored = ImportBytes(base.db(), file, QStringLiteral(","), nullptr);
     EXPECT_EQ(stored.added, 3);
     EXPECT_EQ(stored.skipped, 0);
     EXPECT_EQ(ImportMessage(stored, texts), QString());
@@ -293,7 +432,7 @@ TEST(ImportWordFile, WordsABusyFileKeptOutAreCountedApart)
         WriteLock lock(base.DatabasePath());
         ASSERT_TRUE(lock.Held());
         const WordFileImport csv
-            = ImportWordFile(base.db(), "a,1\nno separator\nb,2\nc,3\n", QStringLiteral(","), nullptr);
+            = ImportBytes(base.db(), "a,1\nno separator\nb,2\nc,3\n", QStringLiteral(","), nullptr);
         EXPECT_EQ(csv.added, 0);
         EXPECT_EQ(csv.skipped, 0);
         EXPECT_EQ(csv.busyLeft, 3);
@@ -301,7 +440,7 @@ TEST(ImportWordFile, WordsABusyFileKeptOutAreCountedApart)
         EXPECT_EQ(ImportMessage(csv, texts), kept);
 
         const WordFileImport text
-            = ImportWordFile(base.db(), "#separator:tab\na\t1\nlone\nb\t2\nc\t3\n", QStringLiteral(","), nullptr);
+            = ImportBytes(base.db(), "#separator:tab\na\t1\nlone\nb\t2\nc\t3\n", QStringLiteral(","), nullptr);
         EXPECT_EQ(text.added, 0);
         EXPECT_EQ(text.skipped, 1);
         EXPECT_EQ(text.busyLeft, 3);
@@ -322,7 +461,7 @@ TEST(ImportWordFile, CountsTheWordsAddedShortened)
                        "BEGIN SELECT RAISE(ABORT, 'no'); END"));
     const QByteArray longText(600, 'l');
     const QByteArray file = "#separator:tab\n" + longText + "\tm\nok\tfine\ndog\t" + longText + "\nlone\n";
-    const WordFileImport import = ImportWordFile(base.db(), file, QStringLiteral(","), nullptr);
+    const WordFileImport import = ImportBytes(base.db(), file, QStringLiteral(","), nullptr);
     EXPECT_EQ(import.added, 2);
     EXPECT_EQ(import.skipped, 2);
     EXPECT_EQ(import.shortened, 1);
@@ -343,7 +482,7 @@ TEST(ImportWordFile, CountsThePackagesWordsAddedShortened)
     const QByteArray package = MakePackage(PackageKind::Legacy,
         { NoteFields({ longText, "m" }), NoteFields({ "ok", "<b>fine</b>" }), NoteFields({ "dog", longText }),
             "lone" });
-    const WordFileImport import = ImportWordFile(base.db(), package, QStringLiteral(","), nullptr);
+    const WordFileImport import = ImportBytes(base.db(), package, QStringLiteral(","), nullptr);
     EXPECT_EQ(import.problem, ImportProblem::None);
     EXPECT_EQ(import.added, 2);
     EXPECT_EQ(import.skipped, 2);
@@ -370,23 +509,25 @@ TEST(ImportWordFile, GradesPutTheWordsInTheirBoxes)
           "<entry><translation id=\"0\"><text>owl</text></translation><translation id=\"1\"><text>hibou</text>"
           "<grade><currentgrade>9</currentgrade></grade></translation></entry>\n"
           "</entries></kvtml>\n";
-    const WordFileImport import = ImportWordFile(base.db(), graded, QStringLiteral(","), nullptr);
+    const WordFileImport import = ImportBytes(base.db(), graded, QStringLiteral(","), nullptr);
     EXPECT_EQ(import.added, 3);
     EXPECT_EQ(base.Rows(), (QStringList { "cat|chat|0", "dog|chien|0", "owl|hibou|0" }));
     EXPECT_EQ(WordProgress(base.db(), 1), std::pair(3, std::int64_t { 1273677791 + 3 * 86400 }));
     EXPECT_EQ(WordProgress(base.db(), 2), std::nullopt);
     EXPECT_EQ(WordProgress(base.db(), 3), std::pair(kLastProgressBox, kNow + 60 * 86400));
 
+    // A damaged file keeps the words before the fault, with their grades.
     QByteArray broken = graded;
     broken.replace("</entries>", "");
-    EXPECT_EQ(ImportWordFile(base.db(), broken, QStringLiteral(","), nullptr).problem, ImportProblem::XmlNotWellFormed);
-    EXPECT_EQ(RawScalar(base.db(), "SELECT count(*) FROM table_progress"), "2");
-    EXPECT_EQ(base.Rows().size(), 3);
+    EXPECT_EQ(ImportBytes(base.db(), broken, QStringLiteral(","), nullptr).problem, ImportProblem::XmlNotWellFormed);
+    EXPECT_EQ(RawScalar(base.db(), "SELECT count(*) FROM table_progress"), "4");
+    EXPECT_EQ(base.Rows().size(), 6);
+    EXPECT_EQ(WordProgress(base.db(), 4), std::pair(3, std::int64_t { 1273677791 + 3 * 86400 }));
 
     // Without the progress table the words still come, without their grades.
     ASSERT_TRUE(RawExec(base.db(), "DROP TABLE table_progress"));
-    EXPECT_EQ(ImportWordFile(base.db(), graded, QStringLiteral(","), nullptr).added, 3);
-    EXPECT_EQ(base.Rows().size(), 6);
+    EXPECT_EQ(ImportBytes(base.db(), graded, QStringLiteral(","), nullptr).added, 3);
+    EXPECT_EQ(base.Rows().size(), 9);
     lexrand::SetClockForTesting(nullptr);
 }
 
@@ -439,15 +580,19 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
         MessageCase { "text_export_summary_with_shortened", Outcome(ImportFormat::TextExport, 1, 0, {}, 0, {}, 1),
             "[46] 1 0\n[55] 1 511" },
         MessageCase { "text_export_summary", Outcome(ImportFormat::TextExport, 0, 0), "[46] 0 0" },
+        // A file refused partway says how many words came in from before the fault.
         MessageCase {
-            "damaged_xml", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::XmlNotWellFormed, 17), "[47] 17 %2" },
+            "damaged_xml", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::XmlNotWellFormed, 17), "[47] 17 0" },
+        MessageCase { "damaged_xml_after_words_and_busy_left",
+            Outcome(ImportFormat::Kvtml, 12, 1, ImportProblem::XmlNotWellFormed, 17, {}, 0, 3, QStringLiteral("cat")),
+            "[47] 17 12\n[140] 3 cat" },
         MessageCase { "kvtml_version", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::NotKvtml2), "[48] %1 %2" },
-        MessageCase { "not_utf8", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::NotUtf8Text, 4), "[49] 4 %2" },
+        MessageCase { "not_utf8", Outcome(ImportFormat::TextExport, 2, 0, ImportProblem::NotUtf8Text, 4), "[49] 4 2" },
         MessageCase { "separator",
             { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash"), 0, 0, {} },
             "[50] 2 %1Dash" },
         MessageCase {
-            "unclosed_quote", Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 %2" },
+            "unclosed_quote", Outcome(ImportFormat::TextExport, 5, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 5" },
         MessageCase { "package_summary", Outcome(ImportFormat::Apkg, 7, 2), "[46] 7 2" },
         MessageCase {
             "package_summary_with_shortened", Outcome(ImportFormat::Apkg, 7, 2, {}, 0, {}, 3), "[46] 7 2\n[55] 3 511" },
@@ -456,7 +601,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
         MessageCase { "package_no_collection", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNoCollection),
             "[121] %1 %2" },
         MessageCase {
-            "package_damaged", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageDamaged), "[122] %1 %2" },
+            "package_damaged", Outcome(ImportFormat::Apkg, 40, 0, ImportProblem::PackageDamaged), "[122] 40 %2" },
         MessageCase { "package_too_large",
             Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageTooLarge, 0, QStringLiteral("1024")),
             "[123] 1024 %2" },

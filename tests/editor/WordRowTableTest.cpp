@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-#include <future>
 #include <thread>
 
 namespace {
@@ -46,12 +45,10 @@ CWordRowTable::ResultSource Feed(std::function<ResultTable()> make)
     };
 }
 
-void LoadAndWait(CWordRowTable& table, std::vector<WordRecord> records)
+void LoadAndWait(CWordRowTable& table, const std::vector<WordRecord>& records)
 {
-    std::promise<void> done;
-    ASSERT_TRUE(table.Load(std::move(records), [&done] { done.set_value(); }));
-    done.get_future().wait();
-    table.JoinLoader();
+    CWordRowTable::PendingLoad load = table.BeginLoad();
+    table.Load(load, records);
 }
 
 // The texts of the rows that the edit tests load.
@@ -74,7 +71,11 @@ TEST(WordRowTable, LoadBuildsUntickedRowsInOrderAndReplacesTheLastLoad)
 {
     CWordRowTable table;
     LoadAndWait(table, Records(3));
-    LoadAndWait(table, { Record("a", "", "-2", "7"), Record("", "b", "", "8") });
+    // The rows of the load before leave the table at once and go with the next load.
+    CWordRowTable::PendingLoad load = table.BeginLoad();
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(load.oldRows.size(), 3u);
+    table.Load(load, { Record("a", "", "-2", "7"), Record("", "b", "", "8") });
     ASSERT_EQ(table.Count(), 2);
     EXPECT_EQ(Column(table, 1), (QStringList { "a", "" }));
     EXPECT_EQ(Column(table, 2), (QStringList { "", "b" }));
@@ -92,13 +93,10 @@ TEST(WordRowTable, LoadBuildsUntickedRowsInOrderAndReplacesTheLastLoad)
 TEST(WordRowTable, ResultRowsWithNullColumnsKeepTheirIdInTheIdColumn)
 {
     CWordRowTable table;
-    std::promise<void> done;
-    ASSERT_TRUE(table.Load(Feed([] {
+    CWordRowTable::PendingLoad load = table.BeginLoad();
+    table.Load(load, Feed([] {
         return ResultTable { { "cat", "chat", "3", "1" }, { "dog", "5" }, { "mouse", "souris", "9" } };
-    }),
-        [&done] { done.set_value(); }));
-    done.get_future().wait();
-    table.JoinLoader();
+    }));
     EXPECT_EQ(Column(table, 1), (QStringList { "cat", "dog", "mouse" }));
     EXPECT_EQ(Column(table, 2), (QStringList { "chat", "", "souris" }));
     EXPECT_EQ(Column(table, 3), (QStringList { "3", "", "" }));
@@ -152,44 +150,27 @@ TEST(WordRowTable, SetAllTicksTicksAndUnticksEveryRow)
     EXPECT_EQ(table.Count(), 0);
 }
 
-TEST(WordRowTable, StoppedLoaderBuildsNoMoreRowsAndStillReports)
+// A load stopped while it runs, or one that another load has followed, builds no rows into the table,
+// whichever thread ran it: the later load's rows stay.
+TEST(WordRowTable, StoppedLoadBuildsNoRows)
 {
     CWordRowTable table;
-    std::promise<void> done;
-    ASSERT_TRUE(table.Load(Feed([&table] {
+    CWordRowTable::PendingLoad stopped = table.BeginLoad();
+    table.Load(stopped, Feed([&table] {
         table.Stop();
         return Results(100);
-    }),
-        [&done] { done.set_value(); }));
-    done.get_future().wait();
-    table.JoinLoader();
+    }));
     EXPECT_EQ(table.Count(), 0);
-}
 
-// The loader hands rows over until its sink refuses one, which only the stop raised by the
-// destructor makes it do: the loader is still at work when the destruction begins, however the
-// threads are scheduled, and must have ended (its report made) when the destructor returns.
-TEST(WordRowTable, DestructionWaitsForTheLoader)
-{
-    // A loader never stopped gives up here rather than fill the memory.
-    constexpr int kMostRows = 1 << 20;
-    std::atomic<bool> refused { false };
-    std::atomic<bool> reported { false };
-    {
-        CWordRowTable table;
-        ASSERT_TRUE(table.Load(
-            [&refused](const CWordRowTable::RowSink& sink) {
-                const ResultRow row { "word", "meaning", "0", "1" };
-                const std::vector<QStringView> views(row.begin(), row.end());
-                for (int i = 0; i < kMostRows && !refused; ++i) {
-                    refused = !sink(views);
-                    std::this_thread::yield();
-                }
-            },
-            [&reported] { reported = true; }));
-    }
-    EXPECT_TRUE(refused);
-    EXPECT_TRUE(reported);
+    CWordRowTable::PendingLoad first = table.BeginLoad();
+    CWordRowTable::PendingLoad second = table.BeginLoad();
+    std::thread late([&] { table.Load(first, Records(5)); });
+    late.join();
+    EXPECT_EQ(table.Count(), 0);
+    table.Load(second, Feed([] { return Results(2); }));
+    std::thread later([&] { table.Load(first, Feed([] { return Results(7); })); });
+    later.join();
+    EXPECT_EQ(Column(table, 1), (QStringList { "word1", "word2" }));
 }
 
 struct CellEdit {

@@ -56,7 +56,6 @@ class WordSearch : public testing::TestWithParam<SearchCase> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(RegisterWordSearch(base.db()));
         const char* pairs[][2] = { { "Кот", "Кошка" }, { "кот", "cat" }, { "КОТЁНОК", "kitten" }, { "cat", "кот" },
             { "Cat", "chat" }, { "cut", "couper" }, { "ct", "x" }, { "l'eau", "water" }, { "café", "coffee" },
             { "cafe", "coffee" }, { "100%", "all" }, { "1230", "n" }, { "Σοφία", "Sophia" } };
@@ -97,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordSearch,
 TEST(LikeFunction, KeepsEscapeAndNullRules)
 {
     WordBaseFixture base;
-    ASSERT_TRUE(RegisterWordSearch(base.db()));
-    ASSERT_TRUE(RegisterWordSearch(base.db())); // again: the same function
+    ASSERT_TRUE(RegisterWordSearch(base.db()->Handle())); // again: the same function
     EXPECT_EQ(Scalar(base.db(), "SELECT 'Я%b' LIKE 'я\\%B' ESCAPE '\\'"), 1);
     EXPECT_EQ(Scalar(base.db(), "SELECT 'Яxb' LIKE 'я\\%B' ESCAPE '\\'"), 0);
     EXPECT_EQ(Scalar(base.db(), "SELECT 'a_c' LIKE '%#_%' ESCAPE '#'"), 1);
@@ -119,7 +117,6 @@ TEST(LikeFunction, DecodesTheEightBitCodePage)
 {
     ScopedCodePage cp1251("CP1251");
     WordBaseFixture base;
-    ASSERT_TRUE(RegisterWordSearch(base.db()));
     base.AddWord(QStringLiteral("Кот"), QStringLiteral("cat"));
     base.AddWord(QStringLiteral("дом"), QStringLiteral("house"));
     EXPECT_EQ(Scalar(base.db(), "SELECT count(*) FROM table_words WHERE hex(Word) = 'CAEEF2'"), 1);
@@ -167,7 +164,6 @@ TEST_P(LikeAgreesWithSqlite, OnCornersWithoutCase)
 {
     const LikeCase c = GetParam();
     WordBaseFixture base;
-    ASSERT_TRUE(RegisterWordSearch(base.db()));
     sqlite3* builtIn = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &builtIn), SQLITE_OK);
     EXPECT_EQ(Like(base.db()->Handle(), c), Like(builtIn, c));

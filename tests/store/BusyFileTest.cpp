@@ -171,6 +171,23 @@ TEST_F(BusyFileTest, AChangeIsOneTransactionTriedWhole)
     EXPECT_EQ(Rows(), QStringList { "cat|кошка|3" });
 }
 
+// SQLite can end a change's transaction itself partway (a full disk, an I/O error; here a ROLLBACK
+// among its statements stands in): what the change does after that runs nowhere, rather than being
+// committed on its own while the change is reported refused.
+TEST_F(BusyFileTest, NothingOfAChangeRunsOnceSqliteHasEndedItsTransaction)
+{
+    EXPECT_EQ(TryChange(m_db,
+                  [](CDatabase* db) {
+                      const bool before = ::AddWord(db, QStringLiteral("before"), QStringLiteral("m"));
+                      ExecSql(db, QStringLiteral("ROLLBACK"));
+                      const bool after = ::AddWord(db, QStringLiteral("after"), QStringLiteral("m"));
+                      return before && !after;
+                  }),
+        WriteOutcome::Refused);
+    EXPECT_EQ(Rows(), QStringList {});
+    EXPECT_NE(sqlite3_get_autocommit(m_db->Handle()), 0);
+}
+
 // A named change the file has not taken within the busy limit is given up and reported, with every
 // other one that has waited as long, in order; an unnamed one (the program's own set-up) waits on
 // and is written once the file is free.

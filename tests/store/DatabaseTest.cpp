@@ -7,11 +7,14 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,16 +107,53 @@ TEST_F(DatabaseTest, ConnectionIsSerialized)
     EXPECT_NE(sqlite3_db_mutex(m_db->Handle()), nullptr);
 }
 
-// Registering the search functions is a call on the shared connection like any other: it waits for
-// its turn, so it never slips in ahead of a thread that asked before it.
-TEST_F(DatabaseTest, RegisteringTheSearchWaitsForItsTurn)
+// What the caller gives every connection runs on each that the store opens on the file: the shared
+// one at the open, the reader at its first use, and both again when they are opened anew (here after
+// someone removed the log files under the store). A search through either has the word store's like().
+TEST(DatabaseOpen, SetUpRunsOnEveryConnectionTheStoreOpens)
 {
-    std::unique_lock turn(m_db->Turns());
-    auto registered = std::async(std::launch::async, [this] { return RegisterWordSearch(m_db); });
-    EXPECT_EQ(registered.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-    turn.unlock();
-    EXPECT_TRUE(registered.get());
-    EXPECT_EQ(RawScalar(m_db, "SELECT 'Кот' LIKE 'кот'"), "1");
+    TempHome home;
+    std::vector<sqlite3*> setUp;
+    CDatabase* db = OpenDatabase(home.file("words.db"), { kWordTableSchema }, {}, [&setUp](sqlite3* connection) {
+        setUp.push_back(connection);
+        RegisterWordSearch(connection);
+    });
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(setUp, std::vector<sqlite3*> { db->Handle() });
+    ASSERT_TRUE(ExecSql(db, kInsertWord, { "Кот", "cat", "0" }));
+
+    const auto found = [db](bool apart) {
+        ResultTable rows;
+        const QString select = QStringLiteral("SELECT Meaning FROM table_words WHERE Word LIKE 'кот'");
+        const auto collect = [&rows](ResultRowView row) {
+            rows.append({ row[0].toString() });
+            return true;
+        };
+        if (apart)
+            QueryRowsApart(db, select, 1, collect);
+        else
+            QuerySql(db, select, 1, rows);
+        return rows;
+    };
+    EXPECT_EQ(found(true), ResultTable { { "cat" } });
+    {
+        const std::lock_guard reading(db->ReaderMutex());
+        ASSERT_EQ(setUp.size(), 2u);
+        EXPECT_EQ(setUp[1], db->Reader());
+    }
+
+    ASSERT_TRUE(QFile::remove(home.file("words.db-wal")));
+    ASSERT_TRUE(QFile::remove(home.file("words.db-shm")));
+    ASSERT_TRUE(CheckpointDatabase(db));
+    {
+        const std::lock_guard reading(db->ReaderMutex());
+        ASSERT_EQ(setUp.size(), 4u);
+        EXPECT_EQ(setUp[2], db->Handle());
+        EXPECT_EQ(setUp[3], db->Reader());
+    }
+    EXPECT_EQ(found(false), ResultTable { { "cat" } });
+    EXPECT_EQ(found(true), ResultTable { { "cat" } });
+    CloseDatabase(db);
 }
 
 TEST_F(DatabaseTest, ReopeningKeepsRowsAndIds)
@@ -262,8 +302,11 @@ TEST_F(DatabaseTest, QueryRowsStreamsTheRowsQuerySqlReads)
         "INSERT INTO table_words(Word,Meaning,CountRight) VALUES('a',NULL,5),"
         "(NULL,'м',NULL),('x','y',-3)"));
     const QString select = QStringLiteral("SELECT Word,Meaning,CountRight FROM table_words ORDER BY id");
-    ResultTable expected;
-    ASSERT_TRUE(QuerySql(m_db, select, 3, expected));
+    // NULLs left out, numbers as text.
+    const ResultTable expected { { "a", "5" }, { "м" }, { "x", "y", "-3" } };
+    ResultTable read;
+    ASSERT_TRUE(QuerySql(m_db, select, 3, read));
+    EXPECT_EQ(read, expected);
 
     ResultTable streamed;
     const auto collect = [&streamed](ResultRowView view) {
@@ -521,13 +564,68 @@ TEST_F(DatabaseTest, QuerySeesOtherThreadsChangesWholeOrNotAtAll)
     EXPECT_EQ(wrongCounts, 0);
 }
 
+// Statements that reach SQLite on a connection, from any thread; a waiter hears of each.
+class TracedStatements {
+public:
+    explicit TracedStatements(sqlite3* db)
+        : m_db(db)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &TracedStatements::Trace, this);
+    }
+    ~TracedStatements() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    TracedStatements(const TracedStatements&) = delete;
+    TracedStatements& operator=(const TracedStatements&) = delete;
+
+    // Waits until a statement that starts with prefix has run; false after a minute without one.
+    bool WaitFor(const QByteArray& prefix)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::minutes(1), [&] { return Count(prefix) > 0; });
+    }
+    int CountOf(const QByteArray& prefix)
+    {
+        const std::lock_guard lock(m_mutex);
+        return Count(prefix);
+    }
+
+private:
+    static int Trace(unsigned, void* self, void*, void* sql)
+    {
+        auto* traced = static_cast<TracedStatements*>(self);
+        {
+            const std::lock_guard lock(traced->m_mutex);
+            traced->m_statements.append(static_cast<const char*>(sql));
+        }
+        traced->m_changed.notify_all();
+        return 0;
+    }
+    int Count(const QByteArray& prefix) const
+    {
+        return static_cast<int>(std::count_if(m_statements.begin(), m_statements.end(),
+            [&prefix](const QByteArray& statement) { return statement.startsWith(prefix); }));
+    }
+
+    sqlite3* m_db;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<QByteArray> m_statements;
+};
+
+// A write that finds the file locked by another process gives up at once, rolls back and tries again
+// once the other has let go, holding none of the store's locks meanwhile: here the other process
+// commits only after the write's first try has failed and was rolled back, and the write then lands
+// after the other's row.
 TEST_F(DatabaseTest, WriteWaitsForAnotherProcessHoldingTheLock)
 {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(DatabasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_TRUE(RawExec(other, "BEGIN IMMEDIATE; INSERT INTO table_words(Word,Meaning,CountRight) VALUES('o','o',0)"));
-    std::thread holder([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TracedStatements traced(m_db->Handle());
+    std::atomic<bool> failedFirst { false };
+    std::thread holder([&] {
+        failedFirst = traced.WaitFor("ROLLBACK");
+        // Meanwhile nothing of the write is in the file.
+        EXPECT_EQ(RawScalar(other, "SELECT count(*) FROM table_words WHERE Word = 'mine'"), "0");
         RawExec(other, "COMMIT");
     });
 
@@ -535,7 +633,9 @@ TEST_F(DatabaseTest, WriteWaitsForAnotherProcessHoldingTheLock)
     holder.join();
     sqlite3_close(other);
 
+    EXPECT_TRUE(failedFirst);
     EXPECT_TRUE(committed);
+    EXPECT_GE(traced.CountOf("INSERT INTO table_words"), 2);
     EXPECT_NE(sqlite3_get_autocommit(m_db->Handle()), 0);
     EXPECT_EQ(RawScalar(m_db, "SELECT group_concat(Word) FROM (SELECT Word FROM table_words ORDER BY id)"), "o,mine");
 }

@@ -134,9 +134,9 @@ TEST_F(WordTableTest, WritesGoOnWhileASearchIsUnderWay)
 // runs on the shared one, with the same rows and the same LIKE.
 TEST(WordTableWithoutLog, SearchRunsOnTheSharedConnection)
 {
-    CDatabase* db = OpenDatabase(QStringLiteral(":memory:"), { QString::fromLatin1(kWordTableSchema) });
+    CDatabase* db = OpenDatabase(QStringLiteral(":memory:"), { QString::fromLatin1(kWordTableSchema) }, {},
+        [](sqlite3* connection) { RegisterWordSearch(connection); });
     ASSERT_NE(db, nullptr);
-    ASSERT_TRUE(RegisterWordSearch(db));
     ASSERT_TRUE(::AddWord(db, "Кот", "cat"));
     QStringList seen;
     EXPECT_TRUE(SearchWords(db, WordField::Word, "%кот%", [&seen](ResultRowView row) {
