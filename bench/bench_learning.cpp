@@ -136,8 +136,14 @@ Result Run(const Cell& cell, LearningMode mode, std::uint64_t seed, const Settin
     for (const std::int64_t t : Moments(cell.days, cell.perDay, seed)) {
         clock = t;
         const std::int64_t day = t / kDay;
-        if (mode == LearningMode::ExpectedRecall && settings.fit && day != lastDay)
-            fitter.FitIfDue(db, t, settings.fitAfter);
+        // The reminder starts the memory's upkeep and the fit with each question, on the fitter's
+        // thread; here once a day, before the day's first question.
+        if (mode == LearningMode::ExpectedRecall && day != lastDay) {
+            if (settings.fit)
+                fitter.FitIfDue(db, t, settings.fitAfter, settings.memory.retention);
+            else
+                fitter.Upkeep(db, t, settings.memory.retention);
+        }
         lastDay = day;
         if (quiz.SelectQuestion(db, kThreshold) != DrawOutcome::Asked) {
             ++result.nothing;

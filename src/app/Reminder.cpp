@@ -18,13 +18,15 @@ Reminder::Reminder(SettingsStore& settings, platform::TimerHost& timers, Reminde
     connect(&m_settings, &SettingsStore::changed, this, [this] {
         LoadSettings();
         GateChanged();
+        StartMemoryUpkeep();
     });
 }
 
 Reminder::~Reminder()
 {
-    // A fit still reading the answer log ends before the word file closes.
-    m_fitter.Wait();
+    // The memory's upkeep stops, and a fit still reading the answer log ends, before the word file
+    // closes.
+    m_fitter.Stop();
     if (m_bOwnsDb && m_db)
         CloseDatabase(m_db);
     m_db = nullptr;
@@ -47,6 +49,8 @@ void Reminder::Start(bool connected)
     m_quiz.m_nRightIndex = -1;
     m_quiz.m_bAnswered = false;
     m_bStarted = true;
+    if (connected)
+        StartMemoryUpkeep();
     if (m_bAskWhenStarted) {
         m_bAskWhenStarted = false;
         AskNow();
@@ -122,13 +126,22 @@ bool Reminder::PutUpQuestion()
     memory.newPerDay = m_settings.Number(settings::kNewWordsPerDay);
     memory.retention = m_settings.Number(settings::kDesiredRetention) / 100.0;
     m_quiz.SetMemoryOptions(memory);
-    // The memory model is fitted to this learner's answers at most once a day, off this thread.
-    if (m_quiz.Mode() == LearningMode::ExpectedRecall)
-        m_fitter.StartIfDue(m_db, lexrand::Now(), this);
+    StartMemoryUpkeep();
     m_quiz.SetDirection(static_cast<QuizDirection>(m_record.m_nDirection));
     const DrawOutcome outcome = m_quiz.SelectQuestion(m_db, m_record.m_nNotShow);
     emit questionDrawn(outcome);
     return outcome == DrawOutcome::Asked;
+}
+
+void Reminder::StartMemoryUpkeep()
+{
+    // The memory's upkeep (its starting states, the first time: seconds at a million words) and the
+    // model's fit to this learner's answers, at most once a day, run off this thread; no question
+    // waits for them. Started as the mode begins, so that the first reminder finds them done.
+    if (m_record.m_nLearningMode != static_cast<int>(LearningMode::ExpectedRecall) || !m_db)
+        return;
+    m_fitter.StartIfDue(
+        m_db, lexrand::Now(), this, {}, kFitThreshold, m_settings.Number(settings::kDesiredRetention) / 100.0);
 }
 
 void Reminder::ShowNoQuestion()

@@ -106,12 +106,14 @@ private:
     void EndQuiz() override;
     // Something the gate looks at has changed.
     void GateChanged();
+    // In learning mode 2: the memory's upkeep and the fit, on the fitter's thread.
+    void StartMemoryUpkeep();
 
     SettingsStore& m_settings;
     AnswerLog m_log;
     ReminderGate m_gate;
     ReminderSchedule m_schedule;
-    // Fits the memory model of the learning mode by expected recall to the answer log.
+    // Keeps the memory of the learning mode by expected recall and fits its model to the answer log.
     FsrsFitter m_fitter;
     bool m_bOwnsDb = false;
     bool m_bStarted = false;

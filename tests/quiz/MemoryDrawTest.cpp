@@ -4,6 +4,8 @@
 
 #include "store/StoreTestSupport.h"
 
+#include "quiz/AnswerLog.h"
+#include "quiz/FsrsFit.h"
 #include "quiz/MemoryDraw.h"
 #include "quiz/MemoryFigures.h"
 #include "quiz/Quiz.h"
@@ -12,6 +14,7 @@
 #include "store/ProgressTable.h"
 
 #include <cmath>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -32,6 +35,7 @@ protected:
     {
         WordBaseTest::SetUp();
         m_options.dayStart = &UtcDayStart;
+        m_quiz.SetAnswerListener(&m_log);
     }
     void AddWords(int count)
     {
@@ -60,8 +64,11 @@ protected:
         m_quiz.ResetQuiz();
         return m_quiz.m_strWordId.toLongLong();
     }
+    // The mode begins: the memory's upkeep gives the starting states (the reminder has it done on
+    // the fitter's thread).
     void UseMode()
     {
+        ASSERT_TRUE(MaintainMemory(m_db, m_clock, m_options.retention, false));
         m_quiz.SetMemoryOptions(m_options);
         m_quiz.SetLearningMode(LearningMode::ExpectedRecall);
     }
@@ -69,6 +76,8 @@ protected:
     int m_nWords = 0;
     MemoryOptions m_options;
     std::int64_t m_clock = kMorning;
+    // The reminder's answers reach the log, as the reminder's own quiz logs them.
+    AnswerLog m_log { [this] { return m_db; }, [this] { return m_clock; } };
     Quiz m_quiz { QuizPurpose::Reminder, nullptr, [this] { return m_clock; } };
 };
 
@@ -183,8 +192,7 @@ TEST_F(MemoryDrawTest, StartingStatesFromTheLogBoxesAndScores)
     ASSERT_TRUE(SetWordProgress(m_db, 5, 2, now + kDay));
     // Word 6 is new.
 
-    MemoryDraw draw(m_options);
-    ASSERT_TRUE(draw.Prepare(m_db, now));
+    ASSERT_TRUE(MaintainMemory(m_db, now, 0.9, false));
     const double goodDifficulty = 6.4133 - std::exp(2 * 0.8334) + 1; // a first recall's
     const std::optional<MemoryRow> box = WordMemory(m_db, 1);
     ASSERT_TRUE(box);
@@ -216,8 +224,60 @@ TEST_F(MemoryDrawTest, StartingStatesFromTheLogBoxesAndScores)
     EXPECT_EQ(WordMemory(m_db, 6), std::nullopt);
     // Given once: a later start of the mode changes nothing.
     ASSERT_TRUE(SetWordProgress(m_db, 6, 5, now));
-    ASSERT_TRUE(MemoryDraw(m_options).Prepare(m_db, now + 60));
+    ASSERT_TRUE(MaintainMemory(m_db, now + 60, 0.9, true));
     EXPECT_EQ(WordMemory(m_db, 6), std::nullopt);
+}
+
+// The starting states take seconds at a million words, so the fitter's thread gives them: until they
+// are given, the reminder asks at once as it always did (here held back, the work would never end
+// if the question waited for it), and an answer given meanwhile moves its word on top of the state
+// it then gets. A stop asked for (the program ending) leaves them to be given next time.
+TEST_F(MemoryDrawTest, StartingStatesAreGivenOffTheQuestionsThread)
+{
+    AddWords(3);
+    ASSERT_TRUE(RawExec(m_db, "UPDATE table_words SET CountRight = 3")); // as if in box 3: three days
+    EXPECT_FALSE(MaintainMemory(m_db, kMorning, 0.9, false, std::nullopt, [] { return true; }));
+    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_memory"), "0");
+    EXPECT_EQ(RawScalar(m_db, "SELECT coalesce(max(Seeded), 0) FROM table_memory_model"), "0");
+
+    std::promise<void> release;
+    FsrsFitter fitter;
+    fitter.SetDayStart(&UtcDayStart);
+    fitter.SetBeforeWork([held = release.get_future().share()] { held.wait(); });
+    fitter.StartIfDue(m_db, kMorning, nullptr, {}, kFitThreshold, 0.9);
+    m_quiz.SetMemoryOptions(m_options);
+    m_quiz.SetLearningMode(LearningMode::ExpectedRecall);
+    const std::optional<qint64> asked = Ask(kMorning + 60, true);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_memory"), "0");
+    EXPECT_EQ(RawScalar(m_db,
+                  QStringLiteral("SELECT CountRight FROM table_words WHERE id = %1").arg(*asked).toUtf8().constData()),
+        "4");
+    release.set_value();
+    fitter.Wait();
+
+    for (qint64 id = 1; id <= 3; ++id) {
+        const std::optional<MemoryRow> row = WordMemory(m_db, id);
+        ASSERT_TRUE(row) << id;
+        if (id == *asked) {
+            // A right answer a minute after a three days' state: recalled for certain, and the same
+            // day's rule leaves a recall's stability as it was (never less); not a first meeting (0.212).
+            EXPECT_EQ(row->reviewed, kMorning + 60);
+            EXPECT_EQ(row->rightAt, kMorning + 60);
+            EXPECT_NEAR(row->stability, 3, 1e-3);
+        } else {
+            EXPECT_EQ(row->reviewed, kMorning) << id;
+            EXPECT_DOUBLE_EQ(row->stability, 3) << id;
+        }
+    }
+    // From now on each answer moves its word as it is given.
+    const std::optional<qint64> next = Ask(kMorning + 120, false);
+    ASSERT_TRUE(next);
+    EXPECT_NE(*next, *asked); // answered right a minute ago
+    const std::optional<MemoryRow> moved = WordMemory(m_db, *next);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->reviewed, kMorning + 120);
+    EXPECT_EQ(moved->rightAt, 0);
 }
 
 // What the statistics show: the expected words recalled now and in a week, and the words due today.
