@@ -248,6 +248,32 @@ std::optional<qint64> MemoryDraw::NewWord(CDatabase* db, const std::vector<qint6
     return word;
 }
 
+bool MemoryDraw::Overrated(CDatabase* db) const
+{
+    const std::optional<MemoryCalibration> calibration = ReadMemoryCalibration(db);
+    return calibration && calibration->answers >= kCalibrationAnswers
+        && calibration->right < calibration->expected * (1 - m_options.overratedBy);
+}
+
+bool MemoryDraw::WithinReviewBudget(CDatabase* db, std::int64_t now, const std::vector<qint64>* lists) const
+{
+    const std::int64_t lastDay[] = { now - 86400, now + 1 };
+    const std::vector<AnswerCounts> answered = CountAnswers(db, lastDay);
+    const int pace = answered.empty() ? 0 : answered.front().right + answered.front().wrong;
+    // Nothing answered in the last day says nothing of the pace.
+    if (pace <= 0)
+        return true;
+    const int budget = static_cast<int>(std::ceil(m_options.reviewBudget * pace));
+    std::int64_t due = 0;
+    if (!lists)
+        due = CountDueWithin(db, now + 86400, budget);
+    else
+        for (const qint64 list : *lists)
+            if (due < budget)
+                due += ListCountDueWithin(db, list, now + 86400, static_cast<int>(budget - due));
+    return due < budget;
+}
+
 std::optional<qint64> MemoryDraw::AskedWord(CDatabase* db, std::int64_t now, const std::vector<qint64>* lists)
 {
     std::vector<MemoryRow> candidates;
@@ -278,7 +304,9 @@ std::optional<qint64> MemoryDraw::AskedWord(CDatabase* db, std::int64_t now, con
     }
     // A new word gains its whole recall at the horizon after a first meeting.
     const double newGain = m_model.Retrievability(m_options.horizonDays, m_model.InitialStability(fsrs::Grade::Again));
-    const bool allowance = CountIntroducedSince(db, DayStart(now)) < m_options.newPerDay;
+    bool allowance = CountIntroducedSince(db, DayStart(now)) < m_options.newPerDay;
+    if (allowance && m_options.reviewBudget > 0 && Overrated(db))
+        allowance = WithinReviewBudget(db, now, lists);
     if (allowance && m_options.dueFirst) {
         if (const std::optional<qint64> word = NewWord(db, lists))
             return word;
@@ -381,6 +409,9 @@ void MemoryDraw::RecordAnswer(CDatabase* db, qint64 wordId, bool right, std::int
         memory = ToMemory(*row);
     // A clock set back: the answer counts as given at the last one.
     const std::int64_t at = std::max(now, memory.reviewed);
+    // How often the model expects a word met before to be answered right, against how often it is.
+    if (memory.state.Known())
+        AddToMemoryCalibration(db, right, recall::ChanceRight(recall::RecallAt(m_model, memory, at), m_nChoices));
     const fsrs::MemoryState next = recall::AfterAnswer(m_model, memory, at, right, m_nChoices);
     const double retention = std::clamp(m_options.retention, 0.5, 0.99);
     SaveWordMemory(db,

@@ -25,6 +25,11 @@ struct MemoryOptions {
     // days on is the retention (0: at the horizon).
     bool knownBonus = true;
     int knownDays = 0;
+    // While the learner answers right this share less often than the model expects (over the
+    // latest answers of words met before), a new word only while the words due within the next day
+    // are fewer than reviewBudget times the reminders answered in the last day; 0: never.
+    double overratedBy = 0.1;
+    double reviewBudget = 1;
     // Whether due words come before new ones whatever their gain.
     bool dueFirst = false;
     // Whether a reminder that finds nothing due asks a new word beyond the allowance, when that
@@ -75,6 +80,10 @@ public:
 private:
     std::optional<qint64> BestGain(const std::vector<MemoryRow>& rows, std::int64_t now, double* gain = nullptr) const;
     bool DrawFromLists(CDatabase* db, const DrawRequest& request, ResultTable& rows, int& rightIndex);
+    // The learner recalls less than the model expects (MemoryOptions::overratedBy).
+    bool Overrated(CDatabase* db) const;
+    // The words due within a day (of the lists named) are fewer than the budget of the pace.
+    bool WithinReviewBudget(CDatabase* db, std::int64_t now, const std::vector<qint64>* lists) const;
     std::optional<qint64> NewWord(CDatabase* db, const std::vector<qint64>* lists);
     std::vector<qint64> WrongWords(CDatabase* db, qint64 asked, size_t count);
     std::int64_t DayStart(std::int64_t now) const;

@@ -105,6 +105,8 @@ bool CreateMemoryTables(CDatabase* db)
                    "CREATE TRIGGER IF NOT EXISTS table_memory_row_deleted AFTER DELETE ON table_memory "
                    "WHEN EXISTS (SELECT 1 FROM table_words WHERE id = OLD.WordId) BEGIN "
                    "UPDATE table_memory_cursor SET NewFrom = OLD.WordId WHERE NewFrom > OLD.WordId; END;"
+                   "CREATE TABLE IF NOT EXISTS table_memory_calibration(id INTEGER PRIMARY KEY CHECK (id = 1),"
+                   "Answers REAL NOT NULL,Right REAL NOT NULL,Expected REAL NOT NULL);"
                    "CREATE TABLE IF NOT EXISTS table_memory_model(id INTEGER PRIMARY KEY CHECK (id = 1),"
                    "Parameters TEXT NOT NULL,FittedAt INTEGER NOT NULL,Answers INTEGER NOT NULL,Retention REAL NOT "
                    "NULL,"
@@ -212,6 +214,24 @@ std::vector<MemoryRow> MemoryDueAfter(CDatabase* db, std::int64_t now, int limit
 std::int64_t CountIntroducedSince(CDatabase* db, std::int64_t since)
 {
     return QueryNumber(db, QStringLiteral("SELECT count(*) FROM table_memory WHERE Introduced >= ?"), { Number(since) })
+        .value_or(0);
+}
+
+std::int64_t CountDueWithin(CDatabase* db, std::int64_t until, int limit)
+{
+    return QueryNumber(db,
+        QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM table_memory WHERE Due <= ? LIMIT %1)").arg(limit),
+        { Number(until) })
+        .value_or(0);
+}
+
+std::int64_t ListCountDueWithin(CDatabase* db, qint64 listId, std::int64_t until, int limit)
+{
+    return QueryNumber(db,
+        QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM table_word_lists WHERE ListId = ? AND MemoryDue IS NOT "
+                       "NULL AND MemoryDue <= ? LIMIT %1)")
+            .arg(limit),
+        { Number(listId), Number(until) })
         .value_or(0);
 }
 
@@ -542,4 +562,25 @@ std::vector<ReminderAnswer> ReminderAnswersAfter(CDatabase* db, qint64 afterId)
         },
         { Number(afterId) });
     return answers;
+}
+
+std::optional<MemoryCalibration> ReadMemoryCalibration(CDatabase* db)
+{
+    ResultTable rows;
+    if (!QuerySql(
+            db, QStringLiteral("SELECT Answers,Right,Expected FROM table_memory_calibration WHERE id = 1"), 3, rows)
+        || rows.first().size() < 3)
+        return std::nullopt;
+    const ResultRow& row = rows.first();
+    return MemoryCalibration { row[0].toDouble(), row[1].toDouble(), row[2].toDouble() };
+}
+
+bool AddToMemoryCalibration(CDatabase* db, bool right, double expected)
+{
+    return ExecSql(db,
+        QStringLiteral("INSERT INTO table_memory_calibration(id,Answers,Right,Expected) VALUES(1,1,?,?) "
+                       "ON CONFLICT(id) DO UPDATE SET Answers = ? * Answers + 1, Right = ? * Right + excluded.Right, "
+                       "Expected = ? * Expected + excluded.Expected"),
+        { Number(right ? 1 : 0), Real(expected), Real(kCalibrationKept), Real(kCalibrationKept),
+            Real(kCalibrationKept) });
 }

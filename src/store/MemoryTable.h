@@ -19,6 +19,9 @@
 //    starts there); a trigger lowers it when a row goes while its word stays.
 //  - table_memory_sums: how many words answered last within each six hours have a stability in each
 //    band, kept by triggers on table_memory, for the expected recall of the whole vocabulary.
+//  - table_memory_calibration: the reminder's latest answers of words met before, each weighing
+//    kCalibrationKept as much with every later one: how many, how many right, and how many the
+//    model expected right.
 //  - table_memory_model: the model's parameters (21 numbers as text), when they were fitted and on
 //    how many answers, the retention the due seconds were computed for, and whether the starting
 //    states were given.
@@ -60,6 +63,9 @@ std::vector<MemoryRow> MemoryDueBy(CDatabase* db, std::int64_t now, int limit, b
 std::vector<MemoryRow> MemoryDueAfter(CDatabase* db, std::int64_t now, int limit);
 // How many words got their row at or after the second.
 std::int64_t CountIntroducedSince(CDatabase* db, std::int64_t since);
+// How many rows are due at or before the second, counting up to limit at most; of one list's words.
+std::int64_t CountDueWithin(CDatabase* db, std::int64_t until, int limit);
+std::int64_t ListCountDueWithin(CDatabase* db, qint64 listId, std::int64_t until, int limit);
 // How many rows are due before the second.
 std::int64_t CountDueBefore(CDatabase* db, std::int64_t before);
 
@@ -150,3 +156,16 @@ qint64 LastAnswerId(CDatabase* db);
 // The reminder's answers logged after that id, of words that exist, in the order they were logged,
 // through the shared connection (so within a change, they are those it sees).
 std::vector<ReminderAnswer> ReminderAnswersAfter(CDatabase* db, qint64 afterId);
+
+// How well the model has predicted the learner's latest answers (table_memory_calibration).
+inline constexpr double kCalibrationKept = 0.98;
+// Fewer answers than this say nothing yet.
+inline constexpr double kCalibrationAnswers = 20;
+struct MemoryCalibration {
+    double answers = 0;
+    double right = 0;
+    double expected = 0;
+};
+std::optional<MemoryCalibration> ReadMemoryCalibration(CDatabase* db);
+// One answer more: right or not, and the model's chance of a right one.
+bool AddToMemoryCalibration(CDatabase* db, bool right, double expected);

@@ -139,6 +139,69 @@ TEST_F(MemoryDrawTest, DueAgainstNewAndNoQuickRepeat)
     EXPECT_EQ(Ask(now + 2 * kDay), 4);
 }
 
+// While the learner answers right less often than the model expects (10 % or more, over the latest
+// answers of words met before), new words wait for the words in play: one only while fewer of them
+// are due within a day than the reminders answered in the last day. A model that predicts well,
+// or a load within that pace, lets new words come as the allowance says.
+TEST_F(MemoryDrawTest, NewWordsWaitForTheWordsInPlayWhileTheModelOverratesTheLearner)
+{
+    AddWords(6);
+    m_options.newPerDay = 10;
+    UseMode();
+    const std::int64_t now = kMorning + 3 * kDay;
+    // Words 1 to 3 were met yesterday and are due within the day (not yet): asked only early.
+    for (const qint64 id : { 1, 2, 3 })
+        ASSERT_TRUE(SaveWordMemory(m_db, { id, 1, 5, now - kDay + 3600 * id, now + 3600 * id, 0 }, now - kDay));
+    // Three reminders answered in the last day, one the day before.
+    for (const std::int64_t at : { now - 2 * kDay, now - 20 * 3600, now - 10 * 3600, now - 3600 })
+        ASSERT_TRUE(LogAnswer(m_db, { at, 1, true, false }));
+    const auto calibration = [this](double answers, double right, double expected) {
+        ASSERT_TRUE(RawExec(m_db, "DELETE FROM table_memory_calibration"));
+        ASSERT_TRUE(ExecSql(m_db, QStringLiteral("INSERT INTO table_memory_calibration VALUES(1,?,?,?)"),
+            { QString::number(answers), QString::number(right), QString::number(expected) }));
+    };
+    const auto asked = [this](std::int64_t at) {
+        MemoryDraw draw(m_options, 1);
+        return draw.AskedWord(m_db, at);
+    };
+    struct Case {
+        double answers, right, expected;
+        bool newWord;
+    };
+    const Case cases[] = {
+        { 30, 10, 25, false }, // overrated: three due within a day, three answered in it
+        { 30, 22, 25, false }, // 22 < 25 less a tenth
+        { 30, 23, 25, true }, // as good as expected
+        { 19, 5, 19, true }, // too few answers to tell
+    };
+    for (const Case& c : cases) {
+        calibration(c.answers, c.right, c.expected);
+        const std::optional<qint64> word = asked(now);
+        ASSERT_TRUE(word);
+        // Else not a new word: one of those in play, asked early.
+        if (c.newWord)
+            EXPECT_EQ(*word, 4) << c.answers << " " << c.right << " " << c.expected;
+        else
+            EXPECT_LE(*word, 3) << c.answers << " " << c.right << " " << c.expected;
+    }
+    // Overrated, but word 3 now waits for more than a day: two due, within the pace.
+    calibration(30, 10, 25);
+    ASSERT_TRUE(SaveWordMemory(m_db, { 3, 9, 5, now - 3600, now + 9 * kDay, 0 }, now - kDay));
+    EXPECT_EQ(asked(now), 4);
+    // The answers of words met before feed the calibration: a wrong one the model expected right.
+    ASSERT_TRUE(RawExec(m_db, "DELETE FROM table_memory_calibration"));
+    m_options.newPerDay = 0;
+    m_quiz.SetMemoryOptions(m_options);
+    const std::optional<qint64> met = Ask(now + 2 * kDay, false);
+    ASSERT_TRUE(met);
+    EXPECT_LE(*met, 3);
+    const std::optional<MemoryCalibration> fed = ReadMemoryCalibration(m_db);
+    ASSERT_TRUE(fed);
+    EXPECT_DOUBLE_EQ(fed->answers, 1);
+    EXPECT_DOUBLE_EQ(fed->right, 0);
+    EXPECT_GT(fed->expected, 0.5);
+}
+
 // An answer moves the asked word's memory by the multiple-choice rule and schedules it in whole
 // days; the score moves as in every mode; deleting the word takes its memory along.
 TEST_F(MemoryDrawTest, AnswersMoveTheMemoryAndDeletingTheWordRemovesIt)
