@@ -146,6 +146,11 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::ChangesLostRefused, u"Не удалось записать в файл словаря (%2).\nНе сохранено:\n\n%1" },
     { UiText::LostChangeNames,
         u"ответ на слово «%1»\nновое слово «%1»\nизменение «%1»\nудаление слов: %1\nсброс счёта слов: %1" },
+    { UiText::LearningModeRecall, u"По модели памяти" },
+    { UiText::MemorySettings, u"Новых слов в день:\nЦель запоминания, %:" },
+    { UiText::StatsMemory,
+        u"Что ожидает модель памяти\nСлов, которые вы вспомните сейчас: около %1\n"
+        u"Через неделю, если ничего не спрашивать: около %1\nК повторению сегодня, слов: %1" },
 };
 
 } // namespace

@@ -148,6 +148,9 @@ Snapshot GatherStatistics(CDatabase* db, const Request& request)
     snapshot.lastWeek = ShareOf(snapshot.days, kDays - kWeekDays, kWeekDays);
     snapshot.weekBefore = ShareOf(snapshot.days, kDays - 2 * kWeekDays, kWeekDays);
     snapshot.words = request.learningMode == 1 ? ReadBoxProgress(db) : ReadScoreProgress(db, request.notShow);
+    // Today ends where the day after the last one shown begins.
+    if (request.learningMode == 2)
+        snapshot.memory = GatherMemoryFigures(db, request.now, starts.back());
     return snapshot;
 }
 

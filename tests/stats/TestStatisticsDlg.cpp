@@ -12,6 +12,7 @@
 #include "stats/StatisticsDlg.h"
 #include "stats/StatisticsTexts.h"
 #include "store/AnswerTable.h"
+#include "store/MemoryTable.h"
 #include "store/Random.h"
 #include "trainer/CPlayDlg.h"
 
@@ -85,6 +86,8 @@ private slots:
     void scoresWithoutThresholdAndBoxes();
     void realisticWeeksFit_data();
     void realisticWeeksFit();
+    void memoryFiguresInModeTwo_data();
+    void memoryFiguresInModeTwo();
     void trayOpensOneWindowThatCloses();
     void reminderAndTrainerAnswersAreLogged();
 
@@ -447,6 +450,69 @@ void TestStatisticsDlg::realisticWeeksFit()
     const QString shots = qEnvironmentVariable("LEXIBELL_STATS_SHOTS");
     if (!shots.isEmpty())
         QVERIFY(dlg->grab().save(shots + (english ? QStringLiteral("-en.png") : QStringLiteral(".png"))));
+}
+
+void TestStatisticsDlg::memoryFiguresInModeTwo_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("Russian") << false
+                             << QStringList { "Что ожидает модель памяти", "Слов, которые вы вспомните сейчас: около 3",
+                                    "Через неделю, если ничего не спрашивать: около 2",
+                                    "К повторению сегодня, слов: 2" };
+    QTest::newRow("English") << true
+                             << QStringList { "What the memory model expects", "Words you would recall now: about 3",
+                                    "In a week, if nothing is asked: about 2", "Due today: 2" };
+}
+
+// In learning mode 2 the window adds what the model of memory expects, below the words by score,
+// each line a label a screen reader reads as written; the other modes show none of it. With
+// LEXIBELL_STATS_MEMORY_SHOT set, the window is saved there (the README's picture).
+void TestStatisticsDlg::memoryFiguresInModeTwo()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, lines);
+    if (english)
+        UseEnglish();
+    LogFixture();
+    // Words 1 and 2 were answered a day ago, stable for a day: 0.9 each now, due today (at noon);
+    // word 3 an hour ago, stable for a month; the others never met by the model.
+    for (const qint64 id : { 1, 2 })
+        QVERIFY(SaveWordMemory(m_db, { id, 1, 5, kNow - 86400, kNow, 0 }, kNow - 86400));
+    QVERIFY(SaveWordMemory(m_db, { 3, 30, 5, kNow - 3600, kNow + 30 * 86400, kNow - 3600 }, kNow - 3600));
+
+    std::unique_ptr<StatisticsDlg> dlg = OpenWindow(2, 5);
+    QVERIFY(dlg);
+    QVERIFY(dlg->MemoryTitle()->isVisible());
+    QStringList shown { dlg->MemoryTitle()->text() };
+    for (QLabel* line : dlg->MemoryLines()) {
+        QVERIFY(line->isVisible());
+        shown << line->text();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), line->text());
+        QCOMPARE(line->accessibleDescription(), lines.front());
+        // Below the words' chart, in order.
+        QVERIFY(line->geometry().top() > dlg->WordsChart()->geometry().bottom());
+    }
+    QCOMPARE(shown, lines);
+    // The words by score as in the first mode: scores keep counting.
+    QCOMPARE(dlg->WordsTitle()->text(), m_texts->operator[](UiText::StatsScoresTitle).arg(5));
+    for (QLabel* label : dlg->findChildren<QLabel*>()) {
+        if (!label->isHidden())
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+    }
+    const QString shot = qEnvironmentVariable("LEXIBELL_STATS_MEMORY_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(dlg->grab().save(shot + (english ? QStringLiteral("-en.png") : QStringLiteral(".png"))));
+
+    for (const int mode : { 0, 1 }) {
+        std::unique_ptr<StatisticsDlg> other = OpenWindow(mode, 5);
+        QVERIFY(other);
+        QVERIFY(other->MemoryTitle()->isHidden());
+        for (QLabel* line : other->MemoryLines())
+            QVERIFY(line->isHidden());
+    }
 }
 
 void TestStatisticsDlg::Start()
