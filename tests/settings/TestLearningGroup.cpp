@@ -121,6 +121,8 @@ void TestLearningGroup::isAmongTheFurtherSettings()
     QCOMPARE(NewWords()->minimum(), 1);
     QCOMPARE(
         Items(Direction()), (QStringList { "От слова к переводу", "От перевода к слову", "В обе стороны вперемешку" }));
+    // The mode by the model of memory chosen, its two numbers on: every text whole.
+    Mode()->setCurrentIndex(2);
     QCOMPARE(CutLayoutTexts(*m_pFurther).join(u','), QString());
     // Each list is as wide as its longest item needs.
     for (const QComboBox* combo : { Mode(), Direction() })

@@ -389,8 +389,9 @@ void TestStatisticsDlg::realisticWeeksFit_data()
 }
 
 // Three and a half weeks of a learner's answers in spaced repetition, words in every box: every
-// text is whole, the day labels do not run into each other, the charts have their room. With
-// LEXIBELL_STATS_SHOTS set, the window is saved there (the README's picture).
+// text is whole, the day labels do not run into each other, the charts have their room; and the
+// same in learning mode 2, with what the model of memory expects. With LEXIBELL_STATS_SHOTS and
+// LEXIBELL_STATS_MEMORY_SHOT set, the windows are saved there (the README's pictures).
 void TestStatisticsDlg::realisticWeeksFit()
 {
     QFETCH(bool, english);
@@ -450,6 +451,27 @@ void TestStatisticsDlg::realisticWeeksFit()
     const QString shots = qEnvironmentVariable("LEXIBELL_STATS_SHOTS");
     if (!shots.isEmpty())
         QVERIFY(dlg->grab().save(shots + (english ? QStringLiteral("-en.png") : QStringLiteral(".png"))));
+
+    // The same learner by the model of memory: scores from 0 to 6, and a memory of the words met,
+    // answered over the last three weeks with stabilities from hours to months.
+    QCOMPARE(sqlite3_exec(m_db->Handle(),
+                 "UPDATE table_words SET CountRight = CASE WHEN id > 165 THEN 0 ELSE id % 7 END;"
+                 "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+                 "SELECT id, 0.2 * (1 + id % 9) * (1 + id % 9), 5, 1718445600 - (id * 7919) % 1814400, "
+                 "1718445600 - (id * 7919) % 1814400 + 86400 * (1 + id % 23), 1716000000, 0, "
+                 "CAST(round(ln(0.2 * (1 + id % 9) * (1 + id % 9)) * 8) AS INTEGER) FROM table_words WHERE id <= 165",
+                 nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::unique_ptr<StatisticsDlg> byModel = OpenWindow(2, 5);
+    QVERIFY(byModel);
+    QVERIFY(byModel->MemoryTitle()->isVisible());
+    for (QLabel* label : byModel->findChildren<QLabel*>()) {
+        if (!label->isHidden())
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+    }
+    const QString memoryShot = qEnvironmentVariable("LEXIBELL_STATS_MEMORY_SHOT");
+    if (!memoryShot.isEmpty())
+        QVERIFY(byModel->grab().save(memoryShot + (english ? QStringLiteral("-en.png") : QStringLiteral(".png"))));
 }
 
 void TestStatisticsDlg::memoryFiguresInModeTwo_data()
@@ -466,8 +488,7 @@ void TestStatisticsDlg::memoryFiguresInModeTwo_data()
 }
 
 // In learning mode 2 the window adds what the model of memory expects, below the words by score,
-// each line a label a screen reader reads as written; the other modes show none of it. With
-// LEXIBELL_STATS_MEMORY_SHOT set, the window is saved there (the README's picture).
+// each line a label a screen reader reads as written; the other modes show none of it.
 void TestStatisticsDlg::memoryFiguresInModeTwo()
 {
     QFETCH(bool, english);
@@ -498,13 +519,6 @@ void TestStatisticsDlg::memoryFiguresInModeTwo()
     QCOMPARE(shown, lines);
     // The words by score as in the first mode: scores keep counting.
     QCOMPARE(dlg->WordsTitle()->text(), m_texts->operator[](UiText::StatsScoresTitle).arg(5));
-    for (QLabel* label : dlg->findChildren<QLabel*>()) {
-        if (!label->isHidden())
-            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
-    }
-    const QString shot = qEnvironmentVariable("LEXIBELL_STATS_MEMORY_SHOT");
-    if (!shot.isEmpty())
-        QVERIFY(dlg->grab().save(shot + (english ? QStringLiteral("-en.png") : QStringLiteral(".png"))));
 
     for (const int mode : { 0, 1 }) {
         std::unique_ptr<StatisticsDlg> other = OpenWindow(mode, 5);
