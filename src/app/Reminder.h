@@ -75,6 +75,8 @@ public:
     ReminderSchedule& Schedule() { return m_schedule; }
     const ReminderGate& Gate() const { return m_gate; }
     AnswerLog& Log() { return m_log; }
+    // Keeps the memory of learning mode 2 and fits its model, on a thread of its own.
+    FsrsFitter& Fitter() { return m_fitter; }
 
     CSettingsRecord m_record;
     CDatabase* m_db = nullptr;
