@@ -1,7 +1,9 @@
 #include "MemoryTable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -23,6 +25,13 @@ std::optional<qint64> QueryNumber(CDatabase* db, const QString& statement, const
     bool ok = false;
     const qint64 value = rows.first().first().toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// Between two steps of a long change: a question drawn meanwhile reads several times, and each read
+// would otherwise wait for a step of its own.
+void LetOthersThrough()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 bool HasTable(CDatabase* db, const QString& name)
@@ -363,6 +372,8 @@ bool RescheduleMemory(CDatabase* db, double daysPerStability, const StopAsked& s
     for (qint64 from = *low; from <= *high; from += kStep) {
         if (stop && stop())
             return false;
+        if (from != *low)
+            LetOthersThrough();
         ok = ExecSql(db,
                  QStringLiteral("UPDATE table_memory SET Due = Reviewed + 86400 * max(1, CAST(round(min(Stability * ?, "
                                 "1e7)) AS INTEGER)) "
@@ -459,6 +470,8 @@ bool ForIdSteps(CDatabase* db, const QString& statement, const QStringList& valu
     for (qint64 from = *low;; from += kMemoryStep) {
         if (stop && stop())
             return false;
+        if (from != *low)
+            LetOthersThrough();
         const qint64 to = *high - from < kMemoryStep ? *high : from + kMemoryStep - 1;
         ok = ExecSql(db, statement, QStringList(values) << Number(from) << Number(to)) && ok;
         if (to >= *high)
