@@ -126,6 +126,8 @@ bool Reminder::PutUpQuestion()
     memory.newPerDay = m_settings.Number(settings::kNewWordsPerDay);
     memory.retention = m_settings.Number(settings::kDesiredRetention) / 100.0;
     m_quiz.SetMemoryOptions(memory);
+    if (m_quiz.Mode() != LearningMode::ExpectedRecall)
+        m_fitter.AnsweredElsewhere();
     StartMemoryUpkeep();
     m_quiz.SetDirection(static_cast<QuizDirection>(m_record.m_nDirection));
     const DrawOutcome outcome = m_quiz.SelectQuestion(m_db, m_record.m_nNotShow);

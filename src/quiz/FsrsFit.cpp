@@ -183,7 +183,8 @@ bool FsrsFitter::Upkeep(CDatabase* db, std::int64_t now, double retention, std::
     const bool ready = MaintainMemory(
         db, now, retention, !m_bCaughtUp && before && before->seeded, lastAnswer, [this] { return m_stop.load(); });
     // Once the states are given, whether now or in an earlier run, the log holds nothing to catch up.
-    m_bCaughtUp = m_bCaughtUp || ready;
+    if (ready)
+        m_bCaughtUp = true;
     return ready;
 }
 

@@ -78,6 +78,9 @@ public:
     void StartIfDue(CDatabase* db, std::int64_t now, QObject* context, std::function<void(bool)> done = {},
         int threshold = kFitThreshold, double retention = 0.9);
     bool Running() const { return m_running; }
+    // A question of another mode was asked: the next upkeep replays the log of the words answered
+    // since.
+    void AnsweredElsewhere() { m_bCaughtUp = false; }
     // Runs on the fitter's thread before its work: a test holds the work there.
     void SetBeforeWork(std::function<void()> hook) { m_beforeWork = std::move(hook); }
     // Waits for a fit still running (before the word file closes).
@@ -91,8 +94,9 @@ private:
 
     std::function<std::int64_t(std::int64_t)> m_dayStart;
     std::function<void()> m_beforeWork;
-    // The log was replayed once in this run (or the states were given in it).
-    bool m_bCaughtUp = false;
+    // The log was replayed once in this run (or the states were given in it), and no question of
+    // another mode came since.
+    std::atomic<bool> m_bCaughtUp { false };
     std::thread m_thread;
     std::atomic<bool> m_running { false };
     std::atomic<bool> m_stop { false };

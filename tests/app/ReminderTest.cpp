@@ -420,6 +420,23 @@ TEST_F(ReminderTest, LearningByTheModelOfMemory)
     ASSERT_TRUE(
         QuerySql(db, QStringLiteral("SELECT Practice, count(*) FROM table_answers GROUP BY Practice"), 2, logged));
     EXPECT_EQ(logged, (ResultTable { { "0", "3" }, { "1", "4" } }));
+
+    // A reminder in spaced repetition, then mode 2 again: the answer given meanwhile reaches the
+    // memory from the log. Word 1 then has a first meeting and a right answer the same second.
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nNotShow=5\nLearningMode=1\nNewWordsPerDay=2\n");
+    m_settings.Load();
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    EXPECT_EQ(m_reminder.m_quiz.Mode(), LearningMode::SpacedRepetition);
+    ASSERT_EQ(m_reminder.m_quiz.m_strWordId, "1"); // the first new word of the boxes
+    EXPECT_EQ(m_reminder.Answer(m_reminder.m_quiz.m_nRightIndex), Verdict::Right);
+    m_reminder.ResetQuiz();
+    EXPECT_EQ(WordMemory(db, 1), first);
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nNotShow=5\nLearningMode=2\nNewWordsPerDay=2\n");
+    m_settings.Load();
+    m_reminder.Fitter().Wait();
+    const std::optional<MemoryRow> caughtUp = WordMemory(db, 1);
+    ASSERT_TRUE(caughtUp);
+    EXPECT_NEAR(caughtUp->stability, 0.2467, 1e-3);
 }
 
 } // namespace
