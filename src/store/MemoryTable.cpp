@@ -278,14 +278,6 @@ bool RaiseMemoryNewFrom(CDatabase* db, qint64 id)
         { Number(id) });
 }
 
-std::optional<qint64> NextNewMemoryWord(CDatabase* db)
-{
-    const NewMemoryWord found = FindNewMemoryWord(db);
-    if (found.raiseTo)
-        RaiseMemoryNewFrom(db, *found.raiseTo);
-    return found.word;
-}
-
 std::vector<MemoryRow> ListMemoryDueBy(CDatabase* db, qint64 listId, std::int64_t now, int limit, bool earliestFirst)
 {
     // The list's range of its due index, each row's memory by its id.

@@ -77,8 +77,6 @@ struct NewMemoryWord {
 };
 NewMemoryWord FindNewMemoryWord(CDatabase* db);
 bool RaiseMemoryNewFrom(CDatabase* db, qint64 id);
-// FindNewMemoryWord, raising the cursor at once.
-std::optional<qint64> NextNewMemoryWord(CDatabase* db);
 
 // The same within one list, by its index and cursor (CreateMemoryListTables).
 std::vector<MemoryRow> ListMemoryDueBy(CDatabase* db, qint64 listId, std::int64_t now, int limit, bool earliestFirst);
