@@ -10,7 +10,7 @@
 //
 // Usage: bench_learning [quick] [--seeds N] [--jobs N] [--words N] and, for mode 2, [--new N] [--retention R]
 //                       [--repeat MINUTES] [--horizon DAYS] [--known-days DAYS] [--no-bonus] [--due-first]
-//                       [--idle-new] [--no-fit] [--fit-after N]
+//                       [--idle-new] [--no-fit] [--fit-after N] [--budget SHARE (0: none)] [--overrated SHARE]
 //   quick: 120 and 1000 words, 30 days, 20 a day, 2 seeds.
 
 #include "support/WordBaseFixture.h"
@@ -136,8 +136,14 @@ Result Run(const Cell& cell, LearningMode mode, std::uint64_t seed, const Settin
     for (const std::int64_t t : Moments(cell.days, cell.perDay, seed)) {
         clock = t;
         const std::int64_t day = t / kDay;
-        if (mode == LearningMode::ExpectedRecall && settings.fit && day != lastDay)
-            fitter.FitIfDue(db, t, settings.fitAfter);
+        // The reminder starts the memory's upkeep and the fit with each question, on the fitter's
+        // thread; here once a day, before the day's first question.
+        if (mode == LearningMode::ExpectedRecall && day != lastDay) {
+            if (settings.fit)
+                fitter.FitIfDue(db, t, settings.fitAfter, settings.memory.retention);
+            else
+                fitter.Upkeep(db, t, settings.memory.retention);
+        }
         lastDay = day;
         if (quiz.SelectQuestion(db, kThreshold) != DrawOutcome::Asked) {
             ++result.nothing;
@@ -204,6 +210,10 @@ int main(int argc, char** argv)
             settings.memory.quickRepeatMinutes = std::atoi(next());
         else if (arg == "--horizon")
             settings.memory.horizonDays = std::atoi(next());
+        else if (arg == "--overrated")
+            settings.memory.overratedBy = std::atof(next());
+        else if (arg == "--budget")
+            settings.memory.reviewBudget = std::atof(next());
         else if (arg == "--idle-new")
             settings.memory.newWhenIdle = true;
         else if (arg == "--due-first")

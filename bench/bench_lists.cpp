@@ -6,7 +6,9 @@
 //    what the list tables add to every later open;
 //  - the lists with their word counts;
 //  - a question drawn from two chosen lists, random (threshold 5) and spaced repetition, in the
-//    states of bench_quiz, beside the random draw of every word without lists;
+//    states of bench_quiz, beside the random draw of every word without lists; learning by expected
+//    recall's starting states from the scores, and its draws from two lists, from every list and
+//    from every list but one, in three states of the memory;
 //  - listing the list of 100,000 words (the editor's search through the reading connection) and
 //    reading it for its export;
 //  - moving 100,000 ticked words to another list (one transaction);
@@ -15,6 +17,7 @@
 
 #include "support/WordBaseFixture.h"
 
+#include "quiz/MemoryDraw.h"
 #include "quiz/QuestionDraw.h"
 #include "quiz/SpacedDraw.h"
 #include "store/ListTable.h"
@@ -26,10 +29,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -186,6 +191,7 @@ int main(int argc, char** argv)
         Print("the lists with their counts", Time(5, [&](int) { lists = WordLists(db); }));
         const std::vector<qint64> two { 2, static_cast<qint64>(listCount / 2 + 1) };
         const std::vector<qint64> every = AllLists(db).value_or(std::vector<qint64> {});
+        const std::vector<qint64> allButOne(every.begin() + 1, every.end());
 
         struct State {
             const char* name;
@@ -219,6 +225,67 @@ int main(int argc, char** argv)
             Print("random below 5, every list chosen", TimeDraws(random, db, every, runs, &asked));
             Print("random below 5, without lists (ORDER BY RANDOM())",
                 TimeDraws(random, db, std::nullopt, std::max(3, runs / 7), &asked));
+        }
+
+        // Learning by expected recall: its starting states (once per file, on the fitter's thread; here
+        // from the scores, 7 words in 8), then its draws in three states of the memory.
+        Exec(db, QStringLiteral("DELETE FROM table_progress;"));
+        CheckpointDatabase(db);
+        // As the fitter's thread does it, while the reminder asks from two lists every 20 ms (by the
+        // random rule until the starting states are given): the longest question it waited for.
+        const auto upkeepBeside = [&](const char* what, double retention) {
+            const auto start = Clock::now();
+            std::atomic<bool> done { false };
+            double seconds = 0;
+            std::thread upkeep([&] {
+                MaintainMemory(db, kNow, retention, false);
+                seconds = MillisecondsSince(start) / 1000;
+                done = true;
+            });
+            std::vector<double> waits;
+            MemoryDraw memory(MemoryOptions {}, 1);
+            while (!done) {
+                const auto asked = Clock::now();
+                ResultTable rows;
+                int right = -1;
+                memory.Draw(db, DrawRequest { 5, kNow, two }, rows, right);
+                waits.push_back(MillisecondsSince(asked));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            upkeep.join();
+            std::printf("  %-52s %10.1f s; %zu questions meanwhile, median %.2f ms, longest %.1f ms\n", what, seconds,
+                waits.size(), waits.empty() ? 0 : Median(waits),
+                waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end()));
+        };
+        upkeepBeside("expected recall: starting states from the scores", 0.9);
+        upkeepBeside("expected recall: every word rescheduled (retention)", 0.85);
+        const State memoryStates[] = {
+            { "every word new", "DELETE FROM table_memory; DELETE FROM table_memory_cursor;" },
+            { "a third met, due over 4 months",
+                "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+                "SELECT id, 1 + id % 50, 5, 1700000000 - ((id * 7919) % 5184000), "
+                "1700000000 + ((id * 7919) % 10368000) - 5184000, 1690000000, 0, "
+                "CAST(round(ln(1 + id % 50) * 8) AS INTEGER) FROM table_words WHERE id % 3 = 0;" },
+            { "every word met",
+                "INSERT OR IGNORE INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+                "SELECT id, 1 + id % 50, 5, 1700000000 - ((id * 7919) % 5184000), "
+                "1700000000 + ((id * 7919) % 10368000) - 5184000, 1690000000, 0, "
+                "CAST(round(ln(1 + id % 50) * 8) AS INTEGER) FROM table_words;" },
+        };
+        for (const State& state : memoryStates) {
+            Exec(db, QString::fromLatin1(state.setUp));
+            CheckpointDatabase(db);
+            std::printf(" expected recall, %s: a question drawn\n", state.name);
+            bool asked = false;
+            MemoryOptions options;
+            options.dayStart = [](std::int64_t t) { return t - t % 86400; };
+            MemoryDraw memory(options, 1);
+            TimeDraws(memory, db, two, 1, &asked); // the lists' cursors' first search
+            Print("expected recall, two chosen lists", TimeDraws(memory, db, two, runs, &asked));
+            if (!asked)
+                std::printf("    [nothing asked]\n");
+            Print("expected recall, every list chosen", TimeDraws(memory, db, every, runs, &asked));
+            Print("expected recall, every list but one chosen", TimeDraws(memory, db, allButOne, runs, &asked));
         }
 
         qint64 listed = 0;

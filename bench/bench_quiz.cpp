@@ -193,9 +193,8 @@ int main(int argc, char** argv)
     // The mode has begun on this file: its starting states are given.
     Exec(db, "DELETE FROM table_progress; DELETE FROM table_progress_cursor;");
     {
-        MemoryDraw first;
         const auto start = Clock::now();
-        first.Prepare(db, kNow);
+        MaintainMemory(db, kNow, 0.9, false);
         std::printf("starting states from the file (no log, no boxes): %.1f ms\n", MillisecondsSince(start));
     }
     for (const State& state : memoryStates) {

@@ -190,6 +190,10 @@ enum : int {
     DirectionBoth = 80,
     FirstLearningText = LearningGroup,
     LastLearningText = DirectionBoth,
+    // Learning by a model of the learner's memory (mode 2): its item in the list of modes, and the
+    // labels of its two settings, one a line: new words a day, the target of recall in percent.
+    LearningModeRecall = 118,
+    MemorySettings = 119,
     // The question in a desktop notification: the verdict's line, the further settings' choice and
     // why it may not be had.
     NotifyRightMeaning = 81, // %1 the right meaning
@@ -216,6 +220,9 @@ enum : int {
     StatsLocale = 99, // the locale whose names of months and numbers the window uses
     FirstStatisticsText = Statistics,
     LastStatisticsText = StatsLocale,
+    // The statistics window in mode 2, one a line: the title of what the model expects, the words
+    // recalled now (%1), in a week if nothing is asked (%1), and those due today (%1).
+    StatsMemory = 137,
     // Starting at login: the further settings' group and its message.
     StartUpGroup = 113,
     StartAtLogin = 114,

@@ -19,13 +19,15 @@ Reminder::Reminder(SettingsStore& settings, platform::TimerHost& timers, Reminde
     connect(&m_settings, &SettingsStore::changed, this, [this] {
         LoadSettings();
         GateChanged();
+        StartMemoryUpkeep();
     });
 }
 
 Reminder::~Reminder()
 {
-    // A fit still reading the answer log ends before the word file closes.
-    m_fitter.Wait();
+    // The memory's upkeep stops, and a fit still reading the answer log ends, before the word file
+    // closes.
+    m_fitter.Stop();
     if (m_bOwnsDb && m_db)
         CloseDatabase(m_db);
     m_db = nullptr;
@@ -48,6 +50,8 @@ void Reminder::Start(bool connected)
     m_quiz.m_nRightIndex = -1;
     m_quiz.m_bAnswered = false;
     m_bStarted = true;
+    if (connected)
+        StartMemoryUpkeep();
     if (m_bAskWhenStarted) {
         m_bAskWhenStarted = false;
         AskNow();
@@ -193,9 +197,9 @@ bool Reminder::PutUpQuestion()
     memory.newPerDay = m_settings.Number(settings::kNewWordsPerDay);
     memory.retention = m_settings.Number(settings::kDesiredRetention) / 100.0;
     m_quiz.SetMemoryOptions(memory);
-    // The memory model is fitted to this learner's answers at most once a day, off this thread.
-    if (m_quiz.Mode() == LearningMode::ExpectedRecall)
-        m_fitter.StartIfDue(m_db, lexrand::Now(), this);
+    if (m_quiz.Mode() != LearningMode::ExpectedRecall)
+        m_fitter.AnsweredElsewhere();
+    StartMemoryUpkeep();
     m_quiz.SetDirection(static_cast<QuizDirection>(m_record.m_nDirection));
     // The lists as the word file has them now, so that a list ticked or made meanwhile counts.
     m_quiz.SetLists(ReminderLists(m_db));
@@ -211,6 +215,17 @@ bool Reminder::PutUpQuestion()
         }
     }
     return outcome == DrawOutcome::Asked;
+}
+
+void Reminder::StartMemoryUpkeep()
+{
+    // The memory's upkeep (its starting states, the first time: seconds at a million words) and the
+    // model's fit to this learner's answers, at most once a day, run off this thread; no question
+    // waits for them. Started as the mode begins, so that the first reminder finds them done.
+    if (m_record.m_nLearningMode != static_cast<int>(LearningMode::ExpectedRecall) || !m_db)
+        return;
+    m_fitter.StartIfDue(
+        m_db, lexrand::Now(), this, {}, kFitThreshold, m_settings.Number(settings::kDesiredRetention) / 100.0);
 }
 
 void Reminder::ShowNoQuestion()

@@ -100,6 +100,8 @@ public:
     ReminderSchedule& Schedule() { return m_schedule; }
     const ReminderGate& Gate() const { return m_gate; }
     AnswerLog& Log() { return m_log; }
+    // Keeps the memory of learning mode 2 and fits its model, on a thread of its own.
+    FsrsFitter& Fitter() { return m_fitter; }
 
     CSettingsRecord m_record;
     CDatabase* m_db = nullptr;
@@ -134,12 +136,14 @@ private:
     bool AsksInNotification() const;
     // The quiz's answer, scored and logged, and its verdict said; no countdown yet.
     Verdict TakeAnswer(int index);
+    // In learning mode 2: the memory's upkeep and the fit, on the fitter's thread.
+    void StartMemoryUpkeep();
 
     SettingsStore& m_settings;
     AnswerLog m_log;
     ReminderGate m_gate;
     ReminderSchedule m_schedule;
-    // Fits the memory model of the learning mode by expected recall to the answer log.
+    // Keeps the memory of the learning mode by expected recall and fits its model to the answer log.
     FsrsFitter m_fitter;
     bool m_bOwnsDb = false;
     bool m_bStarted = false;

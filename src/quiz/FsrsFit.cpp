@@ -2,6 +2,7 @@
 
 #include "MemoryDraw.h"
 #include "Recall.h"
+#include "store/AnswerTable.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -163,18 +164,41 @@ FsrsFitter::~FsrsFitter()
     Wait();
 }
 
+void FsrsFitter::Stop()
+{
+    m_stop = true;
+    Wait();
+    m_stop = false;
+}
+
 void FsrsFitter::Wait()
 {
     if (m_thread.joinable())
         m_thread.join();
 }
 
+bool FsrsFitter::Upkeep(CDatabase* db, std::int64_t now, double retention, std::optional<qint64> lastAnswer)
+{
+    const std::optional<MemoryModelRow> before = MemoryModel(db);
+    const bool ready = MaintainMemory(
+        db, now, retention, !m_bCaughtUp && before && before->seeded, lastAnswer, [this] { return m_stop.load(); });
+    // Once the states are given, whether now or in an earlier run, the log holds nothing to catch up.
+    if (ready)
+        m_bCaughtUp = true;
+    return ready;
+}
+
 bool FsrsFitter::FitIfDue(CDatabase* db, std::int64_t now, int threshold, double retention)
 {
-    if (!HasMemoryTables(db))
+    return Work(db, now, threshold, retention, std::nullopt);
+}
+
+bool FsrsFitter::Work(
+    CDatabase* db, std::int64_t now, int threshold, double retention, std::optional<qint64> lastAnswer)
+{
+    if (!Upkeep(db, now, retention, lastAnswer))
         return false;
     std::optional<MemoryModelRow> stored = MemoryModel(db);
-    // Only where the learning mode has begun; the draw writes the row.
     if (!stored)
         return false;
     const std::int64_t dayStart
@@ -209,8 +233,13 @@ void FsrsFitter::StartIfDue(
         m_thread.join();
     m_running = true;
     QPointer<QObject> guard(context);
-    m_thread = std::thread([this, db, now, guard, done = std::move(done), threshold, retention] {
-        const bool fitted = FitIfDue(db, now, threshold, retention);
+    // Read here, so that every answer given after the upkeep was asked for is one it moves on top
+    // of the starting states.
+    const std::optional<qint64> lastAnswer = HasAnswerTable(db) ? std::optional(LastAnswerId(db)) : std::nullopt;
+    m_thread = std::thread([this, db, now, guard, done = std::move(done), threshold, retention, lastAnswer] {
+        if (m_beforeWork)
+            m_beforeWork();
+        const bool fitted = Work(db, now, threshold, retention, lastAnswer);
         m_running = false;
         if (done && guard)
             QMetaObject::invokeMethod(

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <utility>
@@ -48,6 +49,14 @@ public:
     virtual void RecordAnswer(CDatabase* db, qint64 wordId, bool right, std::int64_t now)
     {
         (void)db, (void)wordId, (void)right, (void)now;
+    }
+    // RecordAnswer for the answer to the question just drawn, with what it needs of the draw taken
+    // now: the answer's change may run later, on the store's writer, while the draw goes on to the
+    // next question on this thread. The draw must outlive the function. By default RecordAnswer
+    // itself, for a draw whose RecordAnswer reads nothing of the draw.
+    virtual std::function<void(CDatabase*)> AnswerRecord(qint64 wordId, bool right, std::int64_t now)
+    {
+        return [this, wordId, right, now](CDatabase* db) { RecordAnswer(db, wordId, right, now); };
     }
 };
 

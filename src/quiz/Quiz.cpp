@@ -122,11 +122,15 @@ Verdict Quiz::Answer(CDatabase* db, int index)
     // The question holds the id as the store gave it; a text that is no whole number names no word.
     if (const std::optional<qint64> id = ParseWordId(m_strWordId); id && m_purpose == QuizPurpose::Reminder) {
         // Taken now: the answer's time, whenever the file lets it be written.
-        change = [id = *id, right, now = m_clock(), draw = m_pDraw, listened](CDatabase* store) {
+        const std::int64_t now = m_clock();
+        // The draw's part taken now, since the draw goes on to the next question meanwhile; the draw
+        // itself is held for as long as the change may run.
+        change = [id = *id, right, draw = m_pDraw, record = m_pDraw->AnswerRecord(*id, right, now), listened](
+                     CDatabase* store) {
             if (!(right ? ScoreRight(store, id) : ScoreWrong(store, id)))
                 return false;
             // A file without the progress tables keeps the score alone.
-            draw->RecordAnswer(store, id, right, now);
+            record(store);
             return !listened || listened(store);
         };
     }

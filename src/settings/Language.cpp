@@ -150,6 +150,11 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::AllLists, u"Все списки" },
     { UiText::RemindedListsGroup, u"Списки, из которых спрашивают напоминания" },
     { UiText::ListLabel, u"Список:" },
+    { UiText::LearningModeRecall, u"По модели памяти" },
+    { UiText::MemorySettings, u"Новых слов в день:\nЦель запоминания, %:" },
+    { UiText::StatsMemory,
+        u"Что ожидает модель памяти\nСлов, которые вы вспомните сейчас: около %1\n"
+        u"Через неделю, если ничего не спрашивать: около %1\nК повторению сегодня, слов: %1" },
 };
 
 } // namespace

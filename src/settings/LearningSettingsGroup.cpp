@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <initializer_list>
@@ -34,8 +35,21 @@ SettingsGroupBox* MakeLearningGroup(const CTextTable& texts, QWidget* parent)
     auto* group = new SettingsGroupBox(texts[UiText::LearningGroup], parent);
     group->setObjectName(QStringLiteral("learning"));
     QComboBox* mode = AddChoice(*group, settings::kLearningMode, texts[UiText::LearningModeLabel],
-        { texts[UiText::LearningModeRandom], texts[UiText::LearningModeSpaced] });
+        { texts[UiText::LearningModeRandom], texts[UiText::LearningModeSpaced], texts[UiText::LearningModeRecall] });
     mode->setObjectName(QStringLiteral("learningMode"));
+    // What the mode by the model of memory goes by: new words a day, and the recall (in percent) at
+    // which a word is asked again; they count only in that mode.
+    QSpinBox* newWords = group->AddNumber(settings::kNewWordsPerDay, TextLine(texts, UiText::MemorySettings, 0));
+    newWords->setObjectName(QStringLiteral("newWordsPerDay"));
+    QSpinBox* retention = group->AddNumber(settings::kDesiredRetention, TextLine(texts, UiText::MemorySettings, 1));
+    retention->setObjectName(QStringLiteral("desiredRetention"));
+    const auto follow = [mode, newWords, retention] {
+        const bool byModel = mode->currentIndex() == 2;
+        newWords->setEnabled(byModel);
+        retention->setEnabled(byModel);
+    };
+    follow();
+    QObject::connect(mode, &QComboBox::currentIndexChanged, group, follow);
     QComboBox* direction = AddChoice(*group, settings::kDirection, texts[UiText::DirectionLabel],
         { texts[UiText::DirectionWordToMeaning], texts[UiText::DirectionMeaningToWord], texts[UiText::DirectionBoth] });
     direction->setObjectName(QStringLiteral("direction"));

@@ -154,6 +154,9 @@ Snapshot GatherStatistics(CDatabase* db, const Request& request, std::optional<q
     snapshot.weekBefore = ShareOf(snapshot.days, kDays - 2 * kWeekDays, kWeekDays);
     snapshot.words
         = request.learningMode == 1 ? ReadBoxProgress(db, list) : ReadScoreProgress(db, request.notShow, list);
+    // The model's figures are of the whole vocabulary: shown with every list, not with one.
+    if (request.learningMode == 2 && !list)
+        snapshot.memory = GatherMemoryFigures(db, request.now, starts.back());
     return snapshot;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quiz/MemoryFigures.h"
 #include "store/AnswerTable.h"
 
 #include <QDate>
@@ -67,11 +68,14 @@ struct Snapshot {
     RightShare lastWeek; // the last kWeekDays days, today included
     RightShare weekBefore; // the kWeekDays days before them
     WordProgress words;
+    // In learning mode 2, what the model of memory expects (words recalled now and in a week, words
+    // due today); none in the other modes.
+    std::optional<MemoryFigures> memory;
 };
 
 struct Request {
     std::int64_t now = 0; // seconds since 1970
-    int learningMode = 0; // setting LearningMode: 1 spaced repetition
+    int learningMode = 0; // setting LearningMode: 1 spaced repetition, 2 by the model of memory
     int notShow = 0; // setting NotShow
 };
 

@@ -124,6 +124,14 @@ StatisticsDlg::StatisticsDlg(const CTextTable& texts, Gather gather, ReadLists l
     layout->addWidget(m_pWordsTitle);
     layout->addWidget(m_pWords);
     layout->addWidget(m_pLearned);
+    m_pMemoryTitle = Title(this);
+    m_pMemoryTitle->setObjectName(QStringLiteral("memoryTitle"));
+    layout->addSpacing(units.Y(2));
+    layout->addWidget(m_pMemoryTitle);
+    for (QLabel*& line : m_memoryLines) {
+        line = Line(this);
+        layout->addWidget(line);
+    }
 
     auto* buttons = new QHBoxLayout;
     m_pClose = new QPushButton(this);
@@ -190,4 +198,15 @@ void StatisticsDlg::Refresh()
     const QString learned = texts.LearnedLine(words);
     m_pLearned->setText(learned);
     m_pLearned->setVisible(!learned.isEmpty());
+
+    // Each line a label of its own, read out as it stands.
+    const bool memory = m_snapshot.memory.has_value();
+    m_pMemoryTitle->setVisible(memory);
+    m_pMemoryTitle->setText(texts.MemoryTitle());
+    const QStringList lines = memory ? texts.MemoryLines(*m_snapshot.memory) : QStringList();
+    for (size_t i = 0; i < m_memoryLines.size(); ++i) {
+        m_memoryLines[i]->setVisible(memory);
+        m_memoryLines[i]->setText(lines.value(static_cast<qsizetype>(i)));
+        m_memoryLines[i]->setAccessibleDescription(m_pMemoryTitle->text());
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -15,7 +16,8 @@ class QLabel;
 class QPushButton;
 
 // The statistics window: the answers of the last 30 days as a bar chart, the share of right
-// answers of this week against the last, and the words by box or by score. It only shows what
+// answers of this week against the last, the words by box or by score, and in learning mode 2
+// what the model of memory expects. It only shows what
 // the gather function hands it (stats::GatherStatistics); the texts come from
 // stats::StatisticsTexts. Modeless; the reminder window keeps one and shows it again, gathered
 // anew, when it is asked for while open. It deletes itself once closed.
@@ -43,6 +45,9 @@ public:
     QLabel* PracticeLabel() const { return m_pPractice; }
     QLabel* WordsTitle() const { return m_pWordsTitle; }
     QLabel* LearnedLabel() const { return m_pLearned; }
+    // In learning mode 2: the title of what the model of memory expects, and its three lines.
+    QLabel* MemoryTitle() const { return m_pMemoryTitle; }
+    const std::array<QLabel*, 3>& MemoryLines() const { return m_memoryLines; }
     QPushButton* CloseButton() const { return m_pClose; }
     // All lists first, then each list; hidden without a choice of lists.
     QComboBox* ListChooser() const { return m_pListChooser; }
@@ -71,5 +76,7 @@ private:
     QLabel* m_pWordsTitle = nullptr;
     BarChart* m_pWords = nullptr;
     QLabel* m_pLearned = nullptr;
+    QLabel* m_pMemoryTitle = nullptr;
+    std::array<QLabel*, 3> m_memoryLines {};
     QPushButton* m_pClose = nullptr;
 };

@@ -97,4 +97,16 @@ QString StatisticsTexts::LearnedLine(const WordProgress& words) const
     return m_texts[UiText::StatsLearned].arg(m_locale.toString(words.learned));
 }
 
+QString StatisticsTexts::MemoryTitle() const
+{
+    return TextLine(m_texts, UiText::StatsMemory, 0);
+}
+
+QStringList StatisticsTexts::MemoryLines(const MemoryFigures& figures) const
+{
+    return { TextLine(m_texts, UiText::StatsMemory, 1).arg(m_locale.toString(qRound64(figures.recalledNow))),
+        TextLine(m_texts, UiText::StatsMemory, 2).arg(m_locale.toString(qRound64(figures.recalledInAWeek))),
+        TextLine(m_texts, UiText::StatsMemory, 3).arg(m_locale.toString(figures.dueToday)) };
+}
+
 } // namespace stats

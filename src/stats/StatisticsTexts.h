@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 class CTextTable;
 
@@ -32,6 +33,10 @@ public:
     QString ColumnText(const WordColumn& column) const;
     // The number of learned words; empty where no word counts as learned.
     QString LearnedLine(const WordProgress& words) const;
+    // What the model of memory expects: its title, then the words recalled now, in a week if
+    // nothing is asked (both rounded to whole words), and the words due today.
+    QString MemoryTitle() const;
+    QStringList MemoryLines(const MemoryFigures& figures) const;
 
 private:
     QString Scores(const WordColumn& column) const;

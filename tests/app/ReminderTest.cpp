@@ -9,6 +9,7 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
 #include "store/ListTable.h"
+#include "store/MemoryTable.h"
 #include "store/Random.h"
 #include "store/WordBase.h"
 
@@ -18,6 +19,7 @@
 #include <QSet>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -585,6 +587,88 @@ TEST_F(NotifiedReminderTest, WindowShowingKeepsTheNextQuestion)
     ASSERT_TRUE(m_timers.Expire(kReminder));
     EXPECT_EQ(m_shown.reminders, 2);
     EXPECT_TRUE(m_notifier.asked.empty());
+}
+
+// Learning mode 2 through the reminder: its upkeep gives the memory its starting states off this
+// thread as the mode begins; then each reminder asks by the model (new words in the order added,
+// as many a day as the settings say, none answered right within the hour), each answer moves the
+// asked word's memory, and a trainer's answers, logged as practice, move nothing.
+TEST_F(ReminderTest, LearningByTheModelOfMemory)
+{
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nNotShow=5\nLearningMode=2\nNewWordsPerDay=2\n");
+    StartUp(true, { "cat", "dog", "house", "tree" });
+    m_reminder.Fitter().Wait();
+    CDatabase* db = m_reminder.m_db;
+    const std::optional<MemoryModelRow> model = MemoryModel(db);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->seeded);
+
+    struct Step {
+        bool right;
+        QString asked;
+    };
+    // 1 and 2 new, today's allowance; then 2 again, answered wrong, though 3 and 4 are new and 1
+    // was answered right a moment ago.
+    const Step steps[] = { { true, "1" }, { false, "2" }, { true, "2" } };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(m_timers.Expire(kReminder));
+        ASSERT_EQ(m_shown.draws.back(), DrawOutcome::Asked);
+        EXPECT_EQ(m_reminder.m_quiz.Mode(), LearningMode::ExpectedRecall);
+        EXPECT_EQ(m_reminder.m_quiz.m_strWordId, step.asked);
+        const int index = step.right ? m_reminder.m_quiz.m_nRightIndex : (m_reminder.m_quiz.m_nRightIndex + 1) % 3;
+        EXPECT_EQ(m_reminder.Answer(index), step.right ? Verdict::Right : Verdict::Wrong);
+        m_reminder.ResetQuiz();
+    }
+    // A first meeting is a lapse whatever the answer: the first stability; the last answer says
+    // whether it was right.
+    const std::optional<MemoryRow> first = WordMemory(db, 1);
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(first->stability, 0.212);
+    EXPECT_EQ(first->reviewed, FixedSecond());
+    EXPECT_EQ(first->rightAt, FixedSecond());
+    const std::optional<MemoryRow> second = WordMemory(db, 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->rightAt, FixedSecond());
+    // A lapse, then recalled the same second: the same day's rule, 0.212 * 0.212^-w19 * e^(w17 w18).
+    EXPECT_NEAR(second->stability, 0.2467, 1e-3);
+    EXPECT_FALSE(WordMemory(db, 3));
+    EXPECT_EQ(Score("1"), 1);
+    EXPECT_EQ(Score("2"), 0);
+
+    // A trainer's practice: logged, scoring nothing, moving no memory.
+    Quiz trainer(QuizPurpose::Practice);
+    trainer.SetAnswerListener(&m_reminder.Log());
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(trainer.SelectQuestion(db, -1), DrawOutcome::Asked);
+        trainer.Answer(db, trainer.m_nRightIndex);
+        trainer.ResetQuiz();
+    }
+    EXPECT_EQ(WordMemory(db, 1), first);
+    EXPECT_EQ(WordMemory(db, 2), second);
+    EXPECT_FALSE(WordMemory(db, 3));
+    EXPECT_FALSE(WordMemory(db, 4));
+    EXPECT_EQ(Score("1"), 1);
+    ResultTable logged;
+    ASSERT_TRUE(
+        QuerySql(db, QStringLiteral("SELECT Practice, count(*) FROM table_answers GROUP BY Practice"), 2, logged));
+    EXPECT_EQ(logged, (ResultTable { { "0", "3" }, { "1", "4" } }));
+
+    // A reminder in spaced repetition, then mode 2 again: the answer given meanwhile reaches the
+    // memory from the log. Word 1 then has a first meeting and a right answer the same second.
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nNotShow=5\nLearningMode=1\nNewWordsPerDay=2\n");
+    m_settings.Load();
+    ASSERT_TRUE(m_timers.Expire(kReminder));
+    EXPECT_EQ(m_reminder.m_quiz.Mode(), LearningMode::SpacedRepetition);
+    ASSERT_EQ(m_reminder.m_quiz.m_strWordId, "1"); // the first new word of the boxes
+    EXPECT_EQ(m_reminder.Answer(m_reminder.m_quiz.m_nRightIndex), Verdict::Right);
+    m_reminder.ResetQuiz();
+    EXPECT_EQ(WordMemory(db, 1), first);
+    WriteSettings("TimerMin=5\nTimerMax=5\nTAutoClose=10\nNotShow=5\nLearningMode=2\nNewWordsPerDay=2\n");
+    m_settings.Load();
+    m_reminder.Fitter().Wait();
+    const std::optional<MemoryRow> caughtUp = WordMemory(db, 1);
+    ASSERT_TRUE(caughtUp);
+    EXPECT_NEAR(caughtUp->stability, 0.2467, 1e-3);
 }
 
 } // namespace

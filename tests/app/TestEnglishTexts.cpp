@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -478,7 +480,20 @@ void TestEnglishTexts::learningGroupFits()
     auto* direction = further->findChild<QComboBox*>(QStringLiteral("direction"));
     QVERIFY(mode && direction);
     QCOMPARE(mode->itemText(1), QStringLiteral("Spaced repetition"));
+    QCOMPARE(mode->itemText(2), QStringLiteral("By a model of your memory"));
     QCOMPARE(direction->itemText(2), QStringLiteral("Both ways at random"));
+    // The mode by the model of memory chosen, its two numbers on.
+    mode->setCurrentIndex(2);
+    auto* form = qobject_cast<QFormLayout*>(group->layout());
+    QStringList labels;
+    for (const char* name : { "newWordsPerDay", "desiredRetention" }) {
+        auto* spin = further->findChild<QSpinBox*>(QString::fromLatin1(name));
+        QVERIFY(spin);
+        QVERIFY(spin->isEnabled());
+        auto* label = form ? qobject_cast<QLabel*>(form->labelForField(spin)) : nullptr;
+        labels << (label ? label->text() : QString());
+    }
+    QCOMPARE(labels, (QStringList { "New words a day:", "Target recall, %:" }));
     QCOMPARE(CutLayoutTexts(*further).join(u','), QString());
     for (const QComboBox* combo : { mode, direction })
         QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(combo->objectName()));

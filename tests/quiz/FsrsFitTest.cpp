@@ -134,12 +134,13 @@ TEST_F(FsrsFitterTest, HostileLogKeepsTheDefaultsAndAGoodOneFitsOnceADay)
     }
     Flush();
 
-    MemoryDraw draw;
-    ASSERT_TRUE(draw.Prepare(m_db, now)); // the mode begins: the model's row is written
     FsrsFitter fitter;
     fitter.SetDayStart([this](std::int64_t t) { return Utc(t); });
+    // The mode begins: its starting states are given, and the log found too poor to fit.
     EXPECT_FALSE(fitter.FitIfDue(m_db, now));
     const std::optional<MemoryModelRow> kept = MemoryModel(m_db);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->seeded);
     ASSERT_TRUE(kept);
     EXPECT_EQ(ParseParameters(kept->parameters), fsrs::kDefaultParameters);
     EXPECT_EQ(kept->fittedAt, now);
@@ -176,7 +177,6 @@ TEST_F(FsrsFitterTest, FitsOnAThreadOfItsOwn)
         Log(answer.wordId, kStart + (answer.time - kStart) / 20, answer.right);
     Flush();
     const std::int64_t now = kStart + 40 * kDay;
-    ASSERT_TRUE(MemoryDraw().Prepare(m_db, now));
 
     int argc = 1;
     char name[] = "test_memory";

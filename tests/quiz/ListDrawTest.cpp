@@ -1,10 +1,12 @@
 #include "store/ListTestSupport.h"
 
 #include "quiz/ListDraw.h"
+#include "quiz/MemoryDraw.h"
 #include "quiz/Quiz.h"
 #include "quiz/SpacedDraw.h"
 #include "store/ChangeQueue.h"
 #include "store/ListTable.h"
+#include "store/MemoryTable.h"
 #include "store/ProgressTable.h"
 #include "support/RunWithoutRoot.h"
 #include "support/WriteLock.h"
@@ -96,7 +98,20 @@ const ListDrawCase kCases[] = {
             { { "p2" }, { "p1" }, Join({ kDe, kEn, { "s1", "p1" } }), 2 } } },
 };
 
-enum class DrawKind { Random, Spaced };
+enum class DrawKind { Random, Spaced, Memory };
+
+const char* KindName(DrawKind kind)
+{
+    switch (kind) {
+    case DrawKind::Random:
+        return "Random";
+    case DrawKind::Spaced:
+        return "Spaced";
+    case DrawKind::Memory:
+        return "Memory";
+    }
+    return "";
+}
 
 void PrintTo(const ListDrawCase& c, std::ostream* out)
 {
@@ -105,13 +120,17 @@ void PrintTo(const ListDrawCase& c, std::ostream* out)
 
 void PrintTo(DrawKind kind, std::ostream* out)
 {
-    *out << (kind == DrawKind::Random ? "random draw" : "spaced repetition");
+    *out << KindName(kind);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<DrawKind, ListDrawCase>>& info)
 {
-    return std::string(std::get<0>(info.param) == DrawKind::Random ? "Random_" : "Spaced_")
-        + std::get<1>(info.param).name;
+    return std::string(KindName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+std::int64_t UtcDayStart(std::int64_t t)
+{
+    return t - t % 86400;
 }
 
 bool Has(const Names& names, const std::string& name)
@@ -214,7 +233,8 @@ protected:
 // Asked from chosen lists: only their words are asked and shown, the wrong candidates come from the
 // asked word's list, and a list with too few words of the pool borrows the rest from the other
 // chosen lists, and only then. The random draw asks every word of the pool at random, spaced
-// repetition asks new words in the order they were added; both show the same candidates.
+// repetition and learning by expected recall ask new words in the order they were added; all show
+// the same candidates. Expected recall's pool is every word, so its words out of the pool are gone.
 TEST_P(ListDrawTable, AsksFromTheChosenListsWithCandidatesOfTheSameList)
 {
     const auto& [kind, c] = GetParam();
@@ -222,8 +242,10 @@ TEST_P(ListDrawTable, AsksFromTheChosenListsWithCandidatesOfTheSameList)
         if (kind == DrawKind::Random)
             ASSERT_TRUE(ExecSql(m_db, QStringLiteral("UPDATE table_words SET CountRight = 3 WHERE id = ?"),
                 { QString::number(m_ids[name]) }));
-        else
+        else if (kind == DrawKind::Spaced)
             ASSERT_TRUE(SetWordProgress(m_db, m_ids[name], kLearnedBox, kNow - kHour));
+        else
+            ASSERT_TRUE(DeleteWords(m_db, std::vector<qint64> { m_ids[name] }));
     }
     const DrawRequest request { 3, kNow, ListIds(c.chosen) };
 
@@ -237,6 +259,27 @@ TEST_P(ListDrawTable, AsksFromTheChosenListsWithCandidatesOfTheSameList)
             asked.insert(question->asked);
         }
         EXPECT_EQ(asked, std::set<std::string>(c.asked.begin(), c.asked.end()));
+    } else if (kind == DrawKind::Memory) {
+        MemoryOptions options;
+        options.dayStart = &UtcDayStart;
+        ASSERT_TRUE(MaintainMemory(m_db, kNow, options.retention, false)); // the mode begins
+        for (std::uint64_t seed = 0; seed < 40; ++seed) {
+            MemoryDraw draw(options, seed);
+            Names asked;
+            for (size_t i = 0; i < c.asked.size(); ++i) {
+                const std::optional<Question> question = Drawn(draw, request);
+                ASSERT_TRUE(question) << "seed " << seed << ", question " << i;
+                Check(c, *question);
+                asked.push_back(question->asked);
+                // Answered right just now: met, and not asked again within the hour.
+                ASSERT_TRUE(SaveWordMemory(m_db, { m_ids[question->asked], 1, 5, kNow, kNow + 86400, kNow }, kNow));
+            }
+            EXPECT_EQ(asked, c.asked) << "seed " << seed;
+            // Every word of the chosen lists met and answered right within the hour.
+            EXPECT_FALSE(Drawn(draw, request)) << "seed " << seed;
+            // New again for the next round: the lists' cursors come down with the memory.
+            ASSERT_TRUE(RawExec(m_db, "DELETE FROM table_memory"));
+        }
     } else {
         for (std::uint64_t seed = 0; seed < 100; ++seed) {
             SpacedDraw draw(seed);
@@ -258,7 +301,9 @@ TEST_P(ListDrawTable, AsksFromTheChosenListsWithCandidatesOfTheSameList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListDrawTable,
-    ::testing::Combine(::testing::Values(DrawKind::Random, DrawKind::Spaced), ::testing::ValuesIn(kCases)), CaseName);
+    ::testing::Combine(
+        ::testing::Values(DrawKind::Random, DrawKind::Spaced, DrawKind::Memory), ::testing::ValuesIn(kCases)),
+    CaseName);
 
 // Spaced repetition among chosen lists: the most overdue word of theirs, however overdue the words
 // of the lists not chosen are; of several due at the same second in different lists, any.
@@ -322,6 +367,77 @@ TEST_F(ListDrawFixture, SpacedRepetitionAsksFromAListWhileTheFileIsHeld)
     lock.Release();
     ASSERT_TRUE(m_db->Changes().WaitUntilWritten(std::chrono::seconds(10)));
     EXPECT_EQ(ListNewWordsFrom(m_db, m_lists["de"]), m_ids["d2"]);
+}
+
+// Learning by expected recall among chosen lists follows its words: each list's due order and its
+// new words keep up with the memory written (the copy of each word's due second), with words moved
+// into a list and with memory removed; a file whose lists and memory came before the copy gains it,
+// filled, when it is opened.
+TEST_F(ListDrawFixture, MemoryAmongListsFollowsItsWords)
+{
+    const auto dueCopy = [this](const char* word) {
+        return RawScalar(m_db,
+            QStringLiteral("SELECT coalesce(MemoryDue, 'none') FROM table_word_lists WHERE WordId = %1")
+                .arg(m_ids[word])
+                .toUtf8()
+                .constData());
+    };
+    MemoryOptions options;
+    options.dayStart = &UtcDayStart;
+    ASSERT_TRUE(MaintainMemory(m_db, kNow, options.retention, false));
+    MemoryDraw draw(options, 1);
+    const DrawRequest en { 0, kNow, ListIds({ "en" }) };
+    // e1 and e3 answered right just now; e2 wrong, long ago, and due; e4 right, not due.
+    ASSERT_TRUE(SaveWordMemory(m_db, { m_ids["e1"], 1, 5, kNow, kNow + 86400, kNow }, kNow));
+    ASSERT_TRUE(SaveWordMemory(m_db, { m_ids["e2"], 1, 5, kNow - 9 * 86400, kNow - 8 * 86400, 0 }, kNow));
+    ASSERT_TRUE(SaveWordMemory(m_db, { m_ids["e3"], 3, 5, kNow, kNow + 3 * 86400, kNow }, kNow));
+    ASSERT_TRUE(
+        SaveWordMemory(m_db, { m_ids["e4"], 9, 5, kNow - 2 * kHour, kNow + 9 * 86400, kNow - 2 * kHour }, kNow));
+    EXPECT_EQ(dueCopy("e3"), QByteArray::number(kNow + 3 * 86400));
+    EXPECT_EQ(dueCopy("d1"), "none");
+    std::optional<Question> question = Drawn(draw, en);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->asked, "e2"); // due, and far more to gain than e4 asked early
+    ASSERT_TRUE(SaveWordMemory(m_db, { m_ids["e2"], 2, 5, kNow, kNow + 2 * 86400, kNow }, kNow));
+    EXPECT_EQ(dueCopy("e2"), QByteArray::number(kNow + 2 * 86400));
+    question = Drawn(draw, en);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->asked, "e4"); // nothing due nor new: the only one not answered within the hour
+
+    // d1, never met, moved into en below its cursor: new there, with en's words beside it.
+    ASSERT_TRUE(MoveWordsToList(m_db, std::vector<qint64> { m_ids["d1"] }, m_lists["en"]));
+    question = Drawn(draw, en);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->asked, "d1");
+    for (const std::string& name : question->wrong)
+        EXPECT_TRUE(Has(kEn, name)) << name;
+    ASSERT_TRUE(SaveWordMemory(m_db, { m_ids["d1"], 1, 5, kNow, kNow + 86400, kNow }, kNow));
+    ASSERT_TRUE(SaveWordMemory(m_db, { m_ids["e4"], 9, 5, kNow, kNow + 9 * 86400, kNow }, kNow));
+    EXPECT_FALSE(Drawn(draw, en));
+    // A row removed by hand: its word is new again.
+    ASSERT_TRUE(RawExec(
+        m_db, QStringLiteral("DELETE FROM table_memory WHERE WordId = %1").arg(m_ids["e3"]).toUtf8().constData()));
+    EXPECT_EQ(dueCopy("e3"), "none");
+    question = Drawn(draw, en);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->asked, "e3");
+    EXPECT_EQ(ListProblems(m_db), "");
+
+    // As a file of an earlier run left it: lists and memory, without the copy.
+    ASSERT_TRUE(RawExec(m_db,
+        "DROP INDEX table_word_lists_memory_due; DROP TABLE table_memory_lists;"
+        "DROP TRIGGER table_memory_list_added; DROP TRIGGER table_memory_list_due;"
+        "DROP TRIGGER table_memory_list_removed; DROP TRIGGER table_memory_list_moved;"
+        "DROP TRIGGER table_memory_list_deleted; ALTER TABLE table_word_lists DROP COLUMN MemoryDue;"
+        "UPDATE table_memory SET Due = Due + 60;"));
+    Reopen();
+    EXPECT_EQ(dueCopy("e2"), QByteArray::number(kNow + 2 * 86400 + 60));
+    EXPECT_EQ(dueCopy("d1"), QByteArray::number(kNow + 86400 + 60));
+    EXPECT_EQ(dueCopy("e3"), "none");
+    EXPECT_EQ(dueCopy("d2"), "none");
+    question = Drawn(draw, en);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->asked, "e3");
 }
 
 // What a quiz says when its chosen lists have nothing to ask: no words where they hold none (none

@@ -4,14 +4,19 @@
 
 #include "store/StoreTestSupport.h"
 
+#include "quiz/AnswerLog.h"
+#include "quiz/FsrsFit.h"
 #include "quiz/MemoryDraw.h"
 #include "quiz/MemoryFigures.h"
 #include "quiz/Quiz.h"
+#include "quiz/Recall.h"
 #include "store/AnswerTable.h"
 #include "store/MemoryTable.h"
 #include "store/ProgressTable.h"
 
 #include <cmath>
+#include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -32,6 +37,7 @@ protected:
     {
         WordBaseTest::SetUp();
         m_options.dayStart = &UtcDayStart;
+        m_quiz.SetAnswerListener(&m_log);
     }
     void AddWords(int count)
     {
@@ -60,8 +66,11 @@ protected:
         m_quiz.ResetQuiz();
         return m_quiz.m_strWordId.toLongLong();
     }
+    // The mode begins: the memory's upkeep gives the starting states (the reminder has it done on
+    // the fitter's thread).
     void UseMode()
     {
+        ASSERT_TRUE(MaintainMemory(m_db, m_clock, m_options.retention, false));
         m_quiz.SetMemoryOptions(m_options);
         m_quiz.SetLearningMode(LearningMode::ExpectedRecall);
     }
@@ -69,6 +78,8 @@ protected:
     int m_nWords = 0;
     MemoryOptions m_options;
     std::int64_t m_clock = kMorning;
+    // The reminder's answers reach the log, as the reminder's own quiz logs them.
+    AnswerLog m_log { [this] { return m_db; }, [this] { return m_clock; } };
     Quiz m_quiz { QuizPurpose::Reminder, nullptr, [this] { return m_clock; } };
 };
 
@@ -130,6 +141,69 @@ TEST_F(MemoryDrawTest, DueAgainstNewAndNoQuickRepeat)
     EXPECT_EQ(Ask(now + 2 * kDay), 4);
 }
 
+// While the learner answers right less often than the model expects (10 % or more, over the latest
+// answers of words met before), new words wait for the words in play: one only while fewer of them
+// are due within a day than the reminders answered in the last day. A model that predicts well,
+// or a load within that pace, lets new words come as the allowance says.
+TEST_F(MemoryDrawTest, NewWordsWaitForTheWordsInPlayWhileTheModelOverratesTheLearner)
+{
+    AddWords(6);
+    m_options.newPerDay = 10;
+    UseMode();
+    const std::int64_t now = kMorning + 3 * kDay;
+    // Words 1 to 3 were met yesterday and are due within the day (not yet): asked only early.
+    for (const qint64 id : { 1, 2, 3 })
+        ASSERT_TRUE(SaveWordMemory(m_db, { id, 1, 5, now - kDay + 3600 * id, now + 3600 * id, 0 }, now - kDay));
+    // Three reminders answered in the last day, one the day before.
+    for (const std::int64_t at : { now - 2 * kDay, now - 20 * 3600, now - 10 * 3600, now - 3600 })
+        ASSERT_TRUE(LogAnswer(m_db, { at, 1, true, false }));
+    const auto calibration = [this](double answers, double right, double expected) {
+        ASSERT_TRUE(RawExec(m_db, "DELETE FROM table_memory_calibration"));
+        ASSERT_TRUE(ExecSql(m_db, QStringLiteral("INSERT INTO table_memory_calibration VALUES(1,?,?,?)"),
+            { QString::number(answers), QString::number(right), QString::number(expected) }));
+    };
+    const auto asked = [this](std::int64_t at) {
+        MemoryDraw draw(m_options, 1);
+        return draw.AskedWord(m_db, at);
+    };
+    struct Case {
+        double answers, right, expected;
+        bool newWord;
+    };
+    const Case cases[] = {
+        { 30, 10, 25, false }, // overrated: three due within a day, three answered in it
+        { 30, 22, 25, false }, // 22 < 25 less a tenth
+        { 30, 23, 25, true }, // as good as expected
+        { 19, 5, 19, true }, // too few answers to tell
+    };
+    for (const Case& c : cases) {
+        calibration(c.answers, c.right, c.expected);
+        const std::optional<qint64> word = asked(now);
+        ASSERT_TRUE(word);
+        // Else not a new word: one of those in play, asked early.
+        if (c.newWord)
+            EXPECT_EQ(*word, 4) << c.answers << " " << c.right << " " << c.expected;
+        else
+            EXPECT_LE(*word, 3) << c.answers << " " << c.right << " " << c.expected;
+    }
+    // Overrated, but word 3 now waits for more than a day: two due, within the pace.
+    calibration(30, 10, 25);
+    ASSERT_TRUE(SaveWordMemory(m_db, { 3, 9, 5, now - 3600, now + 9 * kDay, 0 }, now - kDay));
+    EXPECT_EQ(asked(now), 4);
+    // The answers of words met before feed the calibration: a wrong one the model expected right.
+    ASSERT_TRUE(RawExec(m_db, "DELETE FROM table_memory_calibration"));
+    m_options.newPerDay = 0;
+    m_quiz.SetMemoryOptions(m_options);
+    const std::optional<qint64> met = Ask(now + 2 * kDay, false);
+    ASSERT_TRUE(met);
+    EXPECT_LE(*met, 3);
+    const std::optional<MemoryCalibration> fed = ReadMemoryCalibration(m_db);
+    ASSERT_TRUE(fed);
+    EXPECT_DOUBLE_EQ(fed->answers, 1);
+    EXPECT_DOUBLE_EQ(fed->right, 0);
+    EXPECT_GT(fed->expected, 0.5);
+}
+
 // An answer moves the asked word's memory by the multiple-choice rule and schedules it in whole
 // days; the score moves as in every mode; deleting the word takes its memory along.
 TEST_F(MemoryDrawTest, AnswersMoveTheMemoryAndDeletingTheWordRemovesIt)
@@ -164,6 +238,42 @@ TEST_F(MemoryDrawTest, AnswersMoveTheMemoryAndDeletingTheWordRemovesIt)
         RawScalar(m_db, "SELECT group_concat(Words) FROM (SELECT Words FROM table_memory_sums ORDER BY Block)"), "1,1");
 }
 
+// An answer's change may wait for the file and run after the draw has put up the next question: it
+// moves the word's memory as the question answered stood, with that question's candidates.
+TEST_F(MemoryDrawTest, AnAnswerWrittenLaterKeepsItsQuestionsCandidates)
+{
+    AddWords(3);
+    UseMode();
+    // Every word met before, word 1 the most overdue.
+    Remember(1, 3, kMorning - 6 * kDay, kMorning - 6 * kDay);
+    Remember(2, 30, kMorning);
+    Remember(3, 30, kMorning);
+    const std::optional<MemoryRow> before = WordMemory(m_db, 1);
+    ASSERT_TRUE(before);
+
+    MemoryDraw draw(m_options, 1);
+    ResultTable rows;
+    int rightIndex = -1;
+    ASSERT_TRUE(draw.Draw(m_db, DrawRequest { 5, kMorning + 3600 }, rows, rightIndex));
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows[rightIndex].last(), QStringLiteral("1"));
+    const std::function<void(CDatabase*)> record = draw.AnswerRecord(1, true, kMorning + 3600);
+    // The next question has two candidates.
+    ASSERT_TRUE(DeleteWords(m_db, std::vector<qint64> { 3 }));
+    ASSERT_TRUE(draw.Draw(m_db, DrawRequest { 5, kMorning + 7200 }, rows, rightIndex));
+    ASSERT_EQ(rows.size(), 2);
+    record(m_db);
+
+    const recall::Memory memory { { before->stability, before->difficulty }, before->reviewed };
+    const double ofThree = recall::AfterAnswer(fsrs::Model(), memory, kMorning + 3600, true, 3).stability;
+    const double ofTwo = recall::AfterAnswer(fsrs::Model(), memory, kMorning + 3600, true, 2).stability;
+    ASSERT_GT(std::abs(ofThree - ofTwo), 1e-3);
+    const std::optional<MemoryRow> after = WordMemory(m_db, 1);
+    ASSERT_TRUE(after);
+    // The file keeps the stability to 15 digits.
+    EXPECT_NEAR(after->stability, ofThree, 1e-9 * ofThree);
+}
+
 // The starting states when the mode begins on a file used in the other modes: the log first, then
 // boxes (and so KVTML grades, which the import puts in boxes), then scores; other words stay new.
 TEST_F(MemoryDrawTest, StartingStatesFromTheLogBoxesAndScores)
@@ -183,8 +293,7 @@ TEST_F(MemoryDrawTest, StartingStatesFromTheLogBoxesAndScores)
     ASSERT_TRUE(SetWordProgress(m_db, 5, 2, now + kDay));
     // Word 6 is new.
 
-    MemoryDraw draw(m_options);
-    ASSERT_TRUE(draw.Prepare(m_db, now));
+    ASSERT_TRUE(MaintainMemory(m_db, now, 0.9, false));
     const double goodDifficulty = 6.4133 - std::exp(2 * 0.8334) + 1; // a first recall's
     const std::optional<MemoryRow> box = WordMemory(m_db, 1);
     ASSERT_TRUE(box);
@@ -216,8 +325,60 @@ TEST_F(MemoryDrawTest, StartingStatesFromTheLogBoxesAndScores)
     EXPECT_EQ(WordMemory(m_db, 6), std::nullopt);
     // Given once: a later start of the mode changes nothing.
     ASSERT_TRUE(SetWordProgress(m_db, 6, 5, now));
-    ASSERT_TRUE(MemoryDraw(m_options).Prepare(m_db, now + 60));
+    ASSERT_TRUE(MaintainMemory(m_db, now + 60, 0.9, true));
     EXPECT_EQ(WordMemory(m_db, 6), std::nullopt);
+}
+
+// The starting states take seconds at a million words, so the fitter's thread gives them: until they
+// are given, the reminder asks at once as it always did (here held back, the work would never end
+// if the question waited for it), and an answer given meanwhile moves its word on top of the state
+// it then gets. A stop asked for (the program ending) leaves them to be given next time.
+TEST_F(MemoryDrawTest, StartingStatesAreGivenOffTheQuestionsThread)
+{
+    AddWords(3);
+    ASSERT_TRUE(RawExec(m_db, "UPDATE table_words SET CountRight = 3")); // as if in box 3: three days
+    EXPECT_FALSE(MaintainMemory(m_db, kMorning, 0.9, false, std::nullopt, [] { return true; }));
+    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_memory"), "0");
+    EXPECT_EQ(RawScalar(m_db, "SELECT coalesce(max(Seeded), 0) FROM table_memory_model"), "0");
+
+    std::promise<void> release;
+    FsrsFitter fitter;
+    fitter.SetDayStart(&UtcDayStart);
+    fitter.SetBeforeWork([held = release.get_future().share()] { held.wait(); });
+    fitter.StartIfDue(m_db, kMorning, nullptr, {}, kFitThreshold, 0.9);
+    m_quiz.SetMemoryOptions(m_options);
+    m_quiz.SetLearningMode(LearningMode::ExpectedRecall);
+    const std::optional<qint64> asked = Ask(kMorning + 60, true);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(RawScalar(m_db, "SELECT count(*) FROM table_memory"), "0");
+    EXPECT_EQ(RawScalar(m_db,
+                  QStringLiteral("SELECT CountRight FROM table_words WHERE id = %1").arg(*asked).toUtf8().constData()),
+        "4");
+    release.set_value();
+    fitter.Wait();
+
+    for (qint64 id = 1; id <= 3; ++id) {
+        const std::optional<MemoryRow> row = WordMemory(m_db, id);
+        ASSERT_TRUE(row) << id;
+        if (id == *asked) {
+            // A right answer a minute after a three days' state: recalled for certain, and the same
+            // day's rule leaves a recall's stability as it was (never less); not a first meeting (0.212).
+            EXPECT_EQ(row->reviewed, kMorning + 60);
+            EXPECT_EQ(row->rightAt, kMorning + 60);
+            EXPECT_NEAR(row->stability, 3, 1e-3);
+        } else {
+            EXPECT_EQ(row->reviewed, kMorning) << id;
+            EXPECT_DOUBLE_EQ(row->stability, 3) << id;
+        }
+    }
+    // From now on each answer moves its word as it is given.
+    const std::optional<qint64> next = Ask(kMorning + 120, false);
+    ASSERT_TRUE(next);
+    EXPECT_NE(*next, *asked); // answered right a minute ago
+    const std::optional<MemoryRow> moved = WordMemory(m_db, *next);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->reviewed, kMorning + 120);
+    EXPECT_EQ(moved->rightAt, 0);
 }
 
 // What the statistics show: the expected words recalled now and in a week, and the words due today.

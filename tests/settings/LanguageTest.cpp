@@ -71,7 +71,8 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::FirstNotificationText && i <= UiText::LastNotificationText) || i == UiText::TrayToday
             || i == UiText::FirstListName || (i >= UiText::FirstEditorText && i <= UiText::LastEditorText)
             || (i >= UiText::FirstSettingsText && i <= UiText::LastSettingsText)
-            || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText)
+            || (i >= UiText::FirstLearningText && i <= UiText::LastLearningText) || i == UiText::LearningModeRecall
+            || i == UiText::MemorySettings || i == UiText::StatsMemory
             || (i >= UiText::FirstStartUpText && i <= UiText::LastStartUpText)
             || (i >= UiText::FirstPackageText && i <= UiText::LastPackageText) || i == UiText::ImportPackageNameNotUtf8
             || (i >= UiText::FirstStatisticsText && i <= UiText::LastStatisticsText)

@@ -193,15 +193,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, LearningSettings,
         LearningCase { "not_numbers", "LearningMode=spaced\nDirection=\n", 0, 0 }),
     [](const testing::TestParamInfo<LearningCase>& param) { return std::string(param.param.name); });
 
-// The settings a new user starts with choose spaced repetition; the other keys are the program's.
-TEST(PackagedSettings, ChooseSpacedRepetition)
+// The settings a new user starts with choose learning by the model of memory; the other keys are the
+// program's.
+TEST(PackagedSettings, ChooseLearningByTheModelOfMemory)
 {
     TempHome home;
     ASSERT_TRUE(QFile::copy(
         QStringLiteral(LEXIBELL_SOURCE_DIR "/packaging/properties.ini"), home.file(QStringLiteral("properties.ini"))));
     CSettingsRecord record;
     Load(record);
-    EXPECT_EQ(record.m_nLearningMode, 1);
+    EXPECT_EQ(record.m_nLearningMode, 2);
     EXPECT_EQ(record.m_nDirection, 0);
     EXPECT_EQ(record.m_nTimerMin, 10);
     EXPECT_EQ(record.m_nTimerMax, 30);

@@ -6,6 +6,7 @@
 #include "stats/StatisticsTexts.h"
 #include "store/AnswerTable.h"
 #include "store/ListTable.h"
+#include "store/MemoryTable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -462,6 +463,34 @@ TEST_F(StatisticsTest, OneListsFigures)
     EXPECT_EQ(boxes(gather(std::nullopt, 1)), (std::vector<int> { 1, 1, 0, 1, 0, 0, 0, 0, 1 }));
 }
 
+// Learning mode 2: what the model of memory expects, the words due today by the local day; in the
+// other modes nothing of it.
+TEST_F(StatisticsTest, WhatTheModelExpectsInModeTwo)
+{
+    ScopedTimeZone zone("Asia/Tokyo");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(AddWord(QStringLiteral("w%1").arg(i), "m"));
+    const std::int64_t now = Utc("2024-06-15T03:00:00"); // noon in Tokyo; its day ends at 15:00 UTC
+    // Word 1 answered a day ago with a stability of a day: recall 0.9 now, due now. Word 2 just
+    // answered, stable for 10 days, due in 10. Word 3 never met.
+    ASSERT_TRUE(SaveWordMemory(m_db, { 1, 1, 5, now - 86400, now, 0 }, now - 86400));
+    ASSERT_TRUE(SaveWordMemory(m_db, { 2, 10, 5, now, now + 10 * 86400, now }, now));
+    const std::optional<MemoryFigures> figures = Gather(now, 2, 5).memory;
+    ASSERT_TRUE(figures);
+    // (1 + 0.9803 t / S)^-0.1542, within the counts' blocks of six hours and bands of 7 %: now
+    // 0.9 + 1, in a week 0.7146 (t = 8, S = 1) + 0.9226 (t = 7, S = 10).
+    EXPECT_NEAR(figures->recalledNow, 1.9, 0.02);
+    EXPECT_NEAR(figures->recalledInAWeek, 0.7146 + 0.9226, 0.02);
+    EXPECT_EQ(figures->dueToday, 1);
+    // Due at 14:59 UTC is today in Tokyo, at 15:00 tomorrow.
+    ASSERT_TRUE(SaveWordMemory(m_db, { 2, 10, 5, now, Utc("2024-06-15T14:59:59"), now }, now));
+    EXPECT_EQ(Gather(now, 2, 5).memory->dueToday, 2);
+    ASSERT_TRUE(SaveWordMemory(m_db, { 2, 10, 5, now, Utc("2024-06-15T15:00:00"), now }, now));
+    EXPECT_EQ(Gather(now, 2, 5).memory->dueToday, 1);
+    EXPECT_FALSE(Gather(now, 0, 5).memory);
+    EXPECT_FALSE(Gather(now, 1, 5).memory);
+}
+
 // ---- Texts ----
 
 // The UI text table of one language: the built-in Russian, or English from Lang/English.lng.
@@ -523,25 +552,31 @@ TEST_P(StatisticsTextsTest, TextsOfEachPart)
         texts.ColumnLabel({ Kind::Scores, 10, 19, 3 }), texts.ColumnLabel({ Kind::Learned, 5, kTop, 3 }),
         texts.ColumnText({ Kind::Scores, 2, 2, 7 }), texts.ColumnText({ Kind::BelowZero, -1, -1, 3 }),
         texts.ColumnText({ Kind::Box, 4, 4, 9 }), texts.ColumnText({ Kind::Learned, 5, kTop, 6 }),
-        texts.LearnedLine(scores), texts.LearnedLine(all), texts.LearnedLine(boxes) };
-    EXPECT_EQ(got, c.expected);
+        texts.LearnedLine(scores), texts.LearnedLine(all), texts.LearnedLine(boxes), texts.MemoryTitle() };
+    const QStringList memory = texts.MemoryLines({ 1234.5, 1233.4, 20 });
+    EXPECT_EQ(got + memory, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StatisticsTextsTest,
-    ::testing::Values(TextCase { "Russian", false,
-                          { "8", "8 марта: верно 5, неверно 2", "13% (1/8)", "ответов нет",
-                              "Верных ответов за последние 7 дней: 67% (2/3); за 7 дней до них: ответов нет",
-                              "Ответов в тренажёре за эти 30 дней: 12", "Слова по числу верных ответов (порог 5)",
-                              "Слова по числу верных ответов (порога нет: спрашиваются все слова)", "Слова по коробкам",
-                              "<0", "10–19", "✓", "Счёт 2, слов: 7", "Счёт <0, слов: 3", "Коробка 4, слов: 9",
-                              "Изучено слов: 6", "Изучено слов: 1\u00a0234", "", "Изучено слов: 3" } },
+    ::testing::Values(
+        TextCase { "Russian", false,
+            { "8", "8 марта: верно 5, неверно 2", "13% (1/8)", "ответов нет",
+                "Верных ответов за последние 7 дней: 67% (2/3); за 7 дней до них: ответов нет",
+                "Ответов в тренажёре за эти 30 дней: 12", "Слова по числу верных ответов (порог 5)",
+                "Слова по числу верных ответов (порога нет: спрашиваются все слова)", "Слова по коробкам", "<0",
+                "10–19", "✓", "Счёт 2, слов: 7", "Счёт <0, слов: 3", "Коробка 4, слов: 9", "Изучено слов: 6",
+                "Изучено слов: 1\u00a0234", "", "Изучено слов: 3", "Что ожидает модель памяти",
+                "Слов, которые вы вспомните сейчас: около 1\u00a0235",
+                "Через неделю, если ничего не спрашивать: около 1\u00a0233", "К повторению сегодня, слов: 20" } },
         TextCase { "English", true,
             { "8", "8 March: 5 right, 2 wrong", "13% (1/8)", "no answers",
                 "Right answers in the last 7 days: 67% (2/3); in the 7 days before: no answers",
                 "Trainer answers in these 30 days: 12", "Words by score (threshold 5)",
                 "Words by score (no threshold: every word is asked)", "Words by box", "<0", "10–19", "✓",
                 "Score 2, words: 7", "Score <0, words: 3", "Box 4, words: 9", "Words learned: 6",
-                "Words learned: 1,234", "", "Words learned: 3" } }),
+                "Words learned: 1,234", "", "Words learned: 3", "What the memory model expects",
+                "Words you would recall now: about 1,235", "In a week, if nothing is asked: about 1,233",
+                "Due today: 20" } }),
     [](const ::testing::TestParamInfo<TextCase>& param) { return std::string(param.param.name); });
 
 } // namespace

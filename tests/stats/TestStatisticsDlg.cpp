@@ -13,6 +13,7 @@
 #include "stats/StatisticsTexts.h"
 #include "store/AnswerTable.h"
 #include "store/ListTable.h"
+#include "store/MemoryTable.h"
 #include "store/Random.h"
 #include "trainer/CPlayDlg.h"
 
@@ -89,6 +90,8 @@ private slots:
     void scoresWithoutThresholdAndBoxes();
     void realisticWeeksFit_data();
     void realisticWeeksFit();
+    void memoryFiguresInModeTwo_data();
+    void memoryFiguresInModeTwo();
     void trayOpensOneWindowThatCloses();
     void reminderAndTrainerAnswersAreLogged();
     void chooserShowsOneListOrAll();
@@ -395,8 +398,9 @@ void TestStatisticsDlg::realisticWeeksFit_data()
 }
 
 // Three and a half weeks of a learner's answers in spaced repetition, words in every box: every
-// text is whole, the day labels do not run into each other, the charts have their room. With
-// LEXIBELL_STATS_SHOTS set, the window is saved there (the README's picture).
+// text is whole, the day labels do not run into each other, the charts have their room; and the
+// same in learning mode 2, with what the model of memory expects. With LEXIBELL_STATS_SHOTS and
+// LEXIBELL_STATS_MEMORY_SHOT set, the windows are saved there (the README's pictures).
 void TestStatisticsDlg::realisticWeeksFit()
 {
     QFETCH(bool, english);
@@ -456,6 +460,82 @@ void TestStatisticsDlg::realisticWeeksFit()
     const QString shots = qEnvironmentVariable("LEXIBELL_STATS_SHOTS");
     if (!shots.isEmpty())
         QVERIFY(dlg->grab().save(shots + (english ? QStringLiteral("-en.png") : QStringLiteral(".png"))));
+
+    // The same learner by the model of memory: scores from 0 to 6, and a memory of the words met,
+    // answered over the last three weeks with stabilities from hours to months.
+    QCOMPARE(sqlite3_exec(m_db->Handle(),
+                 "UPDATE table_words SET CountRight = CASE WHEN id > 165 THEN 0 ELSE id % 7 END;"
+                 "INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced,RightAt,Band) "
+                 "SELECT id, 0.2 * (1 + id % 9) * (1 + id % 9), 5, 1718445600 - (id * 7919) % 1814400, "
+                 "1718445600 - (id * 7919) % 1814400 + 86400 * (1 + id % 23), 1716000000, 0, "
+                 "CAST(round(ln(0.2 * (1 + id % 9) * (1 + id % 9)) * 8) AS INTEGER) FROM table_words WHERE id <= 165",
+                 nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::unique_ptr<StatisticsDlg> byModel = OpenWindow(2, 5);
+    QVERIFY(byModel);
+    QVERIFY(byModel->MemoryTitle()->isVisible());
+    for (QLabel* label : byModel->findChildren<QLabel*>()) {
+        if (!label->isHidden())
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+    }
+    const QString memoryShot = qEnvironmentVariable("LEXIBELL_STATS_MEMORY_SHOT");
+    if (!memoryShot.isEmpty())
+        QVERIFY(byModel->grab().save(memoryShot + (english ? QStringLiteral("-en.png") : QStringLiteral(".png"))));
+}
+
+void TestStatisticsDlg::memoryFiguresInModeTwo_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("Russian") << false
+                             << QStringList { "Что ожидает модель памяти", "Слов, которые вы вспомните сейчас: около 3",
+                                    "Через неделю, если ничего не спрашивать: около 2",
+                                    "К повторению сегодня, слов: 2" };
+    QTest::newRow("English") << true
+                             << QStringList { "What the memory model expects", "Words you would recall now: about 3",
+                                    "In a week, if nothing is asked: about 2", "Due today: 2" };
+}
+
+// In learning mode 2 the window adds what the model of memory expects, below the words by score,
+// each line a label a screen reader reads as written; the other modes show none of it.
+void TestStatisticsDlg::memoryFiguresInModeTwo()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, lines);
+    if (english)
+        UseEnglish();
+    LogFixture();
+    // Words 1 and 2 were answered a day ago, stable for a day: 0.9 each now, due today (at noon);
+    // word 3 an hour ago, stable for a month; the others never met by the model.
+    for (const qint64 id : { 1, 2 })
+        QVERIFY(SaveWordMemory(m_db, { id, 1, 5, kNow - 86400, kNow, 0 }, kNow - 86400));
+    QVERIFY(SaveWordMemory(m_db, { 3, 30, 5, kNow - 3600, kNow + 30 * 86400, kNow - 3600 }, kNow - 3600));
+
+    std::unique_ptr<StatisticsDlg> dlg = OpenWindow(2, 5);
+    QVERIFY(dlg);
+    QVERIFY(dlg->MemoryTitle()->isVisible());
+    QStringList shown { dlg->MemoryTitle()->text() };
+    for (QLabel* line : dlg->MemoryLines()) {
+        QVERIFY(line->isVisible());
+        shown << line->text();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), line->text());
+        QCOMPARE(line->accessibleDescription(), lines.front());
+        // Below the words' chart, in order.
+        QVERIFY(line->geometry().top() > dlg->WordsChart()->geometry().bottom());
+    }
+    QCOMPARE(shown, lines);
+    // The words by score as in the first mode: scores keep counting.
+    QCOMPARE(dlg->WordsTitle()->text(), m_texts->operator[](UiText::StatsScoresTitle).arg(5));
+
+    for (const int mode : { 0, 1 }) {
+        std::unique_ptr<StatisticsDlg> other = OpenWindow(mode, 5);
+        QVERIFY(other);
+        QVERIFY(other->MemoryTitle()->isHidden());
+        for (QLabel* line : other->MemoryLines())
+            QVERIFY(line->isHidden());
+    }
 }
 
 void TestStatisticsDlg::Start()
