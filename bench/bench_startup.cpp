@@ -16,6 +16,12 @@
 // front of each program (for example "valgrind --tool=callgrind"), to profile a start with the tray;
 // BENCH_STARTUP_AT_READY, when set, is a command run with the program's pid at the ready moment
 // (for example "callgrind_control -d", which writes the profile up to that moment).
+// Idle memory: after the timed runs, each program starts BENCH_STARTUP_IDLE_RUNS more times (5 unless
+// set; 0 skips them), is left alone for 5 s after tray-ready, and its resident set, proportional set
+// and private memory (Rss, Pss, and Private_Clean plus Private_Dirty of /proc/<pid>/smaps_rollup) are
+// read then. The proportional set shares each page among the processes that map it, and a page is
+// private only while no other process maps it, so both move with whatever else runs on the machine
+// (another Qt program maps the same libraries); the resident set does not.
 
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -72,6 +78,32 @@ double ProcessorMs(pid_t pid)
             ns += stat.readAll().split(' ').value(0).toDouble();
     }
     return ns / 1e6;
+}
+
+struct Memory {
+    double rssKb = -1;
+    double pssKb = -1;
+    double privateKb = -1;
+};
+
+Memory ReadMemory(pid_t pid)
+{
+    Memory memory;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 2)
+            continue;
+        if (words[0] == "Rss:")
+            memory.rssKb = words[1].toDouble();
+        else if (words[0] == "Pss:")
+            memory.pssKb = words[1].toDouble();
+        else if (words[0] == "Private_Clean:" || words[0] == "Private_Dirty:")
+            memory.privateKb = std::max(0.0, memory.privateKb) + words[1].toDouble();
+    }
+    return memory;
 }
 
 // A tray that docks nothing but tells when an icon asks to be docked and when its program answers.
@@ -182,6 +214,18 @@ public:
         return moments;
     }
 
+    // Handles nothing for a while, so that no message of one program is taken for the next one's.
+    void Idle(int ms)
+    {
+        const Clock::time_point start = Clock::now();
+        while (Ms(Clock::now() - start) < ms) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_c))
+                free(event);
+            pollfd fd { xcb_get_file_descriptor(m_c), POLLIN, 0 };
+            poll(&fd, 1, std::max(1, ms - static_cast<int>(Ms(Clock::now() - start))));
+        }
+    }
+
 private:
     xcb_atom_t Atom(const char* name)
     {
@@ -231,11 +275,12 @@ bool MakeHome(const QString& home)
 struct Kind {
     const char* name;
     const char* program;
-    std::vector<double> docked, ready, processor;
+    std::vector<double> docked, ready, processor, rss, pss, own;
 };
 
-// One start of a program: its moments, then SIGTERM and its end.
-Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home)
+// One start of a program: its moments, then SIGTERM and its end. With settleMs, the program is left
+// alone that long after tray-ready and its memory read then.
+Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home, int settleMs = 0, Memory* memory = nullptr)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -279,6 +324,10 @@ Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home)
     if (spawned != 0)
         return {};
     const Tray::Moments moments = tray.Watch(pid, start, wrapped ? 600000 : 20000);
+    if (memory && moments.readyMs >= 0) {
+        tray.Idle(settleMs);
+        *memory = ReadMemory(pid);
+    }
     kill(-pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -303,7 +352,8 @@ int main(int argc, char** argv)
     const QByteArray homePath = home.path().toUtf8();
 
     const char* program = argc > 2 ? argv[2] : LEXIBELL_PROGRAM;
-    Kind kinds[] = { { "lexibell", program, {}, {}, {} }, { "reference", REFERENCE_PROGRAM, {}, {}, {} } };
+    Kind kinds[] = { { "lexibell", program, {}, {}, {}, {}, {}, {} },
+        { "reference", REFERENCE_PROGRAM, {}, {}, {}, {}, {}, {} } };
     std::vector<double> ratios, processorRatios;
     // One start of each, unmeasured, so that both find their files in the page cache.
     for (Kind& kind : kinds)
@@ -337,5 +387,32 @@ int main(int argc, char** argv)
     std::printf("  ratio within a run: tray-ready %.3f (%.3f to %.3f), processor %.3f\n", Median(ratios),
         *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
         Median(processorRatios));
+
+    const QByteArray idleRuns = qgetenv("BENCH_STARTUP_IDLE_RUNS");
+    const int memoryRuns = idleRuns.isEmpty() ? 5 : std::max(0, idleRuns.toInt());
+    if (memoryRuns == 0 || !qgetenv("BENCH_STARTUP_WRAP").trimmed().isEmpty())
+        return 0;
+    constexpr int kSettleMs = 5000;
+    for (int run = 0; run < memoryRuns; ++run) {
+        for (int k = 0; k < 2; ++k) {
+            Kind& kind = kinds[(run + k) % 2];
+            Memory memory;
+            Run(tray, kind.program, homePath, kSettleMs, &memory);
+            if (memory.rssKb < 0 || memory.pssKb < 0 || memory.privateKb < 0) {
+                std::fprintf(stderr, "%s: no idle memory read\n", kind.name);
+                return 1;
+            }
+            kind.rss.push_back(memory.rssKb);
+            kind.pss.push_back(memory.pssKb);
+            kind.own.push_back(memory.privateKb);
+        }
+    }
+    std::printf("idle memory %d s after tray-ready (%d runs each, in turns), medians:\n", kSettleMs / 1000, memoryRuns);
+    for (const Kind& kind : kinds)
+        std::printf("  %-9s  RSS %7.0f kB  PSS %7.0f kB (%.0f to %.0f)  private %7.0f kB\n", kind.name,
+            Median(kind.rss), Median(kind.pss), *std::min_element(kind.pss.begin(), kind.pss.end()),
+            *std::max_element(kind.pss.begin(), kind.pss.end()), Median(kind.own));
+    std::printf("  ratio of medians: RSS %.3f, PSS %.3f, private %.3f\n", Median(kinds[0].rss) / Median(kinds[1].rss),
+        Median(kinds[0].pss) / Median(kinds[1].pss), Median(kinds[0].own) / Median(kinds[1].own));
     return 0;
 }
