@@ -16,12 +16,13 @@
 // front of each program (for example "valgrind --tool=callgrind"), to profile a start with the tray;
 // BENCH_STARTUP_AT_READY, when set, is a command run with the program's pid at the ready moment
 // (for example "callgrind_control -d", which writes the profile up to that moment).
-// Idle memory: after the timed runs, each program starts BENCH_STARTUP_IDLE_RUNS more times (5 unless
-// set; 0 skips them), is left alone for 5 s after tray-ready, and its resident set, proportional set
-// and private memory (Rss, Pss, and Private_Clean plus Private_Dirty of /proc/<pid>/smaps_rollup) are
-// read then. The proportional set shares each page among the processes that map it, and a page is
-// private only while no other process maps it, so both move with whatever else runs on the machine
-// (another Qt program maps the same libraries); the resident set does not.
+// Idle memory: after the timed runs, both programs start together BENCH_STARTUP_IDLE_RUNS more times
+// (5 unless set; 0 skips them), are left alone for 5 s once both are tray-ready, and their resident
+// set, proportional set and private memory (Rss, Pss, and Private_Clean plus Private_Dirty of
+// /proc/<pid>/smaps_rollup) are read at the same moment. The proportional set shares each page among
+// the processes that map it, and a page is private only while no other process maps it, so these two
+// move with whatever else runs on the machine (another Qt program maps the same libraries): read
+// together, both programs see the same; the resident set moves with nothing.
 
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -278,9 +279,13 @@ struct Kind {
     std::vector<double> docked, ready, processor, rss, pss, own;
 };
 
-// One start of a program: its moments, then SIGTERM and its end. With settleMs, the program is left
-// alone that long after tray-ready and its memory read then.
-Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home, int settleMs = 0, Memory* memory = nullptr)
+struct Started {
+    pid_t pid = -1;
+    Tray::Moments moments;
+};
+
+// One start of a program, up to its moments; it runs on until Stop.
+Started Start(Tray& tray, const char* program, const QByteArray& home)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -323,15 +328,24 @@ Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home, int s
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         return {};
-    const Tray::Moments moments = tray.Watch(pid, start, wrapped ? 600000 : 20000);
-    if (memory && moments.readyMs >= 0) {
-        tray.Idle(settleMs);
-        *memory = ReadMemory(pid);
-    }
+    return { pid, tray.Watch(pid, start, wrapped ? 600000 : 20000) };
+}
+
+// SIGTERM, and its end.
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
     kill(-pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    return moments;
+}
+
+Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home)
+{
+    const Started started = Start(tray, program, home);
+    Stop(started.pid);
+    return started.moments;
 }
 
 } // namespace
@@ -394,20 +408,37 @@ int main(int argc, char** argv)
         return 0;
     constexpr int kSettleMs = 5000;
     for (int run = 0; run < memoryRuns; ++run) {
+        // Both run together and are read at the same moment, so that whatever else maps their
+        // libraries then weighs on both alike.
+        Started started[2];
         for (int k = 0; k < 2; ++k) {
-            Kind& kind = kinds[(run + k) % 2];
-            Memory memory;
-            Run(tray, kind.program, homePath, kSettleMs, &memory);
-            if (memory.rssKb < 0 || memory.pssKb < 0 || memory.privateKb < 0) {
-                std::fprintf(stderr, "%s: no idle memory read\n", kind.name);
+            const int i = (run + k) % 2;
+            started[i] = Start(tray, kinds[i].program, homePath);
+            if (started[i].moments.readyMs < 0) {
+                std::fprintf(stderr, "%s did not become tray-ready\n", kinds[i].name);
+                Stop(started[0].pid);
+                Stop(started[1].pid);
                 return 1;
             }
-            kind.rss.push_back(memory.rssKb);
-            kind.pss.push_back(memory.pssKb);
-            kind.own.push_back(memory.privateKb);
+        }
+        tray.Idle(kSettleMs);
+        Memory memory[2];
+        for (int i = 0; i < 2; ++i)
+            memory[i] = ReadMemory(started[i].pid);
+        for (int i = 0; i < 2; ++i)
+            Stop(started[i].pid);
+        for (int i = 0; i < 2; ++i) {
+            if (memory[i].rssKb < 0 || memory[i].pssKb < 0 || memory[i].privateKb < 0) {
+                std::fprintf(stderr, "%s: no idle memory read\n", kinds[i].name);
+                return 1;
+            }
+            kinds[i].rss.push_back(memory[i].rssKb);
+            kinds[i].pss.push_back(memory[i].pssKb);
+            kinds[i].own.push_back(memory[i].privateKb);
         }
     }
-    std::printf("idle memory %d s after tray-ready (%d runs each, in turns), medians:\n", kSettleMs / 1000, memoryRuns);
+    std::printf("idle memory %d s after tray-ready (%d runs, both running, read together), medians:\n",
+        kSettleMs / 1000, memoryRuns);
     for (const Kind& kind : kinds)
         std::printf("  %-9s  RSS %7.0f kB  PSS %7.0f kB (%.0f to %.0f)  private %7.0f kB\n", kind.name,
             Median(kind.rss), Median(kind.pss), *std::min_element(kind.pss.begin(), kind.pss.end()),
