@@ -16,6 +16,13 @@
 // front of each program (for example "valgrind --tool=callgrind"), to profile a start with the tray;
 // BENCH_STARTUP_AT_READY, when set, is a command run with the program's pid at the ready moment
 // (for example "callgrind_control -d", which writes the profile up to that moment).
+// Idle memory: after the timed runs, both programs start together BENCH_STARTUP_IDLE_RUNS more times
+// (5 unless set; 0 skips them), are left alone for 5 s once both are tray-ready, and their resident
+// set, proportional set and private memory (Rss, Pss, and Private_Clean plus Private_Dirty of
+// /proc/<pid>/smaps_rollup) are read at the same moment. The proportional set shares each page among
+// the processes that map it, and a page is private only while no other process maps it, so these two
+// move with whatever else runs on the machine (another Qt program maps the same libraries): read
+// together, both programs see the same; the resident set moves with nothing.
 
 #include "store/Database.h"
 #include "store/WordBase.h"
@@ -72,6 +79,32 @@ double ProcessorMs(pid_t pid)
             ns += stat.readAll().split(' ').value(0).toDouble();
     }
     return ns / 1e6;
+}
+
+struct Memory {
+    double rssKb = -1;
+    double pssKb = -1;
+    double privateKb = -1;
+};
+
+Memory ReadMemory(pid_t pid)
+{
+    Memory memory;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 2)
+            continue;
+        if (words[0] == "Rss:")
+            memory.rssKb = words[1].toDouble();
+        else if (words[0] == "Pss:")
+            memory.pssKb = words[1].toDouble();
+        else if (words[0] == "Private_Clean:" || words[0] == "Private_Dirty:")
+            memory.privateKb = std::max(0.0, memory.privateKb) + words[1].toDouble();
+    }
+    return memory;
 }
 
 // A tray that docks nothing but tells when an icon asks to be docked and when its program answers.
@@ -182,6 +215,18 @@ public:
         return moments;
     }
 
+    // Handles nothing for a while, so that no message of one program is taken for the next one's.
+    void Idle(int ms)
+    {
+        const Clock::time_point start = Clock::now();
+        while (Ms(Clock::now() - start) < ms) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_c))
+                free(event);
+            pollfd fd { xcb_get_file_descriptor(m_c), POLLIN, 0 };
+            poll(&fd, 1, std::max(1, ms - static_cast<int>(Ms(Clock::now() - start))));
+        }
+    }
+
 private:
     xcb_atom_t Atom(const char* name)
     {
@@ -231,11 +276,16 @@ bool MakeHome(const QString& home)
 struct Kind {
     const char* name;
     const char* program;
-    std::vector<double> docked, ready, processor;
+    std::vector<double> docked, ready, processor, rss, pss, own;
 };
 
-// One start of a program: its moments, then SIGTERM and its end.
-Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home)
+struct Started {
+    pid_t pid = -1;
+    Tray::Moments moments;
+};
+
+// One start of a program, up to its moments; it runs on until Stop.
+Started Start(Tray& tray, const char* program, const QByteArray& home)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -278,11 +328,24 @@ Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home)
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         return {};
-    const Tray::Moments moments = tray.Watch(pid, start, wrapped ? 600000 : 20000);
+    return { pid, tray.Watch(pid, start, wrapped ? 600000 : 20000) };
+}
+
+// SIGTERM, and its end.
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
     kill(-pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    return moments;
+}
+
+Tray::Moments Run(Tray& tray, const char* program, const QByteArray& home)
+{
+    const Started started = Start(tray, program, home);
+    Stop(started.pid);
+    return started.moments;
 }
 
 } // namespace
@@ -303,7 +366,8 @@ int main(int argc, char** argv)
     const QByteArray homePath = home.path().toUtf8();
 
     const char* program = argc > 2 ? argv[2] : LEXIBELL_PROGRAM;
-    Kind kinds[] = { { "lexibell", program, {}, {}, {} }, { "reference", REFERENCE_PROGRAM, {}, {}, {} } };
+    Kind kinds[] = { { "lexibell", program, {}, {}, {}, {}, {}, {} },
+        { "reference", REFERENCE_PROGRAM, {}, {}, {}, {}, {}, {} } };
     std::vector<double> ratios, processorRatios;
     // One start of each, unmeasured, so that both find their files in the page cache.
     for (Kind& kind : kinds)
@@ -337,5 +401,49 @@ int main(int argc, char** argv)
     std::printf("  ratio within a run: tray-ready %.3f (%.3f to %.3f), processor %.3f\n", Median(ratios),
         *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
         Median(processorRatios));
+
+    const QByteArray idleRuns = qgetenv("BENCH_STARTUP_IDLE_RUNS");
+    const int memoryRuns = idleRuns.isEmpty() ? 5 : std::max(0, idleRuns.toInt());
+    if (memoryRuns == 0 || !qgetenv("BENCH_STARTUP_WRAP").trimmed().isEmpty())
+        return 0;
+    constexpr int kSettleMs = 5000;
+    for (int run = 0; run < memoryRuns; ++run) {
+        // Both run together and are read at the same moment, so that whatever else maps their
+        // libraries then weighs on both alike.
+        Started started[2];
+        for (int k = 0; k < 2; ++k) {
+            const int i = (run + k) % 2;
+            started[i] = Start(tray, kinds[i].program, homePath);
+            if (started[i].moments.readyMs < 0) {
+                std::fprintf(stderr, "%s did not become tray-ready\n", kinds[i].name);
+                Stop(started[0].pid);
+                Stop(started[1].pid);
+                return 1;
+            }
+        }
+        tray.Idle(kSettleMs);
+        Memory memory[2];
+        for (int i = 0; i < 2; ++i)
+            memory[i] = ReadMemory(started[i].pid);
+        for (int i = 0; i < 2; ++i)
+            Stop(started[i].pid);
+        for (int i = 0; i < 2; ++i) {
+            if (memory[i].rssKb < 0 || memory[i].pssKb < 0 || memory[i].privateKb < 0) {
+                std::fprintf(stderr, "%s: no idle memory read\n", kinds[i].name);
+                return 1;
+            }
+            kinds[i].rss.push_back(memory[i].rssKb);
+            kinds[i].pss.push_back(memory[i].pssKb);
+            kinds[i].own.push_back(memory[i].privateKb);
+        }
+    }
+    std::printf("idle memory %d s after tray-ready (%d runs, both running, read together), medians:\n",
+        kSettleMs / 1000, memoryRuns);
+    for (const Kind& kind : kinds)
+        std::printf("  %-9s  RSS %7.0f kB  PSS %7.0f kB (%.0f to %.0f)  private %7.0f kB\n", kind.name,
+            Median(kind.rss), Median(kind.pss), *std::min_element(kind.pss.begin(), kind.pss.end()),
+            *std::max_element(kind.pss.begin(), kind.pss.end()), Median(kind.own));
+    std::printf("  ratio of medians: RSS %.3f, PSS %.3f, private %.3f\n", Median(kinds[0].rss) / Median(kinds[1].rss),
+        Median(kinds[0].pss) / Median(kinds[1].pss), Median(kinds[0].own) / Median(kinds[1].own));
     return 0;
 }

@@ -25,7 +25,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
 expect() { if [ -e "$prefix/$1" ]; then echo "ok   $1"; else echo "MISSING $1"; fail=1; fi; }
 for f in bin/lexibell lib/lexibell/lexibell lib/lexibell/liblexibell-package.so \
-         lib/lexibell/liblexibell-speech.so lib/lexibell/properties.ini lib/lexibell/Lang/English.lng \
+         lib/lexibell/liblexibell-speech.so lib/lexibell/liblexibell-fit.so lib/lexibell/properties.ini \
+         lib/lexibell/Lang/English.lng \
          lib/lexibell/help.html lib/lexibell/lexibell.svg lib/lexibell/starter-en-ru.csv \
          share/applications/lexibell.desktop share/metainfo/lexibell.metainfo.xml \
          share/icons/hicolor/scalable/apps/lexibell.svg \
@@ -44,14 +45,18 @@ fi
 
 (cd "$build" && cpack -G DEB >/dev/null) && ls "$build"/lexibell_*.deb && \
     dpkg-deb -f "$build"/lexibell_*.deb Depends
-# The package reader is a module the program loads when first needed: its libraries come into the
-# dependencies through the module itself.
+# The package reader and the memory model's optimiser are modules the program loads when first
+# needed: their libraries come into the dependencies through the modules themselves.
 depends=$(dpkg-deb -f "$build"/lexibell_*.deb Depends 2>/dev/null || true)
 case "$depends" in
     *libzip4*) echo "ok   depends on libzip4 (the package reader's module)" ;;
     *) echo "MISSING from Depends: libzip4"; fail=1 ;;
 esac
-for module in liblexibell-package.so liblexibell-speech.so; do
+case "$depends" in
+    *libnlopt0*) echo "ok   depends on libnlopt0 (the optimiser's module)" ;;
+    *) echo "MISSING from Depends: libnlopt0"; fail=1 ;;
+esac
+for module in liblexibell-package.so liblexibell-speech.so liblexibell-fit.so; do
     if ldd "$prefix/lib/lexibell/$module" | grep -q "not found"; then
         echo "UNRESOLVED libraries of $module"; fail=1
     fi

@@ -4,17 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -66,6 +68,56 @@ platform::LocalSocket Reach(const QString& path, int connectMs, bool& taken)
     }
     return socket;
 }
+
+// Held while a starting program looks for a running one and, finding none, begins to listen: an
+// flock on a file beside the socket. It belongs to the open file, so a program that dies holding it
+// holds nothing, and a file left behind stops no one. The holder removes the file before it lets go,
+// so one who was waiting on that file looks again at whatever now has the name. Nothing is written to
+// the file and nothing waits for the disk.
+class StartLock {
+public:
+    StartLock(const QString& path, int waitMs)
+        : m_name(QFile::encodeName(path))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            const int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0)
+                return;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat held { };
+                struct stat named { };
+                if (::fstat(fd, &held) == 0 && ::lstat(m_name.constData(), &named) == 0 && held.st_dev == named.st_dev
+                    && held.st_ino == named.st_ino) {
+                    m_fd = fd;
+                    return;
+                }
+                ::close(fd);
+                continue;
+            }
+            const int failure = errno;
+            ::close(fd);
+            if (failure != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    ~StartLock()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_name.constData());
+        ::close(m_fd);
+    }
+
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -198,8 +250,7 @@ AskNowChannel::Role AskNowChannel::Open(const LaunchRequest& request)
         return m_role;
     // Without the lock (held by a program that hangs) the look and the listen still work; only
     // two programs starting in the same moment might then both listen, the later one reached.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.tryLock(kLockWaitMs);
+    const StartLock lock(m_path + QStringLiteral(".lock"), kLockWaitMs);
 
     // A name that someone else holds is left to them, and this program runs without a socket.
     bool taken = false;

@@ -112,12 +112,18 @@ bool HoldsBack(const QByteArray& name, bool writing)
     return holds;
 }
 
+// UTF-8 is converted by Qt, never by iconv, so it needs no converter (whose module iconv would load).
+bool Usable(const QByteArray& name)
+{
+    return IsUtf8Name(name) || IconvKnows(name);
+}
+
 Choice Choose()
 {
     QByteArray name = qgetenv("LEXIBELL_CODEPAGE").trimmed();
-    if (name.isEmpty() || !IconvKnows(name))
+    if (name.isEmpty() || !Usable(name))
         name = LocaleCodeset();
-    if (!IconvKnows(name))
+    if (!Usable(name))
         name = "UTF-8";
     Choice choice { name, IsUtf8Name(name) };
     if (choice.utf8)

@@ -1,15 +1,15 @@
 #include "FsrsFit.h"
 
+#include "BoundedMinimise.h"
 #include "MemoryDraw.h"
 #include "Recall.h"
+#include "platform/Module.h"
 #include "store/AnswerTable.h"
 
 #include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-
-#include <nlopt.h>
 
 #include <algorithm>
 #include <array>
@@ -130,21 +130,24 @@ FitResult FitParameters(const std::vector<ReminderAnswer>& answers, const fsrs::
         high[j] = Bound(fsrs::kParameterBounds[i].high);
         x[j] = std::clamp(std::log(std::max(result.parameters[i], 1e-3)), low[j], high[j]);
     }
-    nlopt_opt optimiser = nlopt_create(NLOPT_LN_BOBYQA, static_cast<unsigned>(kFitted.size()));
-    if (!optimiser)
+    // Without the optimiser's module there is no fit, as on a log it cannot use.
+    const auto minimise
+        = reinterpret_cast<MinimiseBoundedFunction*>(platform::ModuleSymbol(kFitModule, kMinimiseBoundedSymbol));
+    if (!minimise)
         return result;
-    nlopt_set_lower_bounds(optimiser, low.data());
-    nlopt_set_upper_bounds(optimiser, high.data());
-    nlopt_set_min_objective(optimiser, &Objective, &problem);
-    nlopt_set_xtol_rel(optimiser, 1e-4);
-    nlopt_set_ftol_rel(optimiser, 1e-7);
-    nlopt_set_maxeval(optimiser, kMaxEvaluations);
-    nlopt_set_maxtime(optimiser, kMaxSeconds);
-    const double step = 0.2;
-    nlopt_set_initial_step1(optimiser, step);
+    BoundedProblem bounded;
+    bounded.dimensions = static_cast<unsigned>(kFitted.size());
+    bounded.low = low.data();
+    bounded.high = high.data();
+    bounded.objective = &Objective;
+    bounded.data = &problem;
+    bounded.xRelativeTolerance = 1e-4;
+    bounded.valueRelativeTolerance = 1e-7;
+    bounded.maxEvaluations = kMaxEvaluations;
+    bounded.maxSeconds = kMaxSeconds;
+    bounded.initialStep = 0.2;
     double best = 0;
-    const nlopt_result outcome = nlopt_optimize(optimiser, x.data(), &best);
-    nlopt_destroy(optimiser);
+    const int outcome = minimise(bounded, x.data(), &best);
     result.evaluations = problem.evaluations;
     if (outcome < 0 || !std::isfinite(best))
         return result;

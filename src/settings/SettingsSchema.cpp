@@ -1,9 +1,22 @@
 #include "SettingsSchema.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <limits>
+
+namespace {
+
+// The blanks of the settings file's values: space, tab, line break, vertical tab, form feed, return.
+bool IsBlank(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
 
 int ParseSettingNumber(const QString& text)
 {
@@ -11,8 +24,7 @@ int ParseSettingNumber(const QString& text)
     constexpr qint64 kMin = std::numeric_limits<int>::min();
 
     qsizetype i = 0;
-    auto isSpace = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-    while (i < text.size() && isSpace(text[i]))
+    while (i < text.size() && IsBlank(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
@@ -20,7 +32,7 @@ int ParseSettingNumber(const QString& text)
 
     // Past the 32-bit range the value only needs to stay there, so it stops growing.
     qint64 magnitude = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    for (; i < text.size() && IsDigit(text[i]); ++i)
         magnitude = std::min(magnitude * 10 + (text[i].unicode() - u'0'), kMax + 1);
 
     const qint64 value = negative ? -magnitude : magnitude;
@@ -29,12 +41,30 @@ int ParseSettingNumber(const QString& text)
 
 QTime ParseQuietTime(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*([0-9]{1,2}):([0-9]{2})\\s*$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    // Blanks, one or two digits, a colon, two digits, blanks. Read by hand: every start reads the
+    // quiet hours, and a regular expression would load and compile its engine for them.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    const QStringView time = QStringView(text).sliced(begin, end - begin);
+    const qsizetype colon = time.indexOf(u':');
+    if (colon < 1 || colon > 2 || time.size() - colon - 1 != 2)
         return {};
+    int hour = 0;
+    int minute = 0;
+    for (qsizetype i = 0; i < time.size(); ++i) {
+        if (i == colon)
+            continue;
+        if (!IsDigit(time[i]))
+            return {};
+        int& part = i < colon ? hour : minute;
+        part = part * 10 + (time[i].unicode() - u'0');
+    }
     // QTime(h, m) is invalid for hours past 23 or minutes past 59.
-    return QTime(match.captured(1).toInt(), match.captured(2).toInt());
+    return QTime(hour, minute);
 }
 
 qint64 ParsePauseUntil(const QString& text)

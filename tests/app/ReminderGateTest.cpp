@@ -105,8 +105,13 @@ TEST(QuietTime, ReadsHoursAndMinutesOnly)
     for (const Case& c : { Case { "22:00", 22, 0 }, Case { "7:05", 7, 5 }, Case { " 07:05 ", 7, 5 },
              Case { "00:00", 0, 0 }, Case { "23:59", 23, 59 }, Case { "24:00", -1, 0 }, Case { "12:60", -1, 0 },
              Case { "1200", -1, 0 }, Case { "", -1, 0 }, Case { "12:5", -1, 0 }, Case { "-1:00", -1, 0 },
-             Case { "12:00:00", -1, 0 }, Case { "123:00", -1, 0 }, Case { "ab:cd", -1, 0 } }) {
-        const QTime time = ParseQuietTime(QString::fromLatin1(c.text));
+             Case { "12:00:00", -1, 0 }, Case { "123:00", -1, 0 }, Case { "ab:cd", -1, 0 },
+             // The blanks of a line (tab, line breaks, vertical tab, form feed) around it; no other
+             // blank, no blank inside, no other digits or colon.
+             Case { "\t7:05\r\n", 7, 5 }, Case { "\v\f21:30 \t", 21, 30 }, Case { ":00", -1, 0 },
+             Case { "7 :05", -1, 0 }, Case { "7: 05", -1, 0 }, Case { "\u00a07:05", -1, 0 },
+             Case { "7:05\u2003", -1, 0 }, Case { "\u0667:05", -1, 0 }, Case { "7\uff1a05", -1, 0 } }) {
+        const QTime time = ParseQuietTime(QString::fromUtf8(c.text));
         if (c.hour < 0)
             EXPECT_FALSE(time.isValid()) << c.text;
         else

@@ -1,3 +1,4 @@
+#include "support/FolderWatch.h"
 #include "support/ForeignListener.h"
 #include "support/ScopedVariable.h"
 #include "support/SecondUser.h"
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -56,6 +58,9 @@ private slots:
     void junkIsIgnored();
     void requestInPiecesIsTaken();
     void staleSocketIsReplaced();
+    void lockFileLeftBehindHoldsNothing_data();
+    void lockFileLeftBehindHoldsNothing();
+    void startWaitsWhileAnotherStarts();
     void onlyItsOwnSocketIsRemoved();
     void noFolderNoSocket();
     void oldestSilentPeersGoFirst();
@@ -96,6 +101,14 @@ public:
     AskNowChannel::Role Start()
     {
         start();
+        m_ready.acquire();
+        return m_role;
+    }
+    // Starts without waiting for Open; Finished tells whether it is done, Role waits for its role.
+    void Begin() { start(); }
+    bool Finished() const { return m_ready.available() > 0; }
+    AskNowChannel::Role Role()
+    {
         m_ready.acquire();
         return m_role;
     }
@@ -469,6 +482,60 @@ void TestAskNowChannel::staleSocketIsReplaced()
     QCOMPARE(asking.Open(kAsk), AskNowChannel::Role::Handed);
     QTRY_COMPARE(serving.Asks(), 1);
     // No lock file is left beside it.
+    QCOMPARE(QDir(m_runtime->path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+        QStringList { QFileInfo(Path()).fileName() });
+}
+
+void TestAskNowChannel::lockFileLeftBehindHoldsNothing_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("a program's details") << QByteArray("2147483646\nlexibell\nhost\n");
+}
+
+// A program killed in the middle of its start leaves the lock file beside the socket; the lock went
+// with the program, so the next start takes it at once, serves, and removes the file when done.
+void TestAskNowChannel::lockFileLeftBehindHoldsNothing()
+{
+    QFETCH(QByteArray, contents);
+    QFile left(Path() + QStringLiteral(".lock"));
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.write(contents);
+    left.close();
+
+    AskNowChannel channel(Path());
+    QCOMPARE(channel.Open(), AskNowChannel::Role::Serving);
+    QCOMPARE(QDir(m_runtime->path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+        QStringList { QFileInfo(Path()).fileName() });
+}
+
+// While another program is in the middle of its start (it holds the lock), a start waits for it
+// rather than look for a socket that may be about to come; once the other lets go, it goes on.
+void TestAskNowChannel::startWaitsWhileAnotherStarts()
+{
+    const QString lockPath = Path() + QStringLiteral(".lock");
+    const int held = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(held >= 0);
+    auto closeHeld = qScopeGuard([held] { ::close(held); });
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    FolderWatch opens(m_runtime->path(), IN_OPEN);
+    QVERIFY(opens.Ok());
+
+    ServingThread starting(Path());
+    starting.Begin();
+    // The start opens the lock file, finds it held, and opens it again to look once more.
+    int looks = 0;
+    while (looks < 2 && opens.Wait(10000))
+        looks += static_cast<int>(opens.Names().count(QFileInfo(lockPath).fileName()));
+    QVERIFY(looks >= 2);
+    QVERIFY(!starting.Finished());
+    QVERIFY(!QFileInfo::exists(Path()));
+
+    // The other program lets go as the program does: it removes the file, then closes it.
+    QVERIFY(QFile::remove(lockPath));
+    closeHeld.dismiss();
+    ::close(held);
+    QCOMPARE(starting.Role(), AskNowChannel::Role::Serving);
     QCOMPARE(QDir(m_runtime->path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
         QStringList { QFileInfo(Path()).fileName() });
 }
