@@ -133,3 +133,34 @@ std::vector<qint64> WordListModel::RemoveTicked()
             endRemoveRows();
         });
 }
+
+void WordListModel::RemoveRows(std::span<const int> rows)
+{
+    // A few runs leave the list where it was scrolled; many at once reload it, which costs a
+    // pass over the rows instead of one for each run.
+    constexpr size_t kMostRuns = 64;
+    std::vector<std::pair<size_t, size_t>> runs; // first and end, as positions in rows
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!runs.empty() && rows[i] == rows[i - 1] + 1)
+            runs.back().second = i + 1;
+        else
+            runs.emplace_back(i, i + 1);
+    }
+    if (runs.size() > kMostRuns) {
+        beginResetModel();
+        m_table.RemoveRows(rows);
+        m_nRows = m_table.Count();
+        endResetModel();
+        return;
+    }
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const int first = rows[run->first];
+        const int last = rows[run->second - 1];
+        if (first < 0 || last >= m_nRows)
+            continue;
+        beginRemoveRows(QModelIndex(), first, last);
+        m_table.RemoveRows(rows.subspan(run->first, run->second - run->first));
+        m_nRows -= last - first + 1;
+        endRemoveRows();
+    }
+}

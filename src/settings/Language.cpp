@@ -150,6 +150,14 @@ constexpr std::pair<int, const char16_t*> kMoreBuiltInTexts[] = {
     { UiText::AllLists, u"Все списки" },
     { UiText::RemindedListsGroup, u"Списки, из которых спрашивают напоминания" },
     { UiText::ListLabel, u"Список:" },
+    { UiText::ListCommands,
+        u"Новый список...\nПереименовать список...\nУдалить список\nПереместить отмеченные в список" },
+    { UiText::DeleteListQuestion,
+        u"В списке «%1» слов: %2.\nУдалить список вместе с этими словами и их счётом?\n"
+        u"Прошлые ответы в статистике останутся." },
+    { UiText::ImportTargets, u"В этот список\nВ новый список" },
+    { UiText::ListChangeNames,
+        u"новый список «%1»\nновое имя списка «%1»\nудаление списка «%1»\nперемещение слов в другой список: %1" },
 };
 
 } // namespace

@@ -78,7 +78,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::FirstGateText && i <= UiText::LastGateText)
             || (i >= UiText::FirstSpeechText && i <= UiText::LastSpeechText)
             || (i >= UiText::FirstLostText && i <= UiText::LastLostText)
-            || (i >= UiText::FirstListText && i <= UiText::LastListText);
+            || (i >= UiText::FirstListText && i <= UiText::LastListText) || i == UiText::ListChangeNames;
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
     EXPECT_EQ(m_texts[UiText::EditWordCommand], QStringLiteral("Изменить слово"));
