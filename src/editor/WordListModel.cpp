@@ -122,16 +122,12 @@ void WordListModel::ResetScores(std::span<const int> rows)
 
 std::vector<qint64> WordListModel::RemoveTicked()
 {
-    int removing = 0;
-    return m_table.RemoveTicked(
-        [this, &removing](int first, int last) {
-            beginRemoveRows(QModelIndex(), first, last);
-            removing = last - first + 1;
-        },
-        [this, &removing] {
-            m_nRows -= removing;
-            endRemoveRows();
-        });
+    // As RemoveRows takes them out: ticks spread over a long list leave in one pass, not one for each
+    // run of ticked rows, which held the window for minutes at a million rows.
+    const std::vector<int> ticked = m_table.TickedRows();
+    std::vector<qint64> ids = m_table.Ids(ticked);
+    RemoveRows(ticked);
+    return ids;
 }
 
 void WordListModel::RemoveRows(std::span<const int> rows)

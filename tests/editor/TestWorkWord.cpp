@@ -148,6 +148,7 @@ private slots:
     void selectAllTogglesEveryRow();
     void deleteRemovesRowsTwoAndFourWithOneStatement();
     void deleteAllAfterSelectAll();
+    void deleteOfTicksSpreadOverTheList();
     void import_data();
     void import();
     void importCancelledDoesNothing();
@@ -703,6 +704,34 @@ void TestWorkWord::deleteAllAfterSelectAll()
     QCOMPARE(editor->Model()->rowCount(), 0);
     QCOMPARE(StoredRows(), QStringList {});
     QCOMPARE(editor->GetDlgItemText(IDC_SELECT_ALL), QStringLiteral("Снять все"));
+}
+
+// Ticks spread over the list, in more runs than the list follows one by one: the ticked rows leave in
+// one piece, the others keep their order and ticks, and one statement deletes the words.
+void TestWorkWord::deleteOfTicksSpreadOverTheList()
+{
+    QList<std::pair<QString, QString>> words;
+    for (int i = 0; i < 300; ++i)
+        words.append({ QStringLiteral("w%1").arg(i), QStringLiteral("m") });
+    AddWords(words);
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    for (int row = 0; row < 300; row += 3)
+        editor->Model()->setData(editor->Model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    editor->Model()->setData(editor->Model()->index(299, 0), Qt::Checked, Qt::CheckStateRole);
+    StatementLog log(m_db->Handle());
+    Click(editor.get(), IDC_DELETE);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(log.StartingWith(QStringLiteral("DELETE")).size(), 1);
+    QStringList left;
+    for (int i = 0; i < 299; ++i)
+        if (i % 3 != 0)
+            left << QStringLiteral("w%1").arg(i);
+    QCOMPARE(ListColumn(editor.get(), 1), left);
+    QCOMPARE(StoredRows().size(), left.size());
+    QCOMPARE(StoredRows().first(), QStringLiteral("w1|m|0"));
+    for (int row = 0; row < editor->Model()->rowCount(); ++row)
+        QCOMPARE(editor->Model()->data(editor->Model()->index(row, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 }
 
 void TestWorkWord::import_data()
