@@ -4,6 +4,7 @@
 //  - heap memory per listed row, beside the bytes of its texts (glibc's counters, one arena);
 //  - the export of every listed word through the list's menu, from the click until the file is
 //    written, and the writing alone;
+//  - the delete of every other listed word: the click, and until the editor is idle again;
 //  - the score reset and then the delete of every listed word after select-all, each from the
 //    click until the editor is idle again.
 // Usage: bench_editor [words] [runs] [delete]. Prints medians. With "delete" it times only the
@@ -255,6 +256,23 @@ int main(int argc, char** argv)
                     "of %d runs\n",
             editor.Model()->rowCount(), static_cast<long long>(QFileInfo(path).size()), Median(clicks), Median(writes),
             runs);
+    }
+    {
+        // Every other listed word ticked and deleted: the click holds the window while the rows leave
+        // the list, in as many runs as there are ticked rows; the file's delete then runs on its job.
+        CWorkWord editor(nullptr, db, texts);
+        editor.Create();
+        Search(editor, QString());
+        WordListModel* model = editor.Model();
+        const int listed = model->rowCount();
+        for (int row = 0; row < listed; row += 2)
+            model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        const auto start = Clock::now();
+        editor.Item<QPushButton>(IDC_DELETE)->click();
+        const double click = Seconds(start);
+        WaitWhileBusy(editor);
+        std::printf("delete of every other of %d listed rows: the click %.3f s, until idle %.2f s, %d rows left\n",
+            listed, click, Seconds(start), model->rowCount());
     }
     {
         // Every word listed, ticked, its score reset and then deleted.

@@ -11,7 +11,8 @@
 //    from every list but one, in three states of the memory;
 //  - listing the list of 100,000 words (the editor's search through the reading connection) and
 //    reading it for its export;
-//  - moving 100,000 ticked words to another list (one transaction);
+//  - moving 100,000 ticked words to another list (one transaction), also as the editor's list job
+//    does it (a change on a thread of its own);
 //  - adding words one transaction each, as an import does, into a list and without lists;
 //  - deleting a list.
 
@@ -310,6 +311,19 @@ int main(int argc, char** argv)
         bool moved = true;
         Print("moving 100,000 ticked words to another list",
             Time(5, [&](int i) { moved = MoveWordsToList(db, ticked, i % 2 == 0 ? 3 : 1) && moved; }));
+        if (!moved)
+            std::printf("    [a move failed]\n");
+        // As the editor's list job moves them: a change tried on a thread of its own, which waits for
+        // a busy file outside the store's locks, and the thread's start and end.
+        Print("moving 100,000 ticked words as the editor's job does", Time(5, [&](int i) {
+            std::thread job([&] {
+                const qint64 into = i % 2 == 0 ? 1 : 3;
+                moved = RunChange(db, [&](CDatabase* store) { return MoveWordsToList(store, ticked, into); })
+                        == WriteOutcome::Committed
+                    && moved;
+            });
+            job.join();
+        }));
         if (!moved)
             std::printf("    [a move failed]\n");
         // Back where they were for what follows.

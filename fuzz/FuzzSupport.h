@@ -145,6 +145,10 @@ inline void CheckParsedWords(const ParsedWords& parsed, EntryCount count)
             "word and meaning fit the editor's limit, pairs whole");
         FuzzCheck(!pair.grade || pair.grade->level >= 1, "a learner's grade has a level of 1 or more");
     }
+    // The head names a new list: one line of the editor's limit at most, as a word is.
+    for (const QString& text : { parsed.head.title, parsed.head.wordLocale, parsed.head.meaningLocale })
+        FuzzCheck((text.isEmpty() || isOneTrimmedLine(text)) && text.size() <= kMaxWordText,
+            "the head's texts are one trimmed line within the limit");
 }
 
 // A whole text as it is stored once cut to the limit: CutText, and the blanks the cut leaves at its

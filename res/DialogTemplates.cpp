@@ -47,6 +47,12 @@ constexpr std::array kWordEditor {
     ControlTemplate { IDC_SEPARATOR_LABEL, K::Static, "Разделитель", 14, 114, 48, 8, Group },
     ControlTemplate { IDC_BUSY, K::Progress, "", 154, 276, 63, 9, Border },
     ControlTemplate { IDC_IMPORT_GROUP, K::GroupBox, "Импорт слов из CSV", 7, 102, 210, 27, None },
+    // In the room left of Add and of Import: the list the editor works in (its words are listed and
+    // searched, added words go there), the menu of its commands, and where an import puts its words.
+    ControlTemplate { IDC_LIST_LABEL, K::Static, "Список:", 12, 86, 32, 8, Group },
+    ControlTemplate { IDC_LIST_CHOICE, K::ComboBox, "", 46, 83, 89, 80, TabStop },
+    ControlTemplate { IDC_LIST_COMMANDS, K::PushButton, "...", 137, 83, 19, 14, TabStop },
+    ControlTemplate { IDC_IMPORT_TARGET, K::ComboBox, "", 88, 112, 68, 40, TabStop },
 };
 
 constexpr std::array kTrainer {

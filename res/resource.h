@@ -73,6 +73,12 @@ inline constexpr int IDC_SEPARATOR_LABEL = 1032;
 inline constexpr int IDC_ADD_GROUP = 1033;
 inline constexpr int IDC_IMPORT_GROUP = 1034;
 inline constexpr int IDC_SEARCH_GROUP = 1035;
+// The word lists, beside the controls of old: the list the editor works in, the menu of the list
+// commands, and where an import puts its words.
+inline constexpr int IDC_LIST_LABEL = 1042;
+inline constexpr int IDC_LIST_CHOICE = 1043;
+inline constexpr int IDC_LIST_COMMANDS = 1044;
+inline constexpr int IDC_IMPORT_TARGET = 1045;
 
 // Settings dialog (template 131).
 inline constexpr int IDC_LANG = 1025;
@@ -286,8 +292,18 @@ enum : int {
     AllLists = 144,
     RemindedListsGroup = 145,
     ListLabel = 146,
+    // The word editor's lists: its commands, one a line (a new list, the chosen list's new name, its
+    // deletion, the move of the ticked words into another list); the question before a list that
+    // holds words is deleted; where an import puts its words, one a line (the chosen list, a new one).
+    ListCommands = 147,
+    DeleteListQuestion = 148, // %1 the list, %2 its words
+    ImportTargets = 149,
     FirstListText = AllLists,
-    LastListText = ListLabel,
+    LastListText = ImportTargets,
+    // The names of the changes of lists that the word file did not keep, one a line in the order of
+    // ChangeName::Kind from ListMade on: a new list (%1 its name), a new name (%1 the name), a
+    // deletion (%1 the list), a move (%1 how many words).
+    ListChangeNames = 117,
     Count = 150,
 };
 } // namespace UiText

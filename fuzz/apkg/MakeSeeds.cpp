@@ -37,6 +37,15 @@ int main(int argc, char** argv)
         NoteFields({ QByteArray(510, 'p') + "\xF0\x9F\x98\x80", QByteArray(511, 'q') + "   " }),
         NoteFields({ QByteArray(100, 'x').replace("x", "<b>t</b>"), QByteArray(300, 'b') + "<br><br>" + "&amp;" }) });
     const QByteArray standIn = SmallCollection({ StandInNote() });
+    // The decks that name a new list: the older collections' JSON list, and a newer one's table.
+    const QByteArray olderDecksSchema
+        = QByteArray("PRAGMA page_size=512;") + kCollectionSchema + "ALTER TABLE col ADD COLUMN decks text;";
+    const QByteArray olderDecks = MakeDatabase(olderDecksSchema.constData(), notes,
+        R"(UPDATE col SET decks = '{"1":{"name":"Default"},"5":{"name":"Deck::Sub"}}'; UPDATE cards SET did = 5;)");
+    const QByteArray newerDecksSchema = QByteArray("PRAGMA page_size=512;") + kCollectionSchema
+        + "CREATE TABLE decks (id integer primary key not null, name text not null collate unicase);";
+    const QByteArray newerDecks = MakeDatabase(newerDecksSchema.constData(), notes,
+        "INSERT INTO decks VALUES (1, 'Default'), (5, 'Deck' || char(31) || 'Sub'); UPDATE cards SET did = 5;");
     const QByteArray zstd = ZstdCompress(collection);
     QByteArray cutEntry = MakeZip({ { "collection.anki2", collection } });
     ClaimZipSizes(cutEntry, "collection.anki2", 60, -1);
@@ -79,6 +88,8 @@ int main(int argc, char** argv)
         { "long-texts", longTexts },
         { "computed-notes", MakeComputingCollection(16, 300000000, true) },
         { "virtual-notes", MakeDatabase("PRAGMA page_size=512; CREATE VIRTUAL TABLE notes USING fts5(id, flds);") },
+        { "older-decks", olderDecks },
+        { "newer-decks", newerDecks },
     };
     bool ok = true;
     const auto write = [&](const QString& name, const QByteArray& bytes) {

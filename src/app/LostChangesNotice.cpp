@@ -27,8 +27,26 @@ QByteArray EnglishName(const ChangeName& change)
         return "the deletion of " + text + " words";
     case ChangeName::Kind::ScoreReset:
         return "the score reset of " + text + " words";
+    case ChangeName::Kind::ListMade:
+        return "the new list \"" + text + '"';
+    case ChangeName::Kind::ListRenamed:
+        return "the list's new name \"" + text + '"';
+    case ChangeName::Kind::ListDeleted:
+        return "the deletion of the list \"" + text + '"';
+    case ChangeName::Kind::WordsMoved:
+        return "the move of " + text + " words to another list";
     }
     return "the change to \"" + text + '"';
+}
+
+// The changes of word lists have a group of names of their own.
+QString ChangeText(const ChangeName& change, const CTextTable& texts)
+{
+    const int kind = static_cast<int>(change.kind);
+    constexpr int firstListKind = static_cast<int>(ChangeName::Kind::ListMade);
+    const QString name = kind < firstListKind ? TextLine(texts, UiText::LostChangeNames, kind)
+                                              : TextLine(texts, UiText::ListChangeNames, kind - firstListKind);
+    return name.arg(change.text);
 }
 
 } // namespace
@@ -54,8 +72,7 @@ QString LostChangesText(const std::vector<LostChanges>& lost, const CTextTable& 
     for (const LostChanges& section : sections) {
         QStringList names;
         for (size_t i = 0; i < section.changes.size() && i < kNamedChanges; ++i)
-            names << TextLine(texts, UiText::LostChangeNames, static_cast<int>(section.changes[i].kind))
-                         .arg(section.changes[i].text);
+            names << ChangeText(section.changes[i], texts);
         if (section.changes.size() > kNamedChanges)
             names << texts[UiText::MoreWords].arg(section.changes.size() - kNamedChanges);
         const QString named = names.join(u'\n');

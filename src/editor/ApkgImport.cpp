@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,10 +50,10 @@ ImportProblem SqliteProblem(int code)
 constexpr int kStopCheckSteps = 1000;
 
 // Runs a statement that reads the schema; false, with the problem, when it fails.
-bool StepAll(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& row, ImportProblem* problem)
+bool StepAll(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row, ImportProblem* problem)
 {
     sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    const int prepared = sqlite3_prepare_v2(db, sql.constData(), -1, &raw, nullptr);
     std::unique_ptr<sqlite3_stmt, SqliteFinalize> statement(raw);
     if (prepared != SQLITE_OK) {
         *problem = SqliteProblem(sqlite3_extended_errcode(db));
@@ -69,13 +72,14 @@ bool StepAll(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt
 // The notes must be a table whose columns are all stored. A view, a virtual table or a column that
 // SQLite computes (generated, or hidden in a virtual table) would run the collection's own code for
 // every row read, and that code can take any time and memory (a printf of a few hundred megabytes a
-// row), however small the file; such a collection is refused before a note is read.
-ImportProblem NotesTableProblem(sqlite3* db)
+// row), however small the file; such a collection is refused before a note is read. The tables the
+// deck's name is read from are read only when they are such tables too.
+ImportProblem TableProblem(sqlite3* db, const char* table)
 {
     ImportProblem problem = ImportProblem::None;
     QByteArray type;
     if (!StepAll(
-            db, "PRAGMA main.table_list('notes')",
+            db, QByteArray("PRAGMA main.table_list('") + table + "')",
             [&type](sqlite3_stmt* row) { type = reinterpret_cast<const char*>(sqlite3_column_text(row, 2)); },
             &problem))
         return problem;
@@ -83,15 +87,72 @@ ImportProblem NotesTableProblem(sqlite3* db)
         return ImportProblem::PackageNotCollection;
     bool computed = false;
     if (!StepAll(
-            db, "PRAGMA main.table_xinfo('notes')",
+            db, QByteArray("PRAGMA main.table_xinfo('") + table + "')",
             [&computed](sqlite3_stmt* row) { computed = computed || sqlite3_column_int(row, 6) != 0; }, &problem))
         return problem;
     return computed ? ImportProblem::PackageNotCollection : ImportProblem::None;
 }
 
+// The longest list of decks (the older collections' JSON text) that is read for the deck's name;
+// a few kilobytes in a package of one deck.
+constexpr int kMaxDecksText = 4 << 20;
+
+// A deck's name as a list's: plain text, blanks collapsed, cut to the editor's limit; a newer
+// collection divides the levels of a name by 0x1F, an older one by "::", as the program shows them.
+QString DeckNameText(QByteArrayView utf8)
+{
+    CImportText name(CImportText::Blanks::Collapse);
+    name.AppendUtf8(utf8.toByteArray().replace('\x1F', "::"));
+    return name.Text();
+}
+
+// The name of the deck that most of the collection's cards are in (of equals, the lowest id): from
+// the decks table of a newer collection, else from the decks of the col table (JSON) of an older one.
+// Empty where the collection does not say, or says it in tables that are not plain.
+QString DeckName(sqlite3* db)
+{
+    ImportProblem problem = ImportProblem::None;
+    if (TableProblem(db, "cards") != ImportProblem::None)
+        return QString();
+    // Only whole numbers are grouped, so no long value of a hostile file is ever sorted.
+    std::optional<sqlite3_int64> deck;
+    if (!StepAll(
+            db, "SELECT did FROM cards WHERE typeof(did) = 'integer' GROUP BY did ORDER BY count(*) DESC, did LIMIT 1",
+            [&deck](sqlite3_stmt* row) { deck = sqlite3_column_int64(row, 0); }, &problem)
+        || !deck)
+        return QString();
+    QString name;
+    if (TableProblem(db, "decks") == ImportProblem::None) {
+        StepAll(
+            db,
+            "SELECT name FROM decks WHERE id = " + QByteArray::number(*deck)
+                + " AND length(name) <= " + QByteArray::number(kMaxDecksText) + " LIMIT 1",
+            [&name](sqlite3_stmt* row) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+                name = DeckNameText(QByteArrayView(text, text ? sqlite3_column_bytes(row, 0) : 0));
+            },
+            &problem);
+        if (!name.isEmpty())
+            return name;
+    }
+    if (TableProblem(db, "col") != ImportProblem::None)
+        return QString();
+    QByteArray decks;
+    StepAll(
+        db, "SELECT decks FROM col WHERE length(decks) <= " + QByteArray::number(kMaxDecksText) + " LIMIT 1",
+        [&decks](sqlite3_stmt* row) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+            decks = QByteArray(text, text ? sqlite3_column_bytes(row, 0) : 0);
+        },
+        &problem);
+    const QJsonValue entry = QJsonDocument::fromJson(decks).object().value(QString::number(*deck));
+    return DeckNameText(entry.toObject().value(QLatin1String("name")).toString().toUtf8());
+}
+
 // Reads the notes of the unpacked collection, read-only, through a connection of its own. No value
 // may be longer than lengthLimit bytes.
-ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::atomic<bool>* stop, int lengthLimit)
+ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const WordFileHeadSink& head,
+    const std::atomic<bool>* stop, int lengthLimit)
 {
     // Immutable: SQLite reads the file alone, makes no journal, log or shared-memory file beside it and
     // takes no lock; nobody else knows the file.
@@ -114,7 +175,7 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
             handle, kStopCheckSteps,
             [](void* flag) { return StopRaised(static_cast<const std::atomic<bool>*>(flag)) ? 1 : 0; },
             const_cast<std::atomic<bool>*>(stop));
-    if (const ImportProblem problem = NotesTableProblem(handle); problem != ImportProblem::None)
+    if (const ImportProblem problem = TableProblem(handle, "notes"); problem != ImportProblem::None)
         return Refused(problem);
 
     sqlite3_stmt* raw = nullptr;
@@ -152,6 +213,8 @@ ReadOutcome ReadNotes(const QString& path, const WordPairSink& sink, const std::
         }
     }
     sqlite3_reset(raw);
+    if (head)
+        head(WordFileHead { DeckName(handle), QString(), QString() });
 
     ReadOutcome outcome;
     for (;;) {
@@ -193,8 +256,8 @@ CImportText PackageFieldText(QByteArrayView html)
     return text;
 }
 
-ReadOutcome ReadApkg(
-    QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop, const ApkgLimits& limits)
+ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop,
+    const ApkgLimits& limits, const WordFileHeadSink& head)
 {
     const QString parent = limits.tempParent.isEmpty() ? QDir::tempPath() : limits.tempParent;
     // What an import ended by a kill left behind goes at the next one.
@@ -214,7 +277,7 @@ ReadOutcome ReadApkg(
     // No value is longer than the collection could have unpacked to (its entry's limit is at most the
     // whole package's).
     const qint64 lengthLimit = std::min<qint64>(limits.UnpackLimit(package.size()), std::numeric_limits<int>::max());
-    return ReadNotes(path, sink, stop, static_cast<int>(lengthLimit));
+    return ReadNotes(path, sink, head, stop, static_cast<int>(lengthLimit));
 }
 
 ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits)
@@ -222,5 +285,7 @@ ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return CollectPairs([&](const WordPairSink& sink) { return ReadApkg(buffer, sink, nullptr, limits); });
+    return CollectPairs([&](const WordPairSink& sink, const WordFileHeadSink& head) {
+        return ReadApkg(buffer, sink, nullptr, limits, head);
+    });
 }

@@ -51,9 +51,11 @@ struct ApkgLimits {
 // refuses it before any of its words goes in: from there on only a stop, the sink or the file failing
 // underneath ends the reading early, and the pairs handed on are the collection's first, in order. A
 // raised stop (nullptr: never) ends the reading with ReadingStopped, looked at for every note read or
-// skipped.
+// skipped. Once the notes are read through, the head goes to head: its title is the name of the deck
+// most of the cards are in (from the decks table, or the older collections' JSON list of decks), read
+// only from plain tables, and empty where the collection does not say.
 ReadOutcome ReadApkg(QIODevice& package, const WordPairSink& sink, const std::atomic<bool>* stop = nullptr,
-    const ApkgLimits& limits = ApkgLimits());
+    const ApkgLimits& limits = ApkgLimits(), const WordFileHeadSink& head = {});
 ParsedWords ParseApkg(const QByteArray& bytes, const ApkgLimits& limits = ApkgLimits());
 
 // A word or meaning of a note's field (UTF-8 HTML), as a text export's field with "#html:true" is read:

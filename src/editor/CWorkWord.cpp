@@ -1,6 +1,7 @@
 #include "CWorkWord.h"
 
 #include "CsvImport.h"
+#include "EditorLists.h"
 #include "EditorText.h"
 #include "FileDialog.h"
 #include "WordExport.h"
@@ -11,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
 #include "store/ChangeQueue.h"
+#include "store/ListTable.h"
 #include "store/WordBase.h"
 #include "store/WordFileIdentity.h"
 #include "store/WordTable.h"
@@ -19,13 +21,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableView>
 
+#include <array>
 #include <optional>
 
 namespace {
@@ -51,6 +57,33 @@ constexpr int kColumnWidths[] = { 30, 100, 170, 100 };
 
 std::optional<QString> g_nextOpenFileName;
 std::optional<QString> g_nextSaveFileName;
+std::optional<QString> g_nextListName;
+
+// The lines of the list commands' entry, and of the import's targets.
+enum ListCommandLine { kNewListLine, kRenameListLine, kDeleteListLine, kMoveWordsLine };
+enum ImportTargetLine { kIntoChosenList, kIntoNewList };
+
+// A list's name as a menu's item shows it: an ampersand is no shortcut.
+QString MenuText(const QString& name)
+{
+    return QString(name).replace(u'&', QStringLiteral("&&"));
+}
+
+// The chooser of the list the editor works in: it looks at the file's lists before it opens, so a
+// list made or renamed in another window is there to choose.
+class CListChooser : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> m_beforePopup;
+
+protected:
+    void showPopup() override
+    {
+        if (m_beforePopup)
+            m_beforePopup();
+        QComboBox::showPopup();
+    }
+};
 
 // How many of the words that cannot come back the question names; the rest are counted.
 constexpr qsizetype kNamedWords = 20;
@@ -107,6 +140,11 @@ void CWorkWord::SetNextSaveFileName(const QString& path)
     g_nextSaveFileName = path;
 }
 
+void CWorkWord::SetNextListName(const QString& name)
+{
+    g_nextListName = name;
+}
+
 bool CWorkWord::OnInitDialog()
 {
     platform::CDialog::OnInitDialog();
@@ -151,6 +189,18 @@ bool CWorkWord::OnInitDialog()
     m_pProgress = Item<QProgressBar>(IDC_BUSY);
     m_pProgress->setTextVisible(false);
 
+    SetDlgItemText(IDC_LIST_LABEL, m_texts[UiText::ListLabel]);
+    auto* chooser = new CListChooser(this);
+    chooser->m_beforePopup = [this] { ShowLists(); };
+    ReplaceDlgItem(IDC_LIST_CHOICE, chooser);
+    m_pChooser = chooser;
+    connect(m_pChooser, &QComboBox::activated, this, &CWorkWord::OnListChosen);
+    ShowLists();
+    if (auto* target = Item<QComboBox>(IDC_IMPORT_TARGET)) {
+        target->addItem(TextLine(m_texts, UiText::ImportTargets, kIntoChosenList));
+        target->addItem(TextLine(m_texts, UiText::ImportTargets, kIntoNewList));
+    }
+
     m_nSearchMode = 0;
     Item<QRadioButton>(IDC_BY_WORD)->setChecked(true);
     m_bSelectAll = false;
@@ -183,6 +233,9 @@ void CWorkWord::OnCommand(int id)
     case IDC_IMPORT:
         OnImport();
         break;
+    case IDC_LIST_COMMANDS:
+        OnListCommands();
+        break;
     default:
         platform::CDialog::OnCommand(id);
         break;
@@ -201,18 +254,24 @@ void CWorkWord::OnAddWord()
     const QString meaning = CutText(GetDlgItemText(IDC_MEANING), kMaxWordText);
     if (word.isEmpty() || meaning.isEmpty())
         return;
+    // Into the list shown, or the first: a list deleted elsewhere meanwhile is no longer offered.
+    ShowLists();
+    const qint64 list = AddingList(m_lists);
     // Written now, or as soon as a busy file lets it; a search shows it once it is written.
     SubmitChange(m_db, ChangeName { ChangeName::Kind::NewWord, word },
-        [word, meaning](CDatabase* db) { return AddWord(db, word, meaning); });
+        [list, word, meaning](CDatabase* db) { return AddWordToList(db, list, word, meaning); });
 }
 
 bool CWorkWord::MayRun(Command command) const
 {
     constexpr auto bit = [](Job job) { return 1u << job; };
-    // The jobs that read or change the list's rows, which must stay as they are while one runs.
-    constexpr unsigned kRowJobs = bit(SearchJob) | bit(DeleteJob) | bit(ResetJob) | bit(ExportJob);
+    // The jobs that read or change the list's rows, which must stay as they are while one runs; a
+    // change of lists moves or deletes listed words.
+    constexpr unsigned kRowJobs = bit(SearchJob) | bit(DeleteJob) | bit(ResetJob) | bit(ExportJob) | bit(ListJob);
     // Which jobs, while held, hold each command off. Add stays enabled throughout: it touches neither
-    // the rows nor an import.
+    // the rows nor an import. A list is not deleted under an import, which may be filling it, nor
+    // an import started while lists change. Choosing a list, and the list commands that choose one,
+    // search.
     static constexpr struct {
         Command command;
         unsigned jobs;
@@ -222,13 +281,17 @@ bool CWorkWord::MayRun(Command command) const
         { Command::ResetScores, kRowJobs },
         { Command::Export, kRowJobs },
         { Command::SelectAll, bit(SearchJob) },
-        { Command::Import, bit(ImportJob) },
+        { Command::Import, bit(ImportJob) | bit(ListJob) },
         { Command::EditCell, kRowJobs | bit(ImportJob) },
+        { Command::ChooseList, kRowJobs },
+        { Command::EditLists, kRowJobs },
+        { Command::DeleteList, kRowJobs | bit(ImportJob) },
+        { Command::MoveWords, kRowJobs },
     };
     for (const auto& [held, jobs] : kHeldOff) {
         if (held != command)
             continue;
-        for (const Job job : { SearchJob, DeleteJob, ResetJob, ImportJob, ExportJob })
+        for (const Job job : { SearchJob, DeleteJob, ResetJob, ImportJob, ExportJob, ListJob })
             if ((jobs & bit(job)) != 0 && m_jobs.IsHeld(job))
                 return false;
     }
@@ -241,15 +304,16 @@ void CWorkWord::OnSearch()
         return;
     const QString text = GetDlgItemText(IDC_SEARCH_TEXT);
     const int mode = m_nSearchMode;
+    const std::optional<qint64> list = m_lists.Chosen();
     // The old result leaves the list before the query runs; its rows go with the load, on the job's thread.
     m_pModel->ShowNone();
     auto load = std::make_shared<CWordRowTable::PendingLoad>(m_rows.BeginLoad());
     CDatabase* db = m_db;
     m_jobs.Start(
         SearchJob,
-        [this, load, db, mode, text](const CJobRunner::StopFlag& stop) {
+        [this, load, db, mode, text, list](const CJobRunner::StopFlag& stop) {
             m_rows.Load(*load, [&](const CWordRowTable::RowSink& sink) {
-                SearchWordRows(db, mode, text, [&](ResultRowView row) { return !stop && sink(row); });
+                SearchWordRows(db, mode, text, list, [&](ResultRowView row) { return !stop && sink(row); });
             });
         },
         [this] { m_pModel->Reload(); });
@@ -291,13 +355,14 @@ void CWorkWord::OnImport()
     if (!MayRun(Command::Import))
         return;
     const QString separator = ImportSeparator(GetDlgItemText(IDC_SEPARATOR));
+    const bool newList = Item<QComboBox>(IDC_IMPORT_TARGET)->currentIndex() == kIntoNewList;
     // From the click until the import has ended.
     m_jobs.Hold(ImportJob);
 
     if (g_nextOpenFileName) {
         const QString path = *g_nextOpenFileName;
         g_nextOpenFileName.reset();
-        StartImport(path, separator);
+        StartImport(path, separator, newList);
         return;
     }
     // Shown window-modal, without a nested event loop: the import goes on when it is answered.
@@ -308,14 +373,14 @@ void CWorkWord::OnImport()
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    connect(dialog, &QDialog::finished, this, [this, dialog, separator](int result) {
+    connect(dialog, &QDialog::finished, this, [this, dialog, separator, newList](int result) {
         const QStringList files = dialog->selectedFiles();
-        StartImport(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString(), separator);
+        StartImport(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString(), separator, newList);
     });
     dialog->open();
 }
 
-void CWorkWord::StartImport(const QString& path, const QString& separator)
+void CWorkWord::StartImport(const QString& path, const QString& separator, bool newList)
 {
     // Checked before the file is opened: a descriptor of the word file closed here would once have
     // dropped SQLite's locks on it, and reading the file the program is writing makes no sense. A
@@ -328,13 +393,15 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
         return;
     }
     CDatabase* db = m_db;
+    ShowLists();
+    const ImportTarget target = ImportTargetOf(m_lists, newList, path);
     const bool started = m_jobs.Start(
         ImportJob,
-        [db, path, separator](const CJobRunner::StopFlag& stop) {
+        [db, path, separator, target](const CJobRunner::StopFlag& stop) {
             // Opened once, here: the import tells the file's kind from what it reads through it.
             WordFileImport import;
             if (QFile file(path); file.open(QIODevice::ReadOnly))
-                import = ImportWordFile(db, file, separator, &stop);
+                import = ImportWordFile(db, file, separator, &stop, target);
             // Carry the new words from the write-ahead log into the file people copy.
             CheckpointDatabase(db);
             return import;
@@ -348,6 +415,8 @@ void CWorkWord::StartImport(const QString& path, const QString& separator)
 
 void CWorkWord::OnImportDone(const WordFileImport& import)
 {
+    // A new list is there to choose.
+    ShowLists();
     const QString message = ImportMessage(import, m_texts);
     if (!message.isEmpty())
         platform::MessageBoxOk(this, message);
@@ -373,7 +442,232 @@ QMenu* CWorkWord::MakeListMenu(int row)
     exportTicked->setEnabled(anyTicked && MayRun(Command::Export));
     QAction* exportList = menu->addAction(m_texts[UiText::ExportListCommand], this, [this] { OnExport(false); });
     exportList->setEnabled(m_pModel->rowCount() > 0 && MayRun(Command::Export));
+    menu->addSeparator();
+    AddMoveMenu(menu, anyTicked);
     return menu;
+}
+
+void CWorkWord::ShowLists()
+{
+    // A list made, renamed or deleted elsewhere shows here too; a list chosen that has gone leaves
+    // all chosen.
+    const bool changed = m_lists.SetLists(ListNames(m_db));
+    if (!m_pChooser || (!changed && m_pChooser->count() > 0))
+        return;
+    const QSignalBlocker quiet(m_pChooser);
+    m_pChooser->clear();
+    m_pChooser->addItem(m_texts[UiText::AllLists]);
+    for (const WordList& list : m_lists.Lists())
+        m_pChooser->addItem(list.name);
+    m_pChooser->setCurrentIndex(m_lists.Position());
+    UpdateCommands();
+}
+
+void CWorkWord::OnListChosen(int position)
+{
+    if (!MayRun(Command::ChooseList)) {
+        m_pChooser->setCurrentIndex(m_lists.Position());
+        return;
+    }
+    m_lists.Choose(position);
+    // What is listed is always of the list chosen: an export of the whole list writes that list.
+    OnSearch();
+}
+
+void CWorkWord::OnListCommands()
+{
+    QWidget* button = GetDlgItem(IDC_LIST_COMMANDS);
+    MakeListCommandsMenu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+QMenu* CWorkWord::MakeListCommandsMenu()
+{
+    ShowLists();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool anyTicked = !m_rows.TickedRows().empty();
+    const ListCommands allowed = AllowedListCommands(m_lists, anyTicked);
+    QAction* make
+        = menu->addAction(TextLine(m_texts, UiText::ListCommands, kNewListLine), this, [this] { OnNewList(); });
+    make->setEnabled(allowed.make && MayRun(Command::EditLists));
+    QAction* rename
+        = menu->addAction(TextLine(m_texts, UiText::ListCommands, kRenameListLine), this, [this] { OnRenameList(); });
+    rename->setEnabled(allowed.rename && MayRun(Command::EditLists));
+    QAction* remove
+        = menu->addAction(TextLine(m_texts, UiText::ListCommands, kDeleteListLine), this, [this] { OnDeleteList(); });
+    remove->setEnabled(allowed.remove && MayRun(Command::DeleteList));
+    menu->addSeparator();
+    AddMoveMenu(menu, anyTicked);
+    return menu;
+}
+
+void CWorkWord::AddMoveMenu(QMenu* menu, bool anyTicked)
+{
+    QMenu* move = menu->addMenu(TextLine(m_texts, UiText::ListCommands, kMoveWordsLine));
+    for (const WordList& list : MoveTargets(m_lists)) {
+        const qint64 id = list.id;
+        move->addAction(MenuText(list.name), this, [this, id] { OnMoveTicked(id); });
+    }
+    move->setEnabled(AllowedListCommands(m_lists, anyTicked).move && MayRun(Command::MoveWords));
+}
+
+void CWorkWord::AskListName(const QString& command, const QString& name, std::function<void(const QString&)> named)
+{
+    // Until the list is changed, or the prompt cancelled.
+    m_jobs.Hold(ListJob);
+    const auto answered = [this, named = std::move(named)](const QString& typed) {
+        const QString listName = TypedListName(typed);
+        if (listName.isEmpty())
+            m_jobs.Release(ListJob);
+        else
+            named(listName);
+    };
+    if (g_nextListName) {
+        const QString typed = *g_nextListName;
+        g_nextListName.reset();
+        answered(typed);
+        return;
+    }
+    // Shown window-modal, without a nested event loop, as the file dialogs are.
+    auto* prompt = new QInputDialog(this);
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setWindowTitle(CommandCaption(command));
+    prompt->setLabelText(m_texts[UiText::ListLabel]);
+    prompt->setTextValue(name);
+    prompt->setOkButtonText(QStringLiteral("OK"));
+    prompt->setCancelButtonText(m_texts[UiText::Cancel]);
+    connect(prompt, &QDialog::finished, this,
+        [prompt, answered](int result) { answered(result == QDialog::Accepted ? prompt->textValue() : QString()); });
+    prompt->open();
+}
+
+void CWorkWord::OnNewList()
+{
+    if (!MayRun(Command::EditLists) || !AllowedListCommands(m_lists, false).make)
+        return;
+    AskListName(TextLine(m_texts, UiText::ListCommands, kNewListLine), QString(), [this](const QString& name) {
+        auto made = std::make_shared<qint64>(0);
+        StartListChange(
+            ChangeName { ChangeName::Kind::ListMade, name },
+            [name, made](CDatabase* store) {
+                const std::optional<qint64> id = CreateList(store, name);
+                *made = id.value_or(0);
+                return id.has_value();
+            },
+            [this, made](bool committed) {
+                ShowLists();
+                // The new list is the one to fill: it is chosen, and its (empty) list shown.
+                const auto& lists = m_lists.Lists();
+                for (size_t i = 0; committed && i < lists.size(); ++i)
+                    if (lists[i].id == *made)
+                        OnListChosen(static_cast<int>(i) + 1);
+                m_pChooser->setCurrentIndex(m_lists.Position());
+            });
+    });
+}
+
+void CWorkWord::OnRenameList()
+{
+    const std::optional<qint64> chosen = m_lists.Chosen();
+    if (!MayRun(Command::EditLists) || !chosen)
+        return;
+    const qint64 id = *chosen;
+    AskListName(TextLine(m_texts, UiText::ListCommands, kRenameListLine), m_pChooser->currentText(),
+        [this, id](const QString& name) {
+            StartListChange(
+                ChangeName { ChangeName::Kind::ListRenamed, name },
+                [id, name](CDatabase* store) { return RenameList(store, id, name); }, [this](bool) { ShowLists(); });
+        });
+}
+
+void CWorkWord::OnDeleteList()
+{
+    const std::optional<qint64> chosen = m_lists.Chosen();
+    if (!MayRun(Command::DeleteList) || !AllowedListCommands(m_lists, false).remove)
+        return;
+    const qint64 id = *chosen;
+    const QString name = m_pChooser->currentText();
+    // Counted on the job's thread: the shared connection may be held a while. Until the list is
+    // deleted, or the question answered no.
+    m_jobs.Hold(ListJob);
+    CDatabase* db = m_db;
+    const bool started = m_jobs.Start(
+        ListJob,
+        [db, id](const CJobRunner::StopFlag&) {
+            ResultTable scratch;
+            return CountListWords(scratch, db, std::array { id });
+        },
+        [this, id, name](int words) {
+            if (words == 0) {
+                DeleteChosenList(id, name);
+                return;
+            }
+            m_jobs.Hold(ListJob);
+            platform::ShowMessageBox(this, platform::MessageKind::Question,
+                m_texts[UiText::DeleteListQuestion].arg(name, QString::number(words)), [this, id, name](bool yes) {
+                    if (yes)
+                        DeleteChosenList(id, name);
+                    else
+                        m_jobs.Release(ListJob);
+                });
+        });
+    if (!started)
+        m_jobs.Release(ListJob);
+}
+
+void CWorkWord::DeleteChosenList(qint64 listId, const QString& name)
+{
+    // The list's words go with it, their progress too, by the file's triggers; the answer log keeps
+    // its rows.
+    StartListChange(
+        ChangeName { ChangeName::Kind::ListDeleted, name },
+        [listId](CDatabase* store) { return DeleteList(store, listId); },
+        [this](bool deleted) {
+            ShowLists();
+            // Every listed word was the list's.
+            if (deleted && !m_lists.Chosen()) {
+                m_rows.Clear();
+                m_pModel->Reload();
+            }
+        });
+}
+
+void CWorkWord::OnMoveTicked(qint64 listId)
+{
+    if (!MayRun(Command::MoveWords))
+        return;
+    auto rows = std::make_shared<const std::vector<int>>(m_rows.TickedRows());
+    if (rows->empty())
+        return;
+    auto ids = std::make_shared<const std::vector<qint64>>(m_rows.Ids(*rows));
+    const std::optional<qint64> shown = m_lists.Chosen();
+    StartListChange(
+        ChangeName { ChangeName::Kind::WordsMoved, QString::number(ids->size()) },
+        [ids, listId](CDatabase* store) { return MoveWordsToList(store, *ids, listId); },
+        [this, rows, shown, listId](bool moved) {
+            // Words moved out of the list shown leave its rows; where all are shown they stay.
+            if (moved && shown && *shown != listId)
+                m_pModel->RemoveRows(*rows);
+        });
+}
+
+void CWorkWord::StartListChange(
+    const ChangeName& name, std::function<bool(CDatabase*)> change, std::function<void(bool)> done)
+{
+    CDatabase* db = m_db;
+    const bool started = m_jobs.Start(
+        ListJob,
+        [db, name, change](const CJobRunner::StopFlag&) {
+            QString error;
+            const WriteOutcome outcome = RunChange(db, change, &error);
+            ReportUnkept(db, name, outcome, error);
+            return outcome == WriteOutcome::Committed;
+        },
+        done);
+    if (!started) {
+        m_jobs.Release(ListJob);
+        done(SubmitChange(db, name, change) == Submitted::Written);
+    }
 }
 
 void CWorkWord::OnEditCell(int row, int column)
@@ -520,6 +814,10 @@ void CWorkWord::UpdateCommands()
     EnableDlgItem(IDC_DELETE, MayRun(Command::Delete));
     EnableDlgItem(IDC_SELECT_ALL, MayRun(Command::SelectAll));
     EnableDlgItem(IDC_IMPORT, MayRun(Command::Import));
+    // A file without lists has only its one list to import into.
+    EnableDlgItem(IDC_IMPORT_TARGET, MayRun(Command::Import) && !m_lists.Lists().empty());
+    EnableDlgItem(IDC_LIST_CHOICE, MayRun(Command::ChooseList));
+    EnableDlgItem(IDC_LIST_COMMANDS, MayRun(Command::EditLists));
     if (m_pModel)
         m_pModel->SetEditable(MayRun(Command::EditCell));
     if (!m_pProgress)

@@ -1,8 +1,9 @@
 #include "CsvImport.h"
 
 #include "EditorText.h"
+#include "ParsedWords.h"
 #include "platform/CodePage.h"
-#include "store/WordTable.h"
+#include "store/ListTable.h"
 
 #include <QStringDecoder>
 
@@ -68,19 +69,25 @@ std::vector<WordPair> ParseCsv(QStringView text, QStringView separator)
     return pairs;
 }
 
-ImportCount ImportCsv(
-    CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop)
+ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator,
+    const std::atomic<bool>* stop, const ImportTarget& target)
 {
     const QString text = DecodeImportText(fileBytes);
     ImportCount count;
+    ImportList list(target);
     ForEachCsvPair(
         text, separator,
         [&](QStringView word, QStringView meaning) {
             ++count.pairs;
             if (count.busyLeft == 0) {
                 const QString added = word.toString();
-                switch (RunChange(db, [&](CDatabase* store) { return AddWord(store, added, meaning.toString()); })) {
+                const auto change = [&](CDatabase* store) {
+                    const std::optional<qint64> listId = list.Resolve(store, WordFileHead {});
+                    return listId && AddWordToList(store, *listId, added, meaning.toString());
+                };
+                switch (RunChange(db, change)) {
                 case WriteOutcome::Committed:
+                    list.Committed();
                     ++count.inserted;
                     return;
                 case WriteOutcome::Refused:
@@ -93,5 +100,8 @@ ImportCount ImportCsv(
             ++count.busyLeft;
         },
         stop);
+    count.listId = list.Id();
+    count.listName = list.Name();
+    count.listMade = list.Made();
     return count;
 }

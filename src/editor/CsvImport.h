@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImportList.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -51,12 +53,18 @@ struct ImportCount {
     // that waited so long and every line after it. The first of them, named for the user.
     int busyLeft = 0;
     QString firstBusyLeft;
+    // The list the lines went into (0: a new list that no line came for), its name, and whether the
+    // import made it.
+    qint64 listId = 0;
+    QString listName;
+    bool listMade = false;
 };
 
-// Inserts every pair of the file's bytes, one transaction per line; a line that cannot be inserted
-// is passed over. Runs on the import job. A line that finds the file busy waits for it (RunChange);
-// once one has waited past the busy limit, the lines after it are counted and not tried. A raised
-// stop ends the import between two lines, so every line inserted so far stays and no line is half
-// inserted.
-ImportCount ImportCsv(
-    CDatabase* db, const QByteArray& fileBytes, const QString& separator, const std::atomic<bool>* stop = nullptr);
+// Inserts every pair of the file's bytes into the target's list, one transaction per line; a line
+// that cannot be inserted is passed over. Runs on the import job. A line that finds the file busy
+// waits for it (RunChange); once one has waited past the busy limit, the lines after it are counted
+// and not tried. A raised stop ends the import between two lines, so every line inserted so far stays
+// and no line is half inserted. A new list is made in the transaction of the first line stored, named
+// after the file.
+ImportCount ImportCsv(CDatabase* db, const QByteArray& fileBytes, const QString& separator,
+    const std::atomic<bool>* stop = nullptr, const ImportTarget& target = {});

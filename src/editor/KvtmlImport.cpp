@@ -251,9 +251,57 @@ bool ReadEntry(QXmlStreamReader& xml, ReadOutcome& outcome, const WordPairSink& 
     return true;
 }
 
-ReadOutcome ReadDocument(QXmlStreamReader& xml, const WordPairSink& sink)
+// The first <title> of <information>.
+void ReadInformation(QXmlStreamReader& xml, WordFileHead& head)
+{
+    bool titleSeen = false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"title" && !titleSeen) {
+            titleSeen = true;
+            head.title = ReadText(xml).Text();
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
+// The first <locale> of the identifiers of translation 0 (the words) and 1 (the meanings).
+void ReadIdentifiers(QXmlStreamReader& xml, WordFileHead& head)
+{
+    bool wordSeen = false;
+    bool meaningSeen = false;
+    while (xml.readNextStartElement()) {
+        const QStringView id = xml.attributes().value(QLatin1String("id")).trimmed();
+        const bool word = id == u"0" && !wordSeen;
+        const bool meaning = id == u"1" && !meaningSeen;
+        if (xml.name() != u"identifier" || (!word && !meaning)) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        (word ? wordSeen : meaningSeen) = true;
+        bool localeSeen = false;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == u"locale" && !localeSeen) {
+                localeSeen = true;
+                (word ? head.wordLocale : head.meaningLocale) = ReadText(xml).Text();
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+    }
+}
+
+ReadOutcome ReadDocument(QXmlStreamReader& xml, const WordPairSink& sink, const WordFileHeadSink& headSink)
 {
     ReadOutcome outcome;
+    WordFileHead head;
+    bool headGiven = false;
+    // The information and identifiers come before the entries in every file the format describes.
+    const auto giveHead = [&] {
+        if (!headGiven && headSink)
+            headSink(std::move(head));
+        headGiven = true;
+    };
     if (xml.readNextStartElement() && xml.name() == u"kvtml") {
         const QString version = xml.attributes().value(QLatin1String("version")).trimmed().toString();
         if (version != u"2" && !version.startsWith(QLatin1String("2."))) {
@@ -261,10 +309,19 @@ ReadOutcome ReadDocument(QXmlStreamReader& xml, const WordPairSink& sink)
             return outcome;
         }
         while (xml.readNextStartElement()) {
+            if (xml.name() == u"information" && !headGiven) {
+                ReadInformation(xml, head);
+                continue;
+            }
+            if (xml.name() == u"identifiers" && !headGiven) {
+                ReadIdentifiers(xml, head);
+                continue;
+            }
             if (xml.name() != u"entries") {
                 xml.skipCurrentElement();
                 continue;
             }
+            giveHead();
             while (xml.readNextStartElement()) {
                 if (xml.name() != u"entry")
                     xml.skipCurrentElement();
@@ -288,15 +345,18 @@ ReadOutcome ReadDocument(QXmlStreamReader& xml, const WordPairSink& sink)
 
 } // namespace
 
-ReadOutcome ReadKvtml(QIODevice& file, const WordPairSink& sink)
+ReadOutcome ReadKvtml(QIODevice& file, const WordPairSink& sink, const WordFileHeadSink& head)
 {
     CUtf8Gate gate(file);
     QXmlStreamReader xml(&gate);
     bool stopped = false;
-    ReadOutcome outcome = ReadDocument(xml, [&sink, &stopped](WordPair&& pair) {
-        stopped = !sink(std::move(pair));
-        return !stopped;
-    });
+    ReadOutcome outcome = ReadDocument(
+        xml,
+        [&sink, &stopped](WordPair&& pair) {
+            stopped = !sink(std::move(pair));
+            return !stopped;
+        },
+        head);
     // Stopped before a byte that is not UTF-8, the reader either found its data ending there, or a
     // fault before it, which is the file's first.
     const qint64 badLine = gate.BadLine();
@@ -317,5 +377,6 @@ ParsedWords ParseKvtml(const QByteArray& bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return CollectPairs([&buffer](const WordPairSink& sink) { return ReadKvtml(buffer, sink); });
+    return CollectPairs(
+        [&buffer](const WordPairSink& sink, const WordFileHeadSink& head) { return ReadKvtml(buffer, sink, head); });
 }

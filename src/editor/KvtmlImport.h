@@ -16,6 +16,8 @@ class QIODevice;
 // external entity. ReadKvtml hands each pair to the sink as it is read; a problem found later
 // leaves the pairs handed on so far to the caller to take back. It reads the device as it goes, a
 // few kilobytes at a time; a device that fails or ends early gives a malformed file, and a byte that
-// is not UTF-8 in a UTF-8 document refuses the file on its line.
-ReadOutcome ReadKvtml(QIODevice& file, const WordPairSink& sink);
+// is not UTF-8 in a UTF-8 document refuses the file on its line. The head (the first <title> of
+// <information>, the first <locale> of the identifiers 0 and 1, as written) goes to head once the
+// entries begin, before their first pair; a file without entries gives none.
+ReadOutcome ReadKvtml(QIODevice& file, const WordPairSink& sink, const WordFileHeadSink& head = {});
 ParsedWords ParseKvtml(const QByteArray& bytes);

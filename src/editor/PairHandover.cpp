@@ -45,6 +45,18 @@ bool PairHandover::Put(WordPair&& pair)
     return true;
 }
 
+void PairHandover::PutHead(WordFileHead head)
+{
+    std::lock_guard lock(m_mutex);
+    m_head = std::move(head);
+}
+
+WordFileHead PairHandover::Head()
+{
+    std::lock_guard lock(m_mutex);
+    return m_head;
+}
+
 void PairHandover::Finish(ReadOutcome outcome)
 {
     std::lock_guard lock(m_mutex);

@@ -23,6 +23,8 @@ public:
     // On the reading thread: waits while the handover is full (a pair always goes into an empty one);
     // false, and nothing kept, once the inserter has given up or the stop is raised.
     bool Put(WordPair&& pair);
+    // The file's head, which the reader gives before its first pair.
+    void PutHead(WordFileHead head);
     // The reader has ended, well or with a problem; the pairs it handed on before are still taken.
     void Finish(ReadOutcome outcome);
 
@@ -32,6 +34,9 @@ public:
     // its next pair.
     bool Take(std::vector<WordPair>& batch, size_t atLeast = 1);
     void Abandon();
+
+    // The head given so far: on the inserting thread, the one given before the pairs taken.
+    WordFileHead Head();
 
     // How the reader ended; once the reading thread has ended.
     const ReadOutcome& Outcome() const { return m_outcome; }
@@ -53,4 +58,5 @@ private:
     bool m_bDone = false;
     bool m_bAbandoned = false;
     ReadOutcome m_outcome;
+    WordFileHead m_head;
 };

@@ -57,11 +57,27 @@ inline bool StopRaised(const std::atomic<bool>* stop)
 // the reader stop there, its outcome then saying nothing of the rest of the file.
 using WordPairSink = std::function<bool(WordPair&& pair)>;
 
+// What a word file says of its words as a whole, as it writes it: a title (a KVTML file's, the deck
+// of a package's cards) and the locales of its words and of its meanings (a KVTML file's
+// identifiers); empty where it says nothing.
+struct WordFileHead {
+    QString title;
+    QString wordLocale;
+    QString meaningLocale;
+    bool operator==(const WordFileHead&) const = default;
+};
+// Receives a file's head once, from a reader that knows one, before the first pair it hands on.
+using WordFileHeadSink = std::function<void(WordFileHead&& head)>;
+// A reader that hands on pairs and its file's head.
+using HeadedReader = std::function<ReadOutcome(const WordPairSink&, const WordFileHeadSink&)>;
+
 // What a reader made of a whole file, for tests, fuzz targets and benchmarks. With a problem, pairs is
 // empty: the pairs before the fault are not kept.
 struct ParsedWords : ReadOutcome {
     std::vector<WordPair> pairs;
+    WordFileHead head;
 };
 
-// Runs a reader to the end of its file, keeping the pairs it finds.
+// Runs a reader to the end of its file, keeping the pairs it finds (and the head it gives).
 ParsedWords CollectPairs(const std::function<ReadOutcome(const WordPairSink&)>& read);
+ParsedWords CollectPairs(const HeadedReader& read);

@@ -2,12 +2,14 @@
 
 #include "ApkgImport.h"
 #include "EditorText.h"
+#include "ImportList.h"
 #include "KvtmlImport.h"
 #include "PairHandover.h"
 #include "TextExportImport.h"
 #include "quiz/Boxes.h"
 #include "resource.h"
 #include "settings/Language.h"
+#include "store/ListTable.h"
 #include "store/ProgressTable.h"
 #include "store/Random.h"
 #include "store/WordTable.h"
@@ -20,17 +22,17 @@
 
 namespace {
 
-// Adds the pair within the batch's transaction; a learner's grade that came with it puts the word in
-// its box at once. Where the progress cannot be written (its table is gone), the word is added
-// without it.
-bool AddPair(CDatabase* db, const WordPair& pair)
+// Adds the pair into the list within the batch's transaction; a learner's grade that came with it
+// puts the word in its box at once. Where the progress cannot be written (its table is gone), the
+// word is added without it.
+bool AddPair(CDatabase* db, qint64 listId, const WordPair& pair)
 {
     if (pair.grade) {
         const BoxStep step = GradeBox(pair.grade->level, pair.grade->date, lexrand::Now());
-        if (AddWordWithProgress(db, pair.word, pair.meaning, step.box, step.due))
+        if (AddWordWithProgressToList(db, listId, pair.word, pair.meaning, step.box, step.due))
             return true;
     }
-    return AddWord(db, pair.word, pair.meaning);
+    return AddWordToList(db, listId, pair.word, pair.meaning);
 }
 
 // What the batches of an import came to.
@@ -44,9 +46,11 @@ struct BatchCounts {
 
 // Stores the first pairs given in one transaction, waiting for a busy file and trying it again whole.
 // The first try decides how many go in it: at most batching.most, and no more once it has run for
-// batching.longest; each try after it stores the same ones. Returns how many pairs it took; a busy
-// file past the limit counts them as left.
-size_t StoreBatch(CDatabase* db, std::span<const WordPair> pairs, const ImportBatching& batching, BatchCounts& counts)
+// batching.longest; each try after it stores the same ones. The batch's list is resolved in its
+// transaction (the first batch may make it). Returns how many pairs it took; a busy file past the
+// limit counts them as left.
+size_t StoreBatch(CDatabase* db, std::span<const WordPair> pairs, const ImportBatching& batching, ImportList& list,
+    const WordFileHead& head, BatchCounts& counts)
 {
     using Clock = std::chrono::steady_clock;
     size_t length = std::min(pairs.size(), std::max<size_t>(batching.most, 1));
@@ -56,13 +60,16 @@ size_t StoreBatch(CDatabase* db, std::span<const WordPair> pairs, const ImportBa
     const WriteOutcome outcome = RunChange(db, [&](CDatabase* store) {
         added = 0;
         shortened = 0;
+        const std::optional<qint64> listId = list.Resolve(store, head);
+        if (!listId)
+            return false;
         const Clock::time_point end = Clock::now() + batching.longest;
         size_t i = 0;
         for (; i < length; ++i) {
             // The clock is read every few pairs; a pair costs a few microseconds.
             if (!decided && i > 0 && i % 8 == 0 && Clock::now() >= end)
                 break;
-            if (AddPair(store, pairs[i])) {
+            if (AddPair(store, *listId, pairs[i])) {
                 ++added;
                 shortened += pairs[i].shortened ? 1 : 0;
             }
@@ -73,6 +80,7 @@ size_t StoreBatch(CDatabase* db, std::span<const WordPair> pairs, const ImportBa
     });
     switch (outcome) {
     case WriteOutcome::Committed:
+        list.Committed();
         counts.tried += static_cast<int>(length);
         counts.added += added;
         counts.shortened += shortened;
@@ -91,12 +99,23 @@ size_t StoreBatch(CDatabase* db, std::span<const WordPair> pairs, const ImportBa
 } // namespace
 
 WordFileImport ImportWhileReading(CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read,
-    const std::atomic<bool>* stop, const ImportBatching& batching)
+    const std::atomic<bool>* stop, const ImportBatching& batching, const ImportTarget& target)
+{
+    return ImportWhileReading(
+        db, [&read](const WordPairSink& sink, const WordFileHeadSink&) { return read(sink); }, stop, batching, target);
+}
+
+WordFileImport ImportWhileReading(CDatabase* db, const HeadedReader& read, const std::atomic<bool>* stop,
+    const ImportBatching& batching, const ImportTarget& target)
 {
     PairHandover handover(stop);
-    std::thread reader(
-        [&] { handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); })); });
+    std::thread reader([&] {
+        handover.Finish(read([&handover](WordPair&& pair) { return handover.Put(std::move(pair)); },
+            [&handover](WordFileHead&& head) { handover.PutHead(std::move(head)); }));
+    });
 
+    ImportList list(target);
+    std::optional<WordFileHead> head;
     BatchCounts counts;
     std::vector<WordPair> taken;
     bool stopped = false;
@@ -109,7 +128,10 @@ WordFileImport ImportWhileReading(CDatabase* db, const std::function<ReadOutcome
                 counts.busyLeft += static_cast<int>(taken.size() - next);
                 break;
             }
-            next += StoreBatch(db, std::span<const WordPair>(taken).subspan(next), batching, counts);
+            // A reader gives its head before its first pair.
+            if (!head)
+                head = handover.Head();
+            next += StoreBatch(db, std::span<const WordPair>(taken).subspan(next), batching, list, *head, counts);
         }
         if (stopped)
             break;
@@ -128,38 +150,51 @@ WordFileImport ImportWhileReading(CDatabase* db, const std::function<ReadOutcome
     import.shortened = counts.shortened;
     import.busyLeft = counts.busyLeft;
     import.firstBusyLeft = counts.firstBusyLeft;
+    import.listId = list.Id();
+    import.listName = list.Name();
+    import.listMade = list.Made();
     return import;
 }
 
-WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop)
+WordFileImport ImportWordFile(
+    CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop, const ImportTarget& target)
 {
     const ImportFormat format = DetectImportFormat(file.peek(kImportHeadBytes));
+    const ImportBatching batching;
     WordFileImport outcome;
     switch (format) {
     case ImportFormat::Kvtml:
         outcome = ImportWhileReading(
-            db, [&file](const WordPairSink& sink) { return ReadKvtml(file, sink); }, stop);
+            db, [&file](const WordPairSink& sink, const WordFileHeadSink& head) { return ReadKvtml(file, sink, head); },
+            stop, batching, target);
         break;
     case ImportFormat::Apkg:
         outcome = ImportWhileReading(
-            db, [&file, stop](const WordPairSink& sink) { return ReadApkg(file, sink, stop); }, stop);
+            db,
+            [&file, stop](const WordPairSink& sink, const WordFileHeadSink& head) {
+                return ReadApkg(file, sink, stop, ApkgLimits(), head);
+            },
+            stop, batching, target);
         break;
     case ImportFormat::TextExport: {
         // Read whole, as a CSV file is, and let go of at once.
         const QByteArray bytes = file.readAll();
         file.close();
         outcome = ImportWhileReading(
-            db, [&bytes](const WordPairSink& sink) { return ReadTextExport(bytes, sink); }, stop);
+            db, [&bytes](const WordPairSink& sink) { return ReadTextExport(bytes, sink); }, stop, batching, target);
         break;
     }
     case ImportFormat::Csv: {
         const QByteArray bytes = file.readAll();
         file.close();
-        const ImportCount count = ImportCsv(db, bytes, separator, stop);
+        const ImportCount count = ImportCsv(db, bytes, separator, stop, target);
         outcome.added = count.inserted;
         outcome.skipped = count.pairs - count.inserted - count.busyLeft;
         outcome.busyLeft = count.busyLeft;
         outcome.firstBusyLeft = count.firstBusyLeft;
+        outcome.listId = count.listId;
+        outcome.listName = count.listName;
+        outcome.listMade = count.listMade;
         break;
     }
     }
@@ -182,6 +217,9 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
                         QString::number(import.shortened), QString::number(kMaxWordText));
         } else if (import.skipped > 0) {
             message = texts[UiText::ImportNotStored].arg(import.skipped);
+        } else if (import.listMade) {
+            // A new list is news, also of a CSV file.
+            message = texts[UiText::ImportSummary].arg(added, QString::number(import.skipped));
         }
         break;
     // A file refused partway keeps the words before the fault, and says how many.
@@ -235,6 +273,9 @@ QString ImportMessage(const WordFileImport& import, const CTextTable& texts)
     case ImportProblem::ReadingStopped:
         return QString(); // only a closing program stops an import
     }
+    // Where the words went.
+    if (!message.isEmpty() && import.added > 0 && !import.listName.isEmpty())
+        message += u'\n' + texts[UiText::ListLabel] + u' ' + import.listName;
     if (import.busyLeft > 0) {
         if (!message.isEmpty())
             message += u'\n';

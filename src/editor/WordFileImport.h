@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportFormat.h"
+#include "ImportList.h"
 #include "ParsedWords.h"
 
 #include <QByteArray>
@@ -29,6 +30,11 @@ struct WordFileImport {
     // as skipped), and the first of them.
     int busyLeft = 0;
     QString firstBusyLeft;
+    // The list the words went into (0: a new list that no word came for), its name, and whether the
+    // import made it.
+    qint64 listId = 0;
+    QString listName;
+    bool listMade = false;
 };
 
 // How an import that reads as it goes groups its words into transactions: each batch takes at most
@@ -47,18 +53,25 @@ struct ImportBatching {
 // refuses (and every pair of a batch the file refuses) is skipped. Whatever ends the import early (a
 // damaged file, a raised stop, looked at between two batches; nullptr: never) leaves the words
 // committed so far: the file's first importable pairs, in order, which the outcome counts. Words that
-// others add meanwhile are never touched.
+// others add meanwhile are never touched. Every word goes into the target's list, resolved once, in
+// the transaction of the first batch (which makes a new list, named after the head the reader gave
+// before its first pair); a batch whose list is not there (deleted meanwhile) is refused whole.
+WordFileImport ImportWhileReading(CDatabase* db, const HeadedReader& read, const std::atomic<bool>* stop,
+    const ImportBatching& batching = {}, const ImportTarget& target = {});
+// The same for a reader that gives no head.
 WordFileImport ImportWhileReading(CDatabase* db, const std::function<ReadOutcome(const WordPairSink&)>& read,
-    const std::atomic<bool>* stop, const ImportBatching& batching = {});
+    const std::atomic<bool>* stop, const ImportBatching& batching = {}, const ImportTarget& target = {});
 
 // Imports a word file of any kind the editor reads, read through the device (open for reading) and told
 // by its first bytes, once: a KVTML file, a text export and a flashcard package through
 // ImportWhileReading (a KVTML file and a package read from the device as they are parsed, so that
 // they are never all in memory; a text export read whole), a CSV file read whole and imported line by
 // line with the separator, one transaction per line (ImportCsv). A file read whole is closed before its
-// words go in. Runs on the import's job.
-WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop);
+// words go in. The words go into the target's list. Runs on the import's job.
+WordFileImport ImportWordFile(CDatabase* db, QIODevice& file, const QString& separator, const std::atomic<bool>* stop,
+    const ImportTarget& target = {});
 
-// The message the editor shows after an import; empty after a CSV import whose every pair was
-// stored, which stays silent, and after a stop. A file refused partway says how many words came in.
+// The message the editor shows after an import; empty after a CSV import into a list there was whose
+// every pair was stored, which stays silent, and after a stop. A file refused partway says how many
+// words came in. Where words came in, its last line names their list.
 QString ImportMessage(const WordFileImport& import, const CTextTable& texts);

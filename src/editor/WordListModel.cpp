@@ -122,14 +122,41 @@ void WordListModel::ResetScores(std::span<const int> rows)
 
 std::vector<qint64> WordListModel::RemoveTicked()
 {
-    int removing = 0;
-    return m_table.RemoveTicked(
-        [this, &removing](int first, int last) {
-            beginRemoveRows(QModelIndex(), first, last);
-            removing = last - first + 1;
-        },
-        [this, &removing] {
-            m_nRows -= removing;
-            endRemoveRows();
-        });
+    // As RemoveRows takes them out: ticks spread over a long list leave in one pass, not one for each
+    // run of ticked rows, which held the window for minutes at a million rows.
+    const std::vector<int> ticked = m_table.TickedRows();
+    std::vector<qint64> ids = m_table.Ids(ticked);
+    RemoveRows(ticked);
+    return ids;
+}
+
+void WordListModel::RemoveRows(std::span<const int> rows)
+{
+    // A few runs leave the list where it was scrolled; many at once reload it, which costs a
+    // pass over the rows instead of one for each run.
+    constexpr size_t kMostRuns = 64;
+    std::vector<std::pair<size_t, size_t>> runs; // first and end, as positions in rows
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!runs.empty() && rows[i] == rows[i - 1] + 1)
+            runs.back().second = i + 1;
+        else
+            runs.emplace_back(i, i + 1);
+    }
+    if (runs.size() > kMostRuns) {
+        beginResetModel();
+        m_table.RemoveRows(rows);
+        m_nRows = m_table.Count();
+        endResetModel();
+        return;
+    }
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const int first = rows[run->first];
+        const int last = rows[run->second - 1];
+        if (first < 0 || last >= m_nRows)
+            continue;
+        beginRemoveRows(QModelIndex(), first, last);
+        m_table.RemoveRows(rows.subspan(run->first, run->second - run->first));
+        m_nRows -= last - first + 1;
+        endRemoveRows();
+    }
 }

@@ -51,6 +51,8 @@ public:
     void ResetScores(std::span<const int> rows);
     // Takes the ticked rows out of the table and the list; returns their ids in order.
     std::vector<qint64> RemoveTicked();
+    // Takes the rows named (in ascending order) out of the table and the list.
+    void RemoveRows(std::span<const int> rows);
 
 private:
     CWordRowTable& m_table;

@@ -284,3 +284,20 @@ std::vector<qint64> CWordRowTable::RemoveTicked(
     }
     return ids;
 }
+
+void CWordRowTable::RemoveRows(std::span<const int> rows)
+{
+    std::lock_guard lock(m_lock);
+    size_t kept = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        while (next < rows.size() && rows[next] < static_cast<int>(i))
+            ++next;
+        if (next < rows.size() && rows[next] == static_cast<int>(i))
+            continue;
+        if (kept != i)
+            m_rows[kept] = std::move(m_rows[i]);
+        ++kept;
+    }
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(kept), m_rows.end());
+}

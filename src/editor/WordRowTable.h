@@ -129,6 +129,8 @@ public:
     // called around each, without the table lock, so that a list model can follow.
     std::vector<qint64> RemoveTicked(
         const std::function<void(int, int)>& aboutToRemove = {}, const std::function<void()>& removed = {});
+    // Removes the rows named (in ascending order), keeping the others in their order, in one pass.
+    void RemoveRows(std::span<const int> rows);
 
 private:
     using StopSignal = std::shared_ptr<std::atomic<bool>>;

@@ -1,6 +1,7 @@
 #include "WordSearch.h"
 
 #include "EditorText.h"
+#include "store/ListTable.h"
 
 namespace {
 
@@ -29,4 +30,13 @@ ResultTable SearchWords(CDatabase* db, int mode, const QString& searchText)
 void SearchWordRows(CDatabase* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow)
 {
     SearchWords(db, FieldOf(mode), SearchPattern(searchText), onRow);
+}
+
+void SearchWordRows(CDatabase* db, int mode, const QString& searchText, std::optional<qint64> listId,
+    const std::function<bool(ResultRowView)>& onRow)
+{
+    if (!listId)
+        SearchWordRows(db, mode, searchText, onRow);
+    else
+        SearchWords(db, FieldOf(mode), SearchPattern(searchText), *listId, onRow);
 }

@@ -2,6 +2,8 @@
 
 #include "store/WordTable.h"
 
+#include <optional>
+
 inline constexpr int kSearchByWord = 0;
 inline constexpr int kSearchByMeaning = 1;
 inline constexpr qsizetype kMaxSearchText = 511;
@@ -15,3 +17,6 @@ ResultTable SearchWords(CDatabase* db, int mode, const QString& searchText);
 // The same, handing each row to onRow as it comes (for results of any size).
 void SearchWordRows(
     CDatabase* db, int mode, const QString& searchText, const std::function<bool(ResultRowView)>& onRow);
+// The same within one list (none: every list).
+void SearchWordRows(CDatabase* db, int mode, const QString& searchText, std::optional<qint64> listId,
+    const std::function<bool(ResultRowView)>& onRow);

@@ -20,6 +20,11 @@ struct ChangeName {
         WordEdit, // text: the new word or meaning
         Deletion, // text: how many words
         ScoreReset, // text: how many words
+        // Word lists: named apart from the kinds above, in the order of their own group of names.
+        ListMade, // text: the new list's name
+        ListRenamed, // text: the new name
+        ListDeleted, // text: the list's name
+        WordsMoved, // text: how many words
     };
     Kind kind = Kind::Answer;
     QString text;

@@ -76,6 +76,11 @@ void TestLostChanges::init()
     for (int kind = 0; kind < 5; ++kind)
         names << QStringLiteral("[143.%1:").arg(kind) + QStringLiteral("%1|%2]");
     m_marked.m_strTexts[UiText::LostChangeNames] = names.join(u'\n');
+    // The changes of word lists have names of their own.
+    QStringList listNames;
+    for (int kind = 0; kind < 4; ++kind)
+        listNames << QStringLiteral("[117.%1:").arg(kind) + QStringLiteral("%1|%2]");
+    m_marked.m_strTexts[UiText::ListChangeNames] = listNames.join(u'\n');
     m_boxes.clear();
     platform::SetMessageBoxAnswerer(
         [this](platform::MessageKind kind, const QString& text, std::function<void(bool)> answer) {
@@ -103,6 +108,13 @@ void TestLostChanges::textNamesEachChange_data()
         << std::vector { Busy({ { ChangeName::Kind::Deletion, QStringLiteral("12") },
                { ChangeName::Kind::ScoreReset, QStringLiteral("3") } }) }
         << QStringLiteral("[141:[143.3:12|%2]\n[143.4:3|%2]|%2]");
+    QTest::newRow("changes of lists, from their own entry")
+        << std::vector { Busy({ { ChangeName::Kind::ListMade, QStringLiteral("Tiere") },
+               { ChangeName::Kind::ListRenamed, QStringLiteral("Zoo") },
+               { ChangeName::Kind::ListDeleted, QStringLiteral("Deutsch") },
+               { ChangeName::Kind::WordsMoved, QStringLiteral("100000") }, NewWord("dog") }) }
+        << QStringLiteral("[141:[117.0:Tiere|%2]\n[117.1:Zoo|%2]\n[117.2:Deutsch|%2]\n[117.3:100000|%2]\n"
+                          "[143.1:dog|%2]|%2]");
     QTest::newRow("refused, with the file's words")
         << std::vector { Refused("disk full", { NewWord("dog") }) } << QStringLiteral("[142:[143.1:dog|%2]|disk full]");
     // Reports of one reason come together; an answer refused in two parts is one change.

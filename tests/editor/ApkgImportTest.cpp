@@ -667,4 +667,75 @@ TEST(ImportWordFile, PackageStoppedHalfwayKeepsItsFirstWords)
     EXPECT_EQ(base.Rows(), first);
 }
 
+// The deck a package's cards are in names a new list: the deck most cards are in, from the decks
+// table of a newer collection (levels divided by 0x1F) or the older collections' JSON list; nothing
+// where the collection does not say, or says it in tables that compute their values.
+struct DeckCase {
+    const char* name;
+    const char* schema; // beside kCollectionSchema's tables
+    QByteArray script; // run once the notes and their cards (deck 1) are in
+    QString deck;
+};
+
+void PrintTo(const DeckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PackageDeck : public testing::TestWithParam<DeckCase> { };
+
+TEST_P(PackageDeck, NamesTheDeckOfMostCards)
+{
+    const DeckCase& c = GetParam();
+    const QByteArray schema = QByteArray(kCollectionSchema) + c.schema;
+    const QByteArray collection = MakeDatabase(schema.constData(),
+        { NoteFields({ "Katze", "кошка" }), NoteFields({ "Hund", "собака" }), NoteFields({ "Maus", "мышь" }) },
+        c.script.constData());
+    ASSERT_FALSE(collection.isEmpty());
+    PackageReading reading;
+    const ParsedWords parsed = reading.Parse(MakeZip({ { "collection.anki2", collection } }));
+    EXPECT_EQ(parsed.problem, ImportProblem::None);
+    EXPECT_EQ(parsed.pairs.size(), size_t(3));
+    EXPECT_EQ(parsed.head.title, c.deck);
+}
+
+const char kOlderDecks[] = "ALTER TABLE col ADD COLUMN decks text;";
+const char kNewerDecks[] = "CREATE TABLE decks (id integer primary key not null, name text not null collate unicase,"
+                           " mtime_secs integer not null, usn integer not null, common blob not null, kind blob"
+                           " not null); CREATE UNIQUE INDEX idx_decks_name ON decks (name);";
+
+INSTANTIATE_TEST_SUITE_P(Collections, PackageDeck,
+    testing::Values(DeckCase { "older_json", kOlderDecks,
+                        R"(UPDATE col SET decks = '{"1":{"name":"Default","id":1},"1700000000001":)"
+                        R"({"name":"Deutsch::Tiere","id":1700000000001}}';)"
+                        "UPDATE cards SET did = 1700000000001;",
+                        QStringLiteral("Deutsch::Tiere") },
+        DeckCase { "newer_table", kNewerDecks,
+            "INSERT INTO decks VALUES (1, 'Default', 0, 0, x'', x''), (7, 'Sprachen' || char(31) || "
+            "'Deutsch  ' || char(10) || ' Tiere', 0, 0, x'', x''); UPDATE cards SET did = 7;",
+            QStringLiteral("Sprachen::Deutsch Tiere") },
+        // Two of the three cards are in deck 2, although the first card is in deck 3.
+        DeckCase { "most_cards", kNewerDecks,
+            "INSERT INTO decks VALUES (2, 'Zwei', 0, 0, x'', x''), (3, 'Drei', 0, 0, x'', x'');"
+            "UPDATE cards SET did = 2; UPDATE cards SET did = 3 WHERE id = (SELECT min(id) FROM cards);",
+            QStringLiteral("Zwei") },
+        DeckCase { "deck_not_listed", kNewerDecks, "UPDATE cards SET did = 9;", QString() },
+        DeckCase { "no_decks_at_all", "", "", QString() },
+        DeckCase { "no_cards", kOlderDecks, R"(UPDATE col SET decks = '{"1":{"name":"Default"}}'; DROP TABLE cards;)",
+            QString() },
+        // A deck id that is no whole number is not grouped.
+        DeckCase { "text_deck_ids", kOlderDecks,
+            R"(UPDATE col SET decks = '{"1":{"name":"Default"}}'; UPDATE cards SET did = 'one';)", QString() },
+        DeckCase { "decks_json_too_long", kOlderDecks,
+            R"(UPDATE col SET decks = '{"1":{"name":"Default","pad":"' || printf('%.*c', 4194304, 'x') || '"}}';)",
+            QString() },
+        DeckCase { "decks_json_damaged", kOlderDecks, R"(UPDATE col SET decks = '{"1":{"name":"Def';)", QString() },
+        // A decks table whose names SQLite computes is passed over for the older list.
+        DeckCase { "computed_names",
+            "ALTER TABLE col ADD COLUMN decks text; CREATE TABLE decks (id integer primary key, "
+            "name text AS ('computed' || id));",
+            R"(INSERT INTO decks (id) VALUES (1); UPDATE col SET decks = '{"1":{"name":"Plain"}}';)",
+            QStringLiteral("Plain") }),
+    [](const testing::TestParamInfo<DeckCase>& param) { return std::string(param.param.name); });
+
 } // namespace

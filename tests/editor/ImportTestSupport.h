@@ -13,12 +13,13 @@
 
 // Imports the bytes as the editor imports a file of them (ImportWordFile).
 inline WordFileImport ImportBytes(CDatabase* db, const QByteArray& bytes,
-    const QString& separator = QStringLiteral(","), const std::atomic<bool>* stop = nullptr)
+    const QString& separator = QStringLiteral(","), const std::atomic<bool>* stop = nullptr,
+    const ImportTarget& target = {})
 {
     QBuffer file;
     file.setData(bytes);
     file.open(QIODevice::ReadOnly);
-    return ImportWordFile(db, file, separator, stop);
+    return ImportWordFile(db, file, separator, stop, target);
 }
 
 // The pairs as "word|meaning", for readable comparisons.

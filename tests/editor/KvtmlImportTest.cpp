@@ -3,6 +3,8 @@
 
 #include "editor/KvtmlImport.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -336,5 +338,72 @@ INSTANTIATE_TEST_SUITE_P(Entries, KvtmlGrades,
                     + Grade("7", "2012-01-01")),
             { QStringLiteral("a:2@%1").arg(kDate) } }),
     [](const testing::TestParamInfo<GradeCase>& param) { return std::string(param.param.name); });
+
+// The head of a KVTML file: the first title of its information and the first locale of
+// identifiers 0 and 1, as written; other identifiers, and information after the entries, count for
+// nothing.
+struct HeadCase {
+    const char* name;
+    QByteArray file;
+    WordFileHead head;
+};
+
+void PrintTo(const HeadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KvtmlHead : public testing::TestWithParam<HeadCase> { };
+
+TEST_P(KvtmlHead, GivesTitleAndLocales)
+{
+    const ParsedWords parsed = ParseKvtml(GetParam().file);
+    EXPECT_EQ(parsed.problem, ImportProblem::None);
+    EXPECT_EQ(parsed.head.title, GetParam().head.title);
+    EXPECT_EQ(parsed.head.wordLocale, GetParam().head.wordLocale);
+    EXPECT_EQ(parsed.head.meaningLocale, GetParam().head.meaningLocale);
+    EXPECT_EQ(PairRows(parsed.pairs), QStringList { "Katze|кошка" });
+}
+
+const QByteArray kOneEntry = "<entries><entry id=\"0\"><translation id=\"0\"><text>Katze</text></translation>"
+                             "<translation id=\"1\"><text>кошка</text></translation></entry></entries>";
+
+INSTANTIATE_TEST_SUITE_P(Files, KvtmlHead,
+    testing::Values(HeadCase { "title_and_locales",
+                        "<kvtml version=\"2.0\"><information><generator>x</generator><title> Tiere\n im Zoo "
+                        "</title></information><identifiers><identifier id=\"0\"><name>Deutsch</name>"
+                        "<locale>de</locale></identifier><identifier id=\"1\"><locale> ru </locale>"
+                        "</identifier></identifiers>"
+                            + kOneEntry + "</kvtml>",
+                        { "Tiere  im Zoo", "de", "ru" } },
+        HeadCase { "first_of_each_only",
+            "<kvtml version=\"2\"><information><title>Erste</title><title>Zweite</title></information>"
+            "<identifiers><identifier id=\"2\"><locale>fr</locale></identifier><identifier id=\"1\">"
+            "<locale>en</locale><locale>it</locale></identifier><identifier id=\"1\"><locale>es</locale>"
+            "</identifier><identifier id=\"0\"><locale>de_AT</locale></identifier></identifiers>"
+                + kOneEntry + "</kvtml>",
+            { "Erste", "de_AT", "en" } },
+        HeadCase { "none", "<kvtml version=\"2.0\">" + kOneEntry + "</kvtml>", {} },
+        HeadCase { "after_the_entries",
+            "<kvtml version=\"2.0\">" + kOneEntry
+                + "<information><title>Spät</title></information><identifiers><identifier id=\"0\">"
+                  "<locale>de</locale></identifier></identifiers></kvtml>",
+            {} }),
+    [](const testing::TestParamInfo<HeadCase>& param) { return std::string(param.param.name); });
+
+// The head comes before the first pair, so that an import can name a new list before its first word.
+TEST(KvtmlHeadOrder, ComesBeforeTheFirstPair)
+{
+    QBuffer file;
+    file.setData(Kvtml("<entry id=\"0\"><translation id=\"0\"><text>cat</text></translation>"
+                       "<translation id=\"1\"><text>chat</text></translation></entry>\n"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList events;
+    const ReadOutcome outcome = ReadKvtml(
+        file, [&events](WordPair&& pair) { return events << pair.word, true; },
+        [&events](WordFileHead&& head) { events << QStringLiteral("head ") + head.title; });
+    EXPECT_EQ(outcome.problem, ImportProblem::None);
+    EXPECT_EQ(events, (QStringList { "head Test", "cat" }));
+}
 
 } // namespace

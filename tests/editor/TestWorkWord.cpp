@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "support/PackageBuilder.h"
+#include "support/TextFit.h"
 #include "support/WriteLock.h"
 
 #include "DialogTemplate.h"
@@ -9,14 +10,19 @@
 #include "editor/WordListModel.h"
 #include "platform/MessageBox.h"
 #include "settings/Language.h"
+#include "store/AnswerTable.h"
 #include "store/ChangeQueue.h"
 #include "store/Database.h"
+#include "store/ListTable.h"
+#include "store/StoreTestSupport.h"
 #include "store/WordBase.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QFile>
 #include <QFileDialog>
@@ -142,6 +148,7 @@ private slots:
     void selectAllTogglesEveryRow();
     void deleteRemovesRowsTwoAndFourWithOneStatement();
     void deleteAllAfterSelectAll();
+    void deleteOfTicksSpreadOverTheList();
     void import_data();
     void import();
     void importCancelledDoesNothing();
@@ -171,6 +178,17 @@ private slots:
     void exportAsksBeforeWordsThatCannotComeBack();
     void exportThatFailsSaysSoAndLeavesNoFile();
     void exportAndImportGiveTheSameWords();
+    void listChooserListsTheChosenList();
+    void listCommandsFollowTheChoice();
+    void newAndRenamedListsAreChosen();
+    void deletingAListAsksFirstAndTakesItsWords();
+    void moveTickedWordsToAnotherList();
+    void movingManyWordsKeepsTheWindowTurning();
+    void aMoveABusyFileDoesNotTakeIsNamed();
+    void importIntoANewList_data();
+    void importIntoANewList();
+    void importGoesIntoTheChosenList();
+    void listsPicture();
 
 private:
     std::unique_ptr<CWorkWord> OpenEditor(bool testModel = true);
@@ -191,6 +209,20 @@ private:
     void RunMenuCommand(CWorkWord* editor, int row, int text);
     QLineEdit* StartEditing(CWorkWord* editor, int row, int column);
     QByteArray ReadFile(const QString& path) const;
+    // The lists English (the first, with cat and hat) and Deutsch (Hund, Hut, Katze); Deutsch's id.
+    qint64 MakeLists();
+    // The words of a list, in id order.
+    QStringList ListWords(qint64 listId) const;
+    static QComboBox* Chooser(CWorkWord* editor) { return editor->Item<QComboBox>(IDC_LIST_CHOICE); }
+    static QStringList ChooserTexts(CWorkWord* editor);
+    // Chooses the position in the chooser as a user does, and waits for the search it runs.
+    static void ChooseList(CWorkWord* editor, int position);
+    // The menu of the list commands, opened by its button.
+    static QMenu* OpenListCommands(CWorkWord* editor);
+    QAction* ListCommand(QMenu* menu, int line) const;
+    // The item of the move submenu that moves into the list named.
+    QAction* MoveInto(QMenu* menu, const QString& list) const;
+    void RunListCommand(CWorkWord* editor, int line);
 
     struct Notice {
         platform::MessageKind kind;
@@ -355,6 +387,86 @@ QByteArray TestWorkWord::ReadFile(const QString& path) const
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+qint64 TestWorkWord::MakeLists()
+{
+    if (!RenameList(m_db, 1, QStringLiteral("English")))
+        return 0;
+    const qint64 de = CreateList(m_db, QStringLiteral("Deutsch"), QStringLiteral("de_DE")).value_or(0);
+    for (const auto& [word, meaning] : { std::pair("cat", "кошка"), std::pair("hat", "шляпа") })
+        AddWordToList(m_db, 1, QString::fromUtf8(word), QString::fromUtf8(meaning));
+    for (const auto& [word, meaning] :
+        { std::pair("Hund", "собака"), std::pair("Hut", "шляпа"), std::pair("Katze", "кошка") })
+        AddWordToList(m_db, de, QString::fromUtf8(word), QString::fromUtf8(meaning));
+    return de;
+}
+
+QStringList TestWorkWord::ListWords(qint64 listId) const
+{
+    QStringList words;
+    ReadListWords(m_db, listId, [&words](ResultRowView row) {
+        words << row[0].toString();
+        return true;
+    });
+    return words;
+}
+
+QStringList TestWorkWord::ChooserTexts(CWorkWord* editor)
+{
+    QStringList texts;
+    for (int i = 0; i < Chooser(editor)->count(); ++i)
+        texts << Chooser(editor)->itemText(i);
+    return texts;
+}
+
+void TestWorkWord::ChooseList(CWorkWord* editor, int position)
+{
+    QComboBox* chooser = Chooser(editor);
+    QVERIFY(chooser->isEnabled());
+    chooser->setCurrentIndex(position);
+    emit chooser->activated(position);
+    QTRY_VERIFY(!editor->IsBusy());
+}
+
+QMenu* TestWorkWord::OpenListCommands(CWorkWord* editor)
+{
+    Click(editor, IDC_LIST_COMMANDS);
+    for (QMenu* menu : editor->findChildren<QMenu*>())
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+QAction* TestWorkWord::ListCommand(QMenu* menu, int line) const
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == TextLine(m_texts, UiText::ListCommands, line))
+            return action;
+    return nullptr;
+}
+
+QAction* TestWorkWord::MoveInto(QMenu* menu, const QString& list) const
+{
+    QAction* move = ListCommand(menu, 3);
+    if (!move || !move->menu())
+        return nullptr;
+    for (QAction* action : move->menu()->actions())
+        if (action->text() == list)
+            return action;
+    return nullptr;
+}
+
+void TestWorkWord::RunListCommand(CWorkWord* editor, int line)
+{
+    QMenu* menu = OpenListCommands(editor);
+    QVERIFY(menu);
+    QAction* action = ListCommand(menu, line);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    menu->close();
+    QTRY_VERIFY(!editor->IsBusy());
 }
 
 void TestWorkWord::opensWithTextsColumnsAndAnEmptyList()
@@ -592,6 +704,34 @@ void TestWorkWord::deleteAllAfterSelectAll()
     QCOMPARE(editor->Model()->rowCount(), 0);
     QCOMPARE(StoredRows(), QStringList {});
     QCOMPARE(editor->GetDlgItemText(IDC_SELECT_ALL), QStringLiteral("Снять все"));
+}
+
+// Ticks spread over the list, in more runs than the list follows one by one: the ticked rows leave in
+// one piece, the others keep their order and ticks, and one statement deletes the words.
+void TestWorkWord::deleteOfTicksSpreadOverTheList()
+{
+    QList<std::pair<QString, QString>> words;
+    for (int i = 0; i < 300; ++i)
+        words.append({ QStringLiteral("w%1").arg(i), QStringLiteral("m") });
+    AddWords(words);
+    auto editor = OpenEditor();
+    Search(editor.get(), QString());
+    for (int row = 0; row < 300; row += 3)
+        editor->Model()->setData(editor->Model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    editor->Model()->setData(editor->Model()->index(299, 0), Qt::Checked, Qt::CheckStateRole);
+    StatementLog log(m_db->Handle());
+    Click(editor.get(), IDC_DELETE);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(log.StartingWith(QStringLiteral("DELETE")).size(), 1);
+    QStringList left;
+    for (int i = 0; i < 299; ++i)
+        if (i % 3 != 0)
+            left << QStringLiteral("w%1").arg(i);
+    QCOMPARE(ListColumn(editor.get(), 1), left);
+    QCOMPARE(StoredRows().size(), left.size());
+    QCOMPARE(StoredRows().first(), QStringLiteral("w1|m|0"));
+    for (int row = 0; row < editor->Model()->rowCount(); ++row)
+        QCOMPARE(editor->Model()->data(editor->Model()->index(row, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 }
 
 void TestWorkWord::import_data()
@@ -1303,6 +1443,494 @@ void TestWorkWord::exportAndImportGiveTheSameWords()
         QCOMPARE(StoredRows(), expected);
     }
     QCOMPARE(m_notices.size(), 2);
+}
+
+// The chooser offers all lists and each by name, all at first; choosing one lists its words (the
+// search runs in it, with the search text), adds go to it (to the first list where all are shown),
+// and the export of the whole list writes what is listed: the chosen list's words.
+void TestWorkWord::listChooserListsTheChosenList()
+{
+    const qint64 de = MakeLists();
+    QVERIFY(de > 0);
+    auto editor = OpenEditor();
+    QCOMPARE(editor->GetDlgItemText(IDC_LIST_LABEL), m_texts[UiText::ListLabel]);
+    QCOMPARE(ChooserTexts(editor.get()), (QStringList { m_texts[UiText::AllLists], "English", "Deutsch" }));
+    QCOMPARE(Chooser(editor.get())->currentIndex(), 0);
+    QCOMPARE(editor->Model()->rowCount(), 0);
+
+    ChooseList(editor.get(), 2);
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "Hund", "Hut", "Katze" }));
+    QCOMPARE(editor->Lists().Chosen(), de);
+    Search(editor.get(), QStringLiteral("h"));
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "Hund", "Hut" }));
+    Search(editor.get(), QStringLiteral("шляпа"), IDC_BY_MEANING);
+    QCOMPARE(ListColumn(editor.get(), 1), QStringList { "Hut" });
+    ChooseList(editor.get(), 0);
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "hat", "Hut" }));
+
+    // Adds: into Deutsch while it is chosen, into the first list while all are.
+    editor->SetDlgItemText(IDC_WORD, QStringLiteral("Maus"));
+    editor->SetDlgItemText(IDC_MEANING, QStringLiteral("мышь"));
+    ChooseList(editor.get(), 2);
+    Click(editor.get(), IDC_ADD);
+    ChooseList(editor.get(), 0);
+    editor->SetDlgItemText(IDC_WORD, QStringLiteral("mouse"));
+    Click(editor.get(), IDC_ADD);
+    QCOMPARE(ListWords(de), (QStringList { "Hund", "Hut", "Katze", "Maus" }));
+    QCOMPARE(ListWords(1), (QStringList { "cat", "hat", "mouse" }));
+
+    ChooseList(editor.get(), 2);
+    Search(editor.get(), QString());
+    const QString path = m_base->m_home.file(QStringLiteral("deutsch.csv"));
+    CWorkWord::SetNextSaveFileName(path);
+    RunMenuCommand(editor.get(), 0, UiText::ExportListCommand);
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ReadFile(path),
+        QByteArray("\xEF\xBB\xBF")
+            + QStringLiteral("Hund,собака\r\nHut,шляпа\r\nKatze,кошка\r\nMaus,мышь\r\n").toUtf8());
+
+    // A list made elsewhere is there the next time the chooser opens; the choice stays.
+    QVERIFY(CreateList(m_db, QStringLiteral("Italiano")));
+    Chooser(editor.get())->showPopup();
+    QCOMPARE(ChooserTexts(editor.get()), (QStringList { m_texts[UiText::AllLists], "English", "Deutsch", "Italiano" }));
+    Chooser(editor.get())->hidePopup();
+    QCOMPARE(Chooser(editor.get())->currentIndex(), 2);
+}
+
+// The menu beside the chooser: its texts are the lines of one entry; with all lists shown only a new
+// list can be made, a chosen list can be renamed and deleted unless it is the last, and ticked words
+// can be moved while there is another list. While a search runs, the menu's button waits.
+void TestWorkWord::listCommandsFollowTheChoice()
+{
+    auto editor = OpenEditor();
+    QMenu* menu = OpenListCommands(editor.get());
+    QVERIFY(menu);
+    for (int line = 0; line < 4; ++line)
+        QVERIFY2(ListCommand(menu, line), qPrintable(TextLine(m_texts, UiText::ListCommands, line)));
+    QCOMPARE(ListCommand(menu, 0)->text(), QStringLiteral("Новый список..."));
+    QCOMPARE(ListCommand(menu, 3)->text(), QStringLiteral("Переместить отмеченные в список"));
+    const auto enabled = [&](QMenu* m) {
+        QList<bool> states;
+        for (int line = 0; line < 4; ++line)
+            states << ListCommand(m, line)->isEnabled();
+        return states;
+    };
+    QCOMPARE(enabled(menu), (QList<bool> { true, false, false, false }));
+    menu->close();
+
+    // One list, chosen: it can be renamed, not deleted, and words have nowhere to go.
+    AddWords({ { "a", "1" }, { "b", "2" } });
+    ChooseList(editor.get(), 1);
+    ClickCheckBox(editor.get(), 0);
+    menu = OpenListCommands(editor.get());
+    QCOMPARE(enabled(menu), (QList<bool> { true, true, false, false }));
+    menu->close();
+
+    QVERIFY(CreateList(m_db, QStringLiteral("second")));
+    menu = OpenListCommands(editor.get());
+    QCOMPARE(enabled(menu), (QList<bool> { true, true, true, true }));
+    QVERIFY(!MoveInto(menu, QString()));
+    QVERIFY(MoveInto(menu, QStringLiteral("second")));
+    menu->close();
+    // The word list's own menu offers the move too.
+    QMenu* listMenu = OpenListMenu(editor.get(), 0);
+    QVERIFY(MoveInto(listMenu, QStringLiteral("second")));
+    QVERIFY(ListCommand(listMenu, 3)->isEnabled());
+    listMenu->close();
+
+    // Long enough that the import is still running while the menu is looked at.
+    StartNumberedImport(editor.get(), 3000);
+    QVERIFY(editor->IsBusy());
+    QVERIFY(editor->IsDlgItemEnabled(IDC_LIST_COMMANDS));
+    // An import may be filling the list: it is not deleted meanwhile.
+    menu = OpenListCommands(editor.get());
+    QCOMPARE(enabled(menu), (QList<bool> { true, true, false, true }));
+    menu->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->IsBusy(), 60000);
+
+    editor->SetDlgItemText(IDC_SEARCH_TEXT, QString());
+    Click(editor.get(), IDC_SEARCH);
+    QVERIFY(editor->IsBusy());
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_LIST_COMMANDS));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_LIST_CHOICE));
+    QTRY_VERIFY(!editor->IsBusy());
+    QVERIFY(editor->IsDlgItemEnabled(IDC_LIST_COMMANDS));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_LIST_CHOICE));
+}
+
+// A new list is made with the name typed and chosen at once, empty; a cancelled or blank name makes
+// none. A new name replaces the chosen list's in the chooser.
+void TestWorkWord::newAndRenamedListsAreChosen()
+{
+    const qint64 de = MakeLists();
+    auto editor = OpenEditor();
+    CWorkWord::SetNextListName(QString());
+    RunListCommand(editor.get(), 0);
+    CWorkWord::SetNextListName(QStringLiteral("   "));
+    RunListCommand(editor.get(), 0);
+    QCOMPARE(ListNames(m_db).size(), size_t(2));
+
+    CWorkWord::SetNextListName(QStringLiteral("  Französisch "));
+    RunListCommand(editor.get(), 0);
+    QCOMPARE(
+        ChooserTexts(editor.get()), (QStringList { m_texts[UiText::AllLists], "English", "Deutsch", "Französisch" }));
+    QCOMPARE(Chooser(editor.get())->currentText(), QStringLiteral("Französisch"));
+    QCOMPARE(editor->Model()->rowCount(), 0);
+    const std::vector<WordList> lists = ListNames(m_db);
+    QCOMPARE(lists.size(), size_t(3));
+    QCOMPARE(lists.back().name, QStringLiteral("Französisch"));
+    QVERIFY(lists.back().asked);
+    QCOMPARE(editor->Lists().Chosen(), lists.back().id);
+
+    ChooseList(editor.get(), 2);
+    CWorkWord::SetNextListName(QStringLiteral("Deutsch 1"));
+    RunListCommand(editor.get(), 1);
+    QCOMPARE(Chooser(editor.get())->currentText(), QStringLiteral("Deutsch 1"));
+    QCOMPARE(editor->Lists().Chosen(), de);
+    QCOMPARE(ListNames(m_db).at(1).name, QStringLiteral("Deutsch 1"));
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "Hund", "Hut", "Katze" }));
+    QVERIFY(m_notices.isEmpty());
+}
+
+// A list that holds words is deleted only once the user says yes to a question that names its words'
+// number; its words go with their progress, the answer log keeps its rows, and the list shows none.
+// An empty list goes without a question. The last list stays.
+void TestWorkWord::deletingAListAsksFirstAndTakesItsWords()
+{
+    const qint64 de = MakeLists();
+    QVERIFY(ExecSql(m_db,
+        QStringLiteral("INSERT INTO table_progress(WordId,Box,Due) SELECT WordId,3,1700000000 FROM "
+                       "table_word_lists")));
+    const qint64 hund = 3;
+    QVERIFY(LogAnswer(m_db, LoggedAnswer { 1700000000, hund, true, false }));
+    auto editor = OpenEditor();
+    ChooseList(editor.get(), 2);
+    QCOMPARE(editor->Model()->rowCount(), 3);
+
+    m_bAnswer = false;
+    RunListCommand(editor.get(), 2);
+    QCOMPARE(m_notices.size(), 1);
+    QCOMPARE(m_notices.first().kind, platform::MessageKind::Question);
+    QCOMPARE(m_notices.first().text, m_texts[UiText::DeleteListQuestion].arg(QStringLiteral("Deutsch"), "3"));
+    QVERIFY(m_notices.first().text.contains(QStringLiteral("слов: 3")));
+    QCOMPARE(ListWords(de).size(), 3);
+    QCOMPARE(editor->Model()->rowCount(), 3);
+    QVERIFY(editor->IsDlgItemEnabled(IDC_LIST_COMMANDS));
+
+    m_bAnswer = true;
+    RunListCommand(editor.get(), 2);
+    QCOMPARE(m_notices.size(), 2);
+    QCOMPARE(ListNames(m_db).size(), size_t(1));
+    QCOMPARE(StoredRows(), (QStringList { "cat|кошка|0", "hat|шляпа|0" }));
+    QCOMPARE(RawScalar(m_db, "SELECT count(*) FROM table_progress"), QByteArray("2"));
+    QCOMPARE(RawScalar(m_db, "SELECT WordId FROM table_answers"), QByteArray::number(hund));
+    QCOMPARE(ChooserTexts(editor.get()), (QStringList { m_texts[UiText::AllLists], "English" }));
+    QCOMPARE(Chooser(editor.get())->currentIndex(), 0);
+    QCOMPARE(editor->Model()->rowCount(), 0);
+    QVERIFY(m_messages.isEmpty());
+
+    QVERIFY(CreateList(m_db, QStringLiteral("empty")));
+    Chooser(editor.get())->showPopup();
+    Chooser(editor.get())->hidePopup();
+    ChooseList(editor.get(), 2);
+    RunListCommand(editor.get(), 2);
+    QCOMPARE(m_notices.size(), 2);
+    QCOMPARE(ListNames(m_db).size(), size_t(1));
+
+    ChooseList(editor.get(), 1);
+    QMenu* menu = OpenListCommands(editor.get());
+    QVERIFY(!ListCommand(menu, 2)->isEnabled());
+    menu->close();
+}
+
+// Ticked words move into the list picked: out of the list shown, whose rows they leave, and where all
+// lists are shown their rows stay, ticked. The file keeps each word in one list.
+void TestWorkWord::moveTickedWordsToAnotherList()
+{
+    const qint64 de = MakeLists();
+    auto editor = OpenEditor();
+    ChooseList(editor.get(), 2);
+    ClickCheckBox(editor.get(), 0);
+    ClickCheckBox(editor.get(), 2);
+    QMenu* menu = OpenListCommands(editor.get());
+    QVERIFY(menu);
+    QVERIFY(!MoveInto(menu, QStringLiteral("Deutsch")));
+    QAction* move = MoveInto(menu, QStringLiteral("English"));
+    QVERIFY(move);
+    StatementLog log(m_db->Handle());
+    move->trigger();
+    menu->close();
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(log.StartingWith(QStringLiteral("UPDATE table_word_lists")).size(), 1);
+    QCOMPARE(ListColumn(editor.get(), 1), QStringList { "Hut" });
+    QCOMPARE(ListWords(de), QStringList { "Hut" });
+    QCOMPARE(ListWords(1), (QStringList { "cat", "hat", "Hund", "Katze" }));
+    QCOMPARE(RawScalar(m_db, "SELECT count(*) FROM table_word_lists"), QByteArray("5"));
+
+    ChooseList(editor.get(), 0);
+    ClickCheckBox(editor.get(), 0);
+    ClickCheckBox(editor.get(), 1);
+    QMenu* listMenu = OpenListMenu(editor.get(), 0);
+    QVERIFY(MoveInto(listMenu, QStringLiteral("English")));
+    MoveInto(listMenu, QStringLiteral("Deutsch"))->trigger();
+    listMenu->close();
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "cat", "hat", "Hund", "Hut", "Katze" }));
+    QCOMPARE(editor->Model()->data(editor->Model()->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(ListWords(de), (QStringList { "cat", "hat", "Hut" }));
+    QCOMPARE(ListWords(1), (QStringList { "Hund", "Katze" }));
+}
+
+// A move of 100,000 ticked words runs on the list job: the window's event loop keeps turning, the
+// commands on the rows wait for it, and the rows leave the list in one piece.
+void TestWorkWord::movingManyWordsKeepsTheWindowTurning()
+{
+    constexpr int kWords = 100000;
+    std::vector<std::pair<QByteArray, QByteArray>> words;
+    for (int i = 0; i < kWords; ++i)
+        words.emplace_back("w" + QByteArray::number(i), "m");
+    AddTestWordsAtOnce(m_db, words);
+    const qint64 other = CreateList(m_db, QStringLiteral("other")).value_or(0);
+    auto editor = OpenEditor(false);
+    ChooseList(editor.get(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->IsBusy(), 120000);
+    QCOMPARE(editor->Model()->rowCount(), kWords);
+    Click(editor.get(), IDC_SELECT_ALL);
+    // Every other row unticked, so that the rows leave in many runs.
+    for (int row = 0; row < kWords; row += 2)
+        editor->Model()->setData(editor->Model()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+
+    int ticksWhileBusy = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ticksWhileBusy += editor->IsBusy() ? 1 : 0; });
+    ticker.start(1);
+    QMenu* menu = OpenListCommands(editor.get());
+    MoveInto(menu, QStringLiteral("other"))->trigger();
+    menu->close();
+    QVERIFY(editor->IsBusy());
+    QVERIFY(Moving(editor.get()));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_SEARCH));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_DELETE));
+    QVERIFY(!editor->IsDlgItemEnabled(IDC_LIST_CHOICE));
+    QVERIFY(editor->IsDlgItemEnabled(IDC_ADD));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->IsBusy(), 120000);
+    ticker.stop();
+    QVERIFY2(ticksWhileBusy > 1, qPrintable(QString::number(ticksWhileBusy)));
+    QCOMPARE(editor->Model()->rowCount(), kWords / 2);
+    QCOMPARE(ListColumn(editor.get(), 1).mid(0, 3), (QStringList { "w0", "w2", "w4" }));
+    ResultTable scratch;
+    QCOMPARE(CountListWords(scratch, m_db, std::vector<qint64> { other }), kWords / 2);
+}
+
+// Another program holds the word file past the busy limit: the move gives up, the handler of lost
+// changes hears of it by count, and the rows stay.
+void TestWorkWord::aMoveABusyFileDoesNotTakeIsNamed()
+{
+    using namespace std::chrono_literals;
+    const qint64 de = MakeLists();
+    std::vector<LostChanges> lost;
+    SetLostChangeHandler(m_db, [&lost](const LostChanges& report) { lost.push_back(report); });
+    auto editor = OpenEditor();
+    ChooseList(editor.get(), 2);
+    m_db->SetBusyLimit(100ms);
+    WriteLock lock(m_base->DatabasePath());
+    QVERIFY(lock.Held());
+    ClickCheckBox(editor.get(), 0);
+    ClickCheckBox(editor.get(), 1);
+    QMenu* menu = OpenListCommands(editor.get());
+    MoveInto(menu, QStringLiteral("English"))->trigger();
+    menu->close();
+    QTRY_VERIFY(!editor->IsBusy());
+    SetLostChangeHandler(m_db, {});
+    QCOMPARE(lost.size(), size_t(1));
+    QCOMPARE(lost[0].why, LostChanges::Why::Busy);
+    QVERIFY(lost[0].changes == std::vector<ChangeName> { (ChangeName { ChangeName::Kind::WordsMoved, "2" }) });
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "Hund", "Hut", "Katze" }));
+    lock.Release();
+    QCOMPARE(ListWords(de), (QStringList { "Hund", "Hut", "Katze" }));
+}
+
+void TestWorkWord::importIntoANewList_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("wordLocale");
+    QTest::addColumn<QString>("meaningLocale");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("message");
+    // Runs before init, which fills the text table.
+    const QString summary = BuiltInText(UiText::ImportSummary);
+    const QString listLine = u'\n' + BuiltInText(UiText::ListLabel) + u' ';
+    const QByteArray kvtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\"><information>"
+                             "<title>Tiere</title></information><identifiers><identifier id=\"0\"><locale>de"
+                             "</locale></identifier><identifier id=\"1\"><locale>ru</locale></identifier>"
+                             "</identifiers><entries><entry><translation id=\"0\"><text>Maus</text></translation>"
+                             "<translation id=\"1\"><text>мышь</text></translation></entry><entry>"
+                             "<translation id=\"0\"><text>Igel</text></translation></entry></entries></kvtml>\n";
+    QTest::newRow("KVTML title and locales")
+        << "animals.kvtml" << kvtml << "Tiere"
+        << "de_DE"
+        << "ru_RU" << QStringList { "Maus" }
+        << summary.arg(QStringLiteral("1"), QStringLiteral("1")) + listLine + QStringLiteral("Tiere");
+    // The title is that of a list there is already.
+    QTest::newRow("KVTML title taken") << "animals.kvtml" << QByteArray(kvtml).replace("Tiere", "Deutsch")
+                                       << "Deutsch (2)"
+                                       << "de_DE"
+                                       << "ru_RU" << QStringList { "Maus" }
+                                       << summary.arg(QStringLiteral("1"), QStringLiteral("1")) + listLine
+            + QStringLiteral("Deutsch (2)");
+    const QByteArray schema = QByteArray(kCollectionSchema) + "ALTER TABLE col ADD COLUMN decks text;";
+    const QByteArray package = MakeZip({ { "collection.anki2",
+        MakeDatabase(schema.constData(), { NoteFields({ "gatto", "кот" }), NoteFields({ "cane", "<b>пёс</b>" }) },
+            R"(UPDATE col SET decks = '{"1":{"name":"Italiano"}}';)") } });
+    QTest::newRow("package deck") << "deck.apkg" << package << "Italiano"
+                                  << ""
+                                  << "" << QStringList { "gatto", "cane" }
+                                  << summary.arg(QStringLiteral("2"), QStringLiteral("0")) + listLine
+            + QStringLiteral("Italiano");
+    // A CSV file's import says so too: the list is new.
+    QTest::newRow("CSV file name") << "Глава 3.csv" << QByteArray("un,one\ndeux,two\n") << "Глава 3"
+                                   << ""
+                                   << "" << QStringList { "un", "deux" }
+                                   << summary.arg(QStringLiteral("2"), QStringLiteral("0")) + listLine
+            + QStringLiteral("Глава 3");
+}
+
+// The import's second choice makes a new list, named after the file's title, its deck or its name,
+// in a KVTML file's locales; the message names it, and the chooser offers it, the choice as it was.
+void TestWorkWord::importIntoANewList()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, list);
+    QFETCH(QString, wordLocale);
+    QFETCH(QString, meaningLocale);
+    QFETCH(QStringList, words);
+    QFETCH(QString, message);
+    const qint64 de = MakeLists();
+    auto editor = OpenEditor();
+    ChooseList(editor.get(), 2);
+    auto* target = editor->Item<QComboBox>(IDC_IMPORT_TARGET);
+    QVERIFY(target);
+    QCOMPARE(target->count(), 2);
+    QCOMPARE(target->itemText(0), TextLine(m_texts, UiText::ImportTargets, 0));
+    QCOMPARE(target->itemText(1), QStringLiteral("В новый список"));
+    QCOMPARE(target->currentIndex(), 0);
+    target->setCurrentIndex(1);
+    Import(editor.get(), WriteFile(name, bytes), QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_messages, QStringList { message });
+    const std::vector<WordList> lists = ListNames(m_db);
+    QCOMPARE(lists.size(), size_t(3));
+    QCOMPARE(lists.back().name, list);
+    QCOMPARE(lists.back().wordLocale, wordLocale);
+    QCOMPARE(lists.back().meaningLocale, meaningLocale);
+    QCOMPARE(ListWords(lists.back().id), words);
+    QCOMPARE(ListWords(de), (QStringList { "Hund", "Hut", "Katze" }));
+    QCOMPARE(ChooserTexts(editor.get()).last(), list);
+    QCOMPARE(editor->Lists().Chosen(), de);
+    QCOMPARE(ListColumn(editor.get(), 1), (QStringList { "Hund", "Hut", "Katze" }));
+}
+
+// The import's first choice puts the words into the list chosen, or the first where all are shown;
+// a CSV import stays silent.
+void TestWorkWord::importGoesIntoTheChosenList()
+{
+    const qint64 de = MakeLists();
+    auto editor = OpenEditor();
+    ChooseList(editor.get(), 2);
+    Import(editor.get(), WriteFile(QStringLiteral("a.csv"), "Maus,мышь\n"), QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    ChooseList(editor.get(), 0);
+    Import(editor.get(), WriteFile(QStringLiteral("b.csv"), "mouse,мышь\n"), QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(ListWords(de), (QStringList { "Hund", "Hut", "Katze", "Maus" }));
+    QCOMPARE(ListWords(1), (QStringList { "cat", "hat", "mouse" }));
+
+    // Another kind of file: the summary names the list the words went into.
+    ChooseList(editor.get(), 2);
+    Import(editor.get(), WriteFile(QStringLiteral("c.txt"), QStringLiteral("#separator:tab\nIgel\tёж\n").toUtf8()),
+        QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QCOMPARE(m_messages,
+        QStringList { m_texts[UiText::ImportSummary].arg("1", "0") + u'\n' + m_texts[UiText::ListLabel]
+            + QStringLiteral(" Deutsch") });
+    QCOMPARE(ListWords(de).last(), QStringLiteral("Igel"));
+}
+
+// The README's pictures, when LEXIBELL_LISTS_SHOT names a folder: the editor working in one of a
+// learner's lists with the menu of the list commands open (editor-lists.png), and the message after
+// an import into a new list (import-list.png). Both fit their texts.
+void TestWorkWord::listsPicture()
+{
+    const qint64 de = MakeLists();
+    QVERIFY(CreateList(m_db, QStringLiteral("Глава 3")));
+    for (const auto& [word, meaning] : { std::pair("der Schmetterling", "бабочка"), std::pair("die Maus", "мышь"),
+             std::pair("der Igel", "ёж"), std::pair("die Eule", "сова") })
+        QVERIFY(AddWordToList(m_db, de, QString::fromUtf8(word), QString::fromUtf8(meaning)));
+    auto editor = OpenEditor();
+    ChooseList(editor.get(), 2);
+    ClickCheckBox(editor.get(), 3);
+    ClickCheckBox(editor.get(), 5);
+    QCOMPARE(CutTexts(*editor).join(u','), QString());
+    QMenu* menu = OpenListCommands(editor.get());
+    QVERIFY(menu);
+    QAction* move = ListCommand(menu, 3);
+    menu->setActiveAction(move);
+    move->menu()->popup(menu->mapToGlobal(menu->actionGeometry(move).topRight()));
+    const QString folder = qEnvironmentVariable("LEXIBELL_LISTS_SHOT");
+    const auto picture = [&](const QList<QWidget*>& windows) {
+        QRect all = editor->rect();
+        for (QWidget* window : windows)
+            all |= QRect(editor->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))), window->size());
+        QPixmap pixmap(all.size());
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.drawPixmap(-all.topLeft(), editor->grab());
+        for (QWidget* window : windows) {
+            const QPoint at = editor->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))) - all.topLeft();
+            painter.drawPixmap(at, window->grab());
+            // The window's frame, which a screen without a window manager does not draw.
+            if (qobject_cast<QMessageBox*>(window)) {
+                painter.setPen(window->palette().color(QPalette::Dark));
+                painter.drawRect(QRect(at, window->size()).adjusted(0, 0, -1, -1));
+            }
+        }
+        return pixmap;
+    };
+    if (!folder.isEmpty()) {
+        QTRY_VERIFY(move->menu()->isVisible());
+        QTest::qWait(200);
+        QVERIFY(picture({ menu, move->menu() }).save(folder + QStringLiteral("/editor-lists.png")));
+    }
+    move->menu()->close();
+    menu->close();
+
+    // The message as the program shows it, without the test's stand-in.
+    platform::SetMessageBoxInterceptor({});
+    editor->Item<QComboBox>(IDC_IMPORT_TARGET)->setCurrentIndex(1);
+    const QByteArray kvtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kvtml version=\"2.0\"><information>"
+                             "<title>Im Wald</title></information><identifiers><identifier id=\"0\"><locale>de"
+                             "</locale></identifier><identifier id=\"1\"><locale>ru</locale></identifier>"
+                             "</identifiers><entries><entry><translation id=\"0\"><text>der Fuchs</text>"
+                             "</translation><translation id=\"1\"><text>лиса</text></translation></entry><entry>"
+                             "<translation id=\"0\"><text>der Baum</text></translation><translation id=\"1\">"
+                             "<text>дерево</text></translation></entry></entries></kvtml>\n";
+    Import(editor.get(), WriteFile(QStringLiteral("wald.kvtml"), kvtml), QStringLiteral(","));
+    QTRY_VERIFY(!editor->IsBusy());
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr);
+    QVERIFY(box->text().endsWith(m_texts[UiText::ListLabel] + QStringLiteral(" Im Wald")));
+    QCOMPARE(ChooserTexts(editor.get()).last(), QStringLiteral("Im Wald"));
+    if (!folder.isEmpty()) {
+        // Beside the editor, level with its import, whose choice shows.
+        box->move(editor->mapToGlobal(editor->GetDlgItem(IDC_IMPORT_GROUP)->geometry().topRight() + QPoint(12, -24)));
+        QTest::qWait(200);
+        QVERIFY(picture({ box }).save(folder + QStringLiteral("/import-list.png")));
+    }
+    box->accept();
 }
 
 QTEST_MAIN(TestWorkWord)

@@ -350,15 +350,15 @@ TEST(ImportWhileReading, ABatchABusyFileKeepsOutIsLeftWithTheRest)
     EXPECT_EQ(base.Rows(), (QStringList { "a|1|0", "b|1|0" }));
 }
 
-// Every word is in one list, and an import's words go to one: the list of the word before them, here
-// the second of two, with the words the user adds between two batches.
+// Every word is in one list, and an import's words all go to the one it was given, here the second of
+// two, although the word before them is in the first; a word another program adds between two
+// batches joins the list of the word before it, the import's.
 TEST(ImportWhileReading, TheWordsOfAnImportGoToOneList)
 {
     WordBaseFixture base;
     const std::optional<qint64> second = CreateList(base.db(), QStringLiteral("second"));
     ASSERT_TRUE(second);
     ASSERT_TRUE(base.AddWord("first", "1"));
-    ASSERT_TRUE(MoveWordsToList(base.db(), std::vector<qint64> { 1 }, *second));
     std::promise<void> twoStored;
     std::future<void> stored = twoStored.get_future();
     InsertHook hook(base.db(), [&](int inserts) {
@@ -376,13 +376,20 @@ TEST(ImportWhileReading, TheWordsOfAnImportGoToOneList)
                 sink({ word, "x" });
             return ReadOutcome {};
         },
-        nullptr, ImportBatching { 2, std::chrono::seconds(1) });
+        nullptr, ImportBatching { 2, std::chrono::seconds(1) }, ImportTarget::IntoList(*second, "second"));
     EXPECT_EQ(import.added, 5);
+    EXPECT_EQ(import.listId, *second);
+    EXPECT_EQ(import.listName, QStringLiteral("second"));
+    EXPECT_FALSE(import.listMade);
     EXPECT_EQ(RawScalar(base.db(), "SELECT count(*) FROM table_words"), "7");
     EXPECT_EQ(RawScalar(base.db(), "SELECT count(*) FROM table_word_lists"), "7");
+    EXPECT_EQ(RawScalar(base.db(),
+                  "SELECT group_concat(w.Word) FROM table_words w JOIN table_word_lists l "
+                  "ON l.WordId = w.id WHERE l.ListId = 1"),
+        "first");
     const QByteArray inSecond
         = QStringLiteral("SELECT count(*) FROM table_word_lists WHERE ListId = %1").arg(*second).toUtf8();
-    EXPECT_EQ(RawScalar(base.db(), inSecond.constData()), "7");
+    EXPECT_EQ(RawScalar(base.db(), inSecond.constData()), "6");
 }
 
 TEST(ImportWordFile, WordsTheStoreRefusesCountAsSkipped)
@@ -542,11 +549,22 @@ void PrintTo(const MessageCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Into the list "Deutsch" that the editor chose.
 WordFileImport Outcome(ImportFormat format, int added, int skipped, ImportProblem problem = ImportProblem::None,
     qint64 line = 0, const QString& detail = QString(), int shortened = 0, int busyLeft = 0,
     const QString& firstBusyLeft = QString())
 {
-    return { format, added, skipped, problem, line, detail, shortened, busyLeft, firstBusyLeft };
+    return { format, added, skipped, problem, line, detail, shortened, busyLeft, firstBusyLeft, 2,
+        QStringLiteral("Deutsch"), false };
+}
+
+// Into a list the import made.
+WordFileImport IntoNewList(WordFileImport import, const QString& name)
+{
+    import.listId = 7;
+    import.listName = name;
+    import.listMade = true;
+    return import;
 }
 
 class ImportMessageText : public testing::TestWithParam<MessageCase> { };
@@ -563,45 +581,47 @@ TEST_P(ImportMessageText, TakesItsEntryAndFillsIn)
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
     testing::Values(MessageCase { "csv_every_line_stored_is_silent", Outcome(ImportFormat::Csv, 5, 0), "" },
-        MessageCase { "csv_lines_not_stored", Outcome(ImportFormat::Csv, 5, 2), "[54] 2 %2" },
+        MessageCase { "csv_lines_not_stored", Outcome(ImportFormat::Csv, 5, 2), "[54] 2 %2\n[146] %1 %2 Deutsch" },
         MessageCase { "csv_nothing_stored", Outcome(ImportFormat::Csv, 0, 3), "[54] 3 %2" },
         // Words a busy file kept out are named apart from the lines the file refused, never as skipped.
         MessageCase { "csv_busy_left", Outcome(ImportFormat::Csv, 5, 0, {}, 0, {}, 0, 4, QStringLiteral("%1dog")),
             "[140] 4 %1dog" },
         MessageCase { "csv_not_stored_and_busy_left",
-            Outcome(ImportFormat::Csv, 5, 2, {}, 0, {}, 0, 4, QStringLiteral("dog")), "[54] 2 %2\n[140] 4 dog" },
-        MessageCase { "kvtml_summary", Outcome(ImportFormat::Kvtml, 12, 3), "[46] 12 3" },
+            Outcome(ImportFormat::Csv, 5, 2, {}, 0, {}, 0, 4, QStringLiteral("dog")),
+            "[54] 2 %2\n[146] %1 %2 Deutsch\n[140] 4 dog" },
+        MessageCase { "kvtml_summary", Outcome(ImportFormat::Kvtml, 12, 3), "[46] 12 3\n[146] %1 %2 Deutsch" },
         MessageCase { "package_summary_with_shortened_and_busy_left",
             Outcome(ImportFormat::Apkg, 1995, 0, {}, 0, {}, 2, 5, QStringLiteral("cat")),
-            "[46] 1995 0\n[55] 2 511\n[140] 5 cat" },
+            "[46] 1995 0\n[55] 2 511\n[146] %1 %2 Deutsch\n[140] 5 cat" },
         // Shortened words are named only when there are some; the summary is not shortened itself.
         MessageCase { "kvtml_summary_with_shortened", Outcome(ImportFormat::Kvtml, 12, 3, {}, 0, {}, 4),
-            "[46] 12 3\n[55] 4 511" },
+            "[46] 12 3\n[55] 4 511\n[146] %1 %2 Deutsch" },
         MessageCase { "text_export_summary_with_shortened", Outcome(ImportFormat::TextExport, 1, 0, {}, 0, {}, 1),
-            "[46] 1 0\n[55] 1 511" },
+            "[46] 1 0\n[55] 1 511\n[146] %1 %2 Deutsch" },
         MessageCase { "text_export_summary", Outcome(ImportFormat::TextExport, 0, 0), "[46] 0 0" },
         // A file refused partway says how many words came in from before the fault.
         MessageCase {
             "damaged_xml", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::XmlNotWellFormed, 17), "[47] 17 0" },
         MessageCase { "damaged_xml_after_words_and_busy_left",
             Outcome(ImportFormat::Kvtml, 12, 1, ImportProblem::XmlNotWellFormed, 17, {}, 0, 3, QStringLiteral("cat")),
-            "[47] 17 12\n[140] 3 cat" },
+            "[47] 17 12\n[146] %1 %2 Deutsch\n[140] 3 cat" },
         MessageCase { "kvtml_version", Outcome(ImportFormat::Kvtml, 0, 0, ImportProblem::NotKvtml2), "[48] %1 %2" },
-        MessageCase { "not_utf8", Outcome(ImportFormat::TextExport, 2, 0, ImportProblem::NotUtf8Text, 4), "[49] 4 2" },
+        MessageCase { "not_utf8", Outcome(ImportFormat::TextExport, 2, 0, ImportProblem::NotUtf8Text, 4),
+            "[49] 4 2\n[146] %1 %2 Deutsch" },
         MessageCase { "separator",
-            { ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash"), 0, 0, {} },
+            Outcome(ImportFormat::TextExport, 0, 0, ImportProblem::UnknownSeparator, 2, QStringLiteral("%1Dash")),
             "[50] 2 %1Dash" },
-        MessageCase {
-            "unclosed_quote", Outcome(ImportFormat::TextExport, 5, 0, ImportProblem::UnclosedQuote, 9), "[51] 9 5" },
-        MessageCase { "package_summary", Outcome(ImportFormat::Apkg, 7, 2), "[46] 7 2" },
-        MessageCase {
-            "package_summary_with_shortened", Outcome(ImportFormat::Apkg, 7, 2, {}, 0, {}, 3), "[46] 7 2\n[55] 3 511" },
+        MessageCase { "unclosed_quote", Outcome(ImportFormat::TextExport, 5, 0, ImportProblem::UnclosedQuote, 9),
+            "[51] 9 5\n[146] %1 %2 Deutsch" },
+        MessageCase { "package_summary", Outcome(ImportFormat::Apkg, 7, 2), "[46] 7 2\n[146] %1 %2 Deutsch" },
+        MessageCase { "package_summary_with_shortened", Outcome(ImportFormat::Apkg, 7, 2, {}, 0, {}, 3),
+            "[46] 7 2\n[55] 3 511\n[146] %1 %2 Deutsch" },
         MessageCase {
             "package_not_zip", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNotZip), "[120] %1 %2" },
         MessageCase { "package_no_collection", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageNoCollection),
             "[121] %1 %2" },
-        MessageCase {
-            "package_damaged", Outcome(ImportFormat::Apkg, 40, 0, ImportProblem::PackageDamaged), "[122] 40 %2" },
+        MessageCase { "package_damaged", Outcome(ImportFormat::Apkg, 40, 0, ImportProblem::PackageDamaged),
+            "[122] 40 %2\n[146] %1 %2 Deutsch" },
         MessageCase { "package_too_large",
             Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageTooLarge, 0, QStringLiteral("1024")),
             "[123] 1024 %2" },
@@ -614,7 +634,14 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ImportMessageText,
             "[126] %1 %2" },
         MessageCase { "package_unsupported", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::PackageUnsupported),
             "[127] %1 %2" },
-        MessageCase { "stopped_is_silent", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::ReadingStopped), "" }),
+        MessageCase { "stopped_is_silent", Outcome(ImportFormat::Apkg, 0, 0, ImportProblem::ReadingStopped), "" },
+        // A new list is named also after a CSV file that went in whole, and its name is taken as it is.
+        MessageCase { "csv_into_a_new_list", IntoNewList(Outcome(ImportFormat::Csv, 5, 0), QStringLiteral("words %1")),
+            "[46] 5 0\n[146] %1 %2 words %1" },
+        MessageCase { "csv_into_a_new_list_not_stored",
+            IntoNewList(Outcome(ImportFormat::Csv, 3, 1), QStringLiteral("w")), "[54] 1 %2\n[146] %1 %2 w" },
+        MessageCase { "kvtml_into_a_new_list", IntoNewList(Outcome(ImportFormat::Kvtml, 2, 0), QStringLiteral("Tiere")),
+            "[46] 2 0\n[146] %1 %2 Tiere" }),
     [](const testing::TestParamInfo<MessageCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -132,6 +132,24 @@ TEST(WordRowTable, RemoveTickedGivesTheirIdsAndKeepsTheOthersInOrder)
     EXPECT_EQ(table.Count(), 3);
 }
 
+// The rows named leave in one pass, the others keep their order, texts and ticks; a row that is
+// not there is passed over.
+TEST(WordRowTable, RemoveRowsKeepsTheOthersInOrder)
+{
+    CWordRowTable table;
+    LoadAndWait(table, Records(6));
+    table.SetTicked(2, true);
+    table.SetTicked(4, true);
+    table.RemoveRows(std::vector<int> { 0, 1, 4, 9 });
+    EXPECT_EQ(Column(table, 4), (QStringList { "3", "4", "6" }));
+    EXPECT_EQ(Column(table, 1), (QStringList { "word3", "word4", "word6" }));
+    EXPECT_EQ(table.TickedRows(), std::vector<int> { 0 });
+    table.RemoveRows(std::vector<int> {});
+    EXPECT_EQ(table.Count(), 3);
+    table.RemoveRows(std::vector<int> { 0, 1, 2 });
+    EXPECT_EQ(table.Count(), 0);
+}
+
 TEST(WordRowTable, SetAllTicksTicksAndUnticksEveryRow)
 {
     CWordRowTable table;

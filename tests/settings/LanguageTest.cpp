@@ -79,7 +79,7 @@ TEST_F(LanguageFiles, NoFilesGiveBuiltInTexts)
             || (i >= UiText::FirstGateText && i <= UiText::LastGateText)
             || (i >= UiText::FirstSpeechText && i <= UiText::LastSpeechText)
             || (i >= UiText::FirstLostText && i <= UiText::LastLostText)
-            || (i >= UiText::FirstListText && i <= UiText::LastListText);
+            || (i >= UiText::FirstListText && i <= UiText::LastListText) || i == UiText::ListChangeNames;
         EXPECT_EQ(m_texts[i].isEmpty(), !builtIn) << "entry " << i;
     }
     EXPECT_EQ(m_texts[UiText::EditWordCommand], QStringLiteral("Изменить слово"));
@@ -107,13 +107,19 @@ TEST_F(LanguageFiles, PartialTranslationReplacesOnlyItsKeys)
 TEST_F(LanguageFiles, GroupEntryLinesFallBackToTheBuiltInOnes)
 {
     WriteProperties("[Properties]\r\nLang=English\r\n");
-    WriteLanguage(QStringLiteral("English"), "[Translations]\r\n143=the answer to %1\\n\\nthe change to %1\r\n");
+    WriteLanguage(QStringLiteral("English"),
+        "[Translations]\r\n143=the answer to %1\\n\\nthe change to %1\r\n147=New list...\\nRename list...\r\n");
     Load();
     EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 0), QStringLiteral("the answer to %1"));
     EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 1), QStringLiteral("новое слово «%1»"));
     EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 2), QStringLiteral("the change to %1"));
     EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 4), QStringLiteral("сброс счёта слов: %1"));
     EXPECT_EQ(TextLine(m_texts, UiText::LostChangeNames, 5), QString());
+    EXPECT_EQ(TextLine(m_texts, UiText::ListCommands, 1), QStringLiteral("Rename list..."));
+    EXPECT_EQ(TextLine(m_texts, UiText::ListCommands, 2), QStringLiteral("Удалить список"));
+    EXPECT_EQ(TextLine(m_texts, UiText::ListCommands, 3), QStringLiteral("Переместить отмеченные в список"));
+    EXPECT_EQ(TextLine(m_texts, UiText::ImportTargets, 1), QStringLiteral("В новый список"));
+    EXPECT_EQ(TextLine(m_texts, UiText::ListChangeNames, 3), QStringLiteral("перемещение слов в другой список: %1"));
 }
 
 TEST_F(LanguageFiles, MissingLangKeyMeansRussianButEmptyValueDoesNot)

@@ -11,6 +11,7 @@
 #include <zip.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -114,6 +115,13 @@ inline QByteArray MakeDatabase(const char* schema, const QByteArrayList& notes =
         sqlite3_close(db);
         return QByteArray();
     }
+    // Newer collections declare their decks' names with a collation of the flashcard program's own.
+    sqlite3_create_collation(
+        db, "unicase", SQLITE_UTF8, nullptr, [](void*, int a, const void* x, int b, const void* y) {
+            const int common = std::min(a, b);
+            const int order = std::memcmp(x, y, static_cast<size_t>(common));
+            return order != 0 ? order : a - b;
+        });
     bool ok = sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* note = nullptr;
