@@ -2,13 +2,12 @@
 
 #include "AppIcon.h"
 #include "CAboutDlg.h"
+#include "DesktopReach.h"
 #include "FramePlacement.h"
-#include "HomeDlg.h"
 #include "LostChangesNotice.h"
 #include "ProgramReminder.h"
 #include "QuizFace.h"
 #include "ReminderNotification.h"
-#include "TodayWatch.h"
 #include "TrayIcon.h"
 #include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
@@ -21,7 +20,6 @@
 #include "settings/SettingsStore.h"
 #include "speech/WordSpeech.h"
 #include "stats/StatisticsDlg.h"
-#include "stats/TodayTexts.h"
 #include "store/Random.h"
 #include "trainer/CPlayDlg.h"
 
@@ -35,14 +33,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 #include <utility>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
-// The first figures for the tooltip come a moment after start-up, which need not wait for them.
-constexpr int kFirstTodayMs = 1000;
 } // namespace
 
 CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
@@ -81,8 +76,8 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, Reminder& reminder)
         if (m_pTray)
             m_pTray->UpdatePause();
     });
-    connect(&reminder, &Reminder::quizEnded, this, &CLexibellDlg::RequestToday);
-    connect(&reminder.Settings(), &SettingsStore::changed, this, &CLexibellDlg::RequestToday);
+    m_pReach = std::make_unique<DesktopReach>(texts, reminder);
+    ConnectCommands(m_pReach.get());
 
     // A Wayland client can neither place its window nor keep it on top: there every timed question
     // comes as a notification, where the desktop's notifications offer buttons.
@@ -126,8 +121,7 @@ CLexibellDlg::~CLexibellDlg()
     }
     qDeleteAll(windows);
     // A gather still running ends before the connection does.
-    m_pToday.reset();
-    m_pHome.reset();
+    m_pReach.reset();
     // Nothing the reminder says may reach a window that is going; a question still shown in a
     // notification is taken back.
     if (m_pReminder) {
@@ -238,16 +232,7 @@ void CLexibellDlg::AddTrayIcon()
     ConnectCommands(m_pTray);
     m_pTray->FollowPause(
         [this] { return m_pReminder->Gate().Now(); }, [this] { return m_pReminder->Gate().PausedUntil(); });
-    connect(m_pTray, &TrayIcon::trayNotFound, this, [this] {
-        if (m_bFollowTray && m_bAtLogin && m_bStartedUp)
-            ShowHome();
-    });
-    connect(m_pTray, &TrayIcon::trayLost, this, [this] {
-        if (m_bFollowTray && m_bStartedUp)
-            ShowHome();
-    });
-    connect(m_pTray, &TrayIcon::trayFound, this, &CLexibellDlg::RequestToday);
-    connect(m_pTray, &TrayIcon::menuAboutToShow, this, &CLexibellDlg::RequestToday);
+    m_pReach->SetTray(m_pTray);
 }
 
 void CLexibellDlg::FinishStartUp(bool connected)
@@ -256,103 +241,7 @@ void CLexibellDlg::FinishStartUp(bool connected)
     // countdown are empty, so the window looks the same without them.
     ApplyWindowTexts();
     m_pReminder->Start(connected);
-    m_bStartedUp = true;
-
-    m_pToday = std::make_unique<TodayWatch>(
-        [this] {
-            CDatabase* db = m_db;
-            const stats::Request request { lexrand::Now(), Record().m_nLearningMode, m_nNotShow };
-            return [db, request] { return stats::GatherToday(db, request, stats::ReadThrough::Reader); };
-        },
-        [this] { return (m_pTray && m_pTray->Icon()) || (m_pHome && m_pHome->isVisible()); });
-    connect(m_pToday.get(), &TodayWatch::gathered, this, &CLexibellDlg::ShowToday);
-    QTimer::singleShot(kFirstTodayMs, m_pToday.get(), &TodayWatch::Request);
-
-    if (m_bFollowTray)
-        ApplyTrayRule();
-    // What was asked for meanwhile, by this start or later ones.
-    const std::vector<LaunchRequest> pending = std::exchange(m_pendingRequests, {});
-    for (const LaunchRequest& request : pending)
-        Launch(request);
-}
-
-void CLexibellDlg::Launch(const LaunchRequest& request)
-{
-    if (!m_pReminder)
-        return;
-    if (!m_bStartedUp) {
-        m_pendingRequests.push_back(request);
-        return;
-    }
-    switch (request.kind) {
-    case LaunchRequest::Kind::Start:
-    case LaunchRequest::Kind::Autostart:
-        break;
-    case LaunchRequest::Kind::AskNow:
-        AskNow();
-        break;
-    case LaunchRequest::Kind::Home:
-        ShowHome();
-        break;
-    case LaunchRequest::Kind::Trainer:
-        OpenTrainer();
-        break;
-    case LaunchRequest::Kind::WordEditor:
-        OpenWordEditor();
-        break;
-    case LaunchRequest::Kind::Statistics:
-        OpenStatistics();
-        break;
-    case LaunchRequest::Kind::Settings:
-        OpenSettings();
-        break;
-    }
-}
-
-void CLexibellDlg::FollowTray(bool atLogin)
-{
-    m_bFollowTray = true;
-    m_bAtLogin = atLogin;
-    if (m_bStartedUp)
-        ApplyTrayRule();
-}
-
-void CLexibellDlg::ApplyTrayRule()
-{
-    if (!m_pTray || m_pTray->Icon())
-        return;
-    if (!m_bAtLogin || !m_pTray->StillLooking())
-        ShowHome();
-}
-
-void CLexibellDlg::ShowHome()
-{
-    if (!m_pReminder)
-        return;
-    if (!m_pHome) {
-        m_pHome = std::make_unique<HomeDlg>(m_texts, [this] {
-            return stats::GatherToday(m_db, { lexrand::Now(), Record().m_nLearningMode, m_nNotShow });
-        });
-        ConnectCommands(m_pHome.get());
-        m_pHome->SetPauseText(m_pTray ? m_pTray->PauseText() : QString());
-        if (m_pTray)
-            connect(m_pTray, &TrayIcon::pauseTextChanged, m_pHome.get(), &HomeDlg::SetPauseText);
-    }
-    m_pHome->ShowOnTop();
-}
-
-void CLexibellDlg::RequestToday()
-{
-    if (m_pToday)
-        m_pToday->Request();
-}
-
-void CLexibellDlg::ShowToday(const stats::TodaySummary& today)
-{
-    if (m_pTray)
-        m_pTray->SetTodayText(stats::TodayTexts(m_texts).ToolTipLine(today));
-    if (m_pHome && m_pHome->isVisible())
-        m_pHome->ShowFigures(today);
+    m_pReach->StartedUp();
 }
 
 void CLexibellDlg::showEvent(QShowEvent* event)
@@ -370,8 +259,7 @@ void CLexibellDlg::ApplyWindowTexts()
     if (m_pTray) {
         m_pTray->RebuildMenu();
         m_pTray->UpdatePause();
-        if (m_pToday && m_pToday->Latest())
-            m_pTray->SetTodayText(stats::TodayTexts(m_texts).ToolTipLine(*m_pToday->Latest()));
+        m_pReach->ShowTexts();
     }
 }
 
@@ -510,9 +398,8 @@ void CLexibellDlg::ApplySettings()
     StartReminderTimer();
     m_texts.LoadLanguage(Settings());
     ApplyWindowTexts();
-    // The home window in the new language, mode and threshold.
-    if (m_pHome && m_pHome->isVisible())
-        m_pHome->Refresh();
+    if (m_pReach)
+        m_pReach->SettingsApplied();
 }
 
 void CLexibellDlg::Quit()
