@@ -1,7 +1,6 @@
 #include "CLexibellDlg.h"
 
 #include "AppIcon.h"
-#include "CAboutDlg.h"
 #include "DesktopReach.h"
 #include "FramePlacement.h"
 #include "LostChangesNotice.h"
@@ -9,26 +8,20 @@
 #include "QuizFace.h"
 #include "ReminderNotification.h"
 #include "TrayIcon.h"
+#include "WindowOpener.h"
 #include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ShellOpen.h"
 #include "platform/TimerHost.h"
 #include "resource.h"
-#include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
 #include "speech/WordSpeech.h"
-#include "stats/StatisticsDlg.h"
-#include "store/Random.h"
-#include "trainer/CPlayDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -76,6 +69,7 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, Reminder& reminder)
         if (m_pTray)
             m_pTray->UpdatePause();
     });
+    m_pWindows = std::make_unique<WindowOpener>(*this);
     m_pReach = std::make_unique<DesktopReach>(texts, reminder);
     ConnectCommands(m_pReach.get());
 
@@ -212,12 +206,12 @@ bool CLexibellDlg::OnInitDialog()
 
 template <class Source> void CLexibellDlg::ConnectCommands(Source* source)
 {
-    connect(source, &Source::trainerRequested, this, &CLexibellDlg::OpenTrainer);
+    connect(source, &Source::trainerRequested, this, [this] { m_pWindows->OpenTrainer(); });
     connect(source, &Source::wordEditorRequested, this, &CLexibellDlg::OpenWordEditor);
-    connect(source, &Source::settingsRequested, this, &CLexibellDlg::OpenSettings);
-    connect(source, &Source::helpRequested, this, &CLexibellDlg::OpenHelp);
-    connect(source, &Source::aboutRequested, this, [this] { OpenAbout(false); });
-    connect(source, &Source::statisticsRequested, this, &CLexibellDlg::OpenStatistics);
+    connect(source, &Source::settingsRequested, this, [this] { m_pWindows->OpenSettings(); });
+    connect(source, &Source::helpRequested, this, [this] { m_pWindows->OpenHelp(); });
+    connect(source, &Source::aboutRequested, this, [this] { m_pWindows->OpenAbout(false); });
+    connect(source, &Source::statisticsRequested, this, [this] { m_pWindows->OpenStatistics(); });
     connect(source, &Source::pauseOneHourRequested, this, [this] { m_pReminder->Pause(PauseLength::OneHour); });
     connect(
         source, &Source::pauseUntilMorningRequested, this, [this] { m_pReminder->Pause(PauseLength::UntilMorning); });
@@ -280,8 +274,8 @@ void CLexibellDlg::OnCommand(int id)
 
 void CLexibellDlg::OnSysCommand(int id)
 {
-    if ((id & ~0xF) == IDM_ABOUTBOX)
-        OpenAbout(true);
+    if ((id & ~0xF) == IDM_ABOUTBOX && m_pWindows)
+        m_pWindows->OpenAbout(true);
 }
 
 void CLexibellDlg::contextMenuEvent(QContextMenuEvent* event)
@@ -408,68 +402,9 @@ void CLexibellDlg::Quit()
     QCoreApplication::exit(0);
 }
 
-void CLexibellDlg::OpenTrainer()
-{
-    StopReminderTimer();
-    // The trainer releases itself when it closes.
-    auto* trainer = new CPlayDlg(this);
-    trainer->Create();
-    trainer->show();
-}
-
 void CLexibellDlg::OpenWordEditor()
 {
     auto* editor = new CWorkWord(this, m_db, m_texts);
     editor->Create();
     editor->show();
-}
-
-void CLexibellDlg::OpenSettings()
-{
-    // Modal to the reminder window, finished without a nested event loop.
-    auto* settings = new CPropertiesDlg(m_texts, Settings(), this);
-    settings->SetFurtherSettingsGroups(FurtherSettingsGroups(m_db));
-    settings->setAttribute(Qt::WA_DeleteOnClose);
-    connect(settings, &QDialog::finished, this, [this](int result) {
-        if (result == IDOK)
-            ApplySettings();
-    });
-    settings->Create();
-    settings->setWindowModality(Qt::WindowModal);
-    settings->show();
-}
-
-void CLexibellDlg::OpenHelp()
-{
-    const QString chm = platform::ProgramFilePath(QStringLiteral("help.chm"));
-    platform::ShellOpen(QFileInfo::exists(chm) ? chm : platform::ProgramFilePath(QStringLiteral("help.html")));
-}
-
-void CLexibellDlg::OpenAbout(bool modal)
-{
-    auto* about = new CAboutDlg(m_texts, this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->Create();
-    // Modal to the reminder window without a nested event loop.
-    if (modal)
-        about->setWindowModality(Qt::WindowModal);
-    about->show();
-}
-
-void CLexibellDlg::OpenStatistics()
-{
-    // One window: asked for again, it shows the figures of this moment.
-    if (m_pStatistics) {
-        m_pStatistics->Refresh();
-    } else {
-        m_pStatistics = new StatisticsDlg(
-            m_texts,
-            [this](std::optional<qint64> list) {
-                return stats::GatherStatistics(m_db, { lexrand::Now(), Record().m_nLearningMode, m_nNotShow }, list);
-            },
-            [this] { return ListNames(m_db); }, this);
-    }
-    m_pStatistics->show();
-    m_pStatistics->raise();
-    m_pStatistics->activateWindow();
 }

@@ -4,10 +4,8 @@
 #include "Reminder.h"
 #include "platform/Dialog.h"
 #include "quiz/Quiz.h"
-#include "stats/StatisticsDlg.h"
 
 #include <QIcon>
-#include <QPointer>
 
 #include <memory>
 
@@ -18,6 +16,7 @@ class ReminderNotification;
 class QMenu;
 class QToolButton;
 class TrayIcon;
+class WindowOpener;
 class WordSpeech;
 struct ProgramReminder;
 namespace platform {
@@ -106,8 +105,8 @@ public:
     QMenu* SystemMenu() const { return m_pSystemMenu; }
     // The answer log that the reminder's quiz and every trainer's write to; nullptr in a trainer.
     AnswerLog* Log() const { return m_pReminder ? &m_pReminder->Log() : nullptr; }
-    // The statistics window while it is open, else nullptr.
-    StatisticsDlg* Statistics() const { return m_pStatistics; }
+    // The windows the menu opens (trainers, settings, help, About, statistics); nullptr in a trainer.
+    WindowOpener* Windows() const { return m_pWindows.get(); }
     // What a start asks for, the home window and today's figures; nullptr in a trainer.
     DesktopReach* Reach() const { return m_pReach.get(); }
     // The questions in desktop notifications; nullptr in a trainer.
@@ -172,24 +171,18 @@ private:
     void FinishStartUp(bool connected);
     void ApplyWindowTexts();
     void HideNow();
-    void OpenTrainer();
     void OpenWordEditor();
-    void OpenSettings();
-    void OpenHelp();
-    // modal: to the reminder window (its own menu's About); otherwise one more modeless box.
-    void OpenAbout(bool modal);
-    void OpenStatistics();
     void Quit();
     // The tray's and the desktop's other requests (the same signals) to the windows and the reminder.
     template <class Source> void ConnectCommands(Source* source);
 
     CTextTable& m_texts;
     QuizFace* m_pFace = nullptr;
-    QPointer<StatisticsDlg> m_pStatistics;
     std::unique_ptr<FramePlacement> m_placement;
     TrayIcon* m_pTray = nullptr;
     QMenu* m_pSystemMenu = nullptr;
     bool m_bHidePending = false;
     std::unique_ptr<ReminderNotification> m_pNotification;
+    std::unique_ptr<WindowOpener> m_pWindows;
     std::unique_ptr<DesktopReach> m_pReach;
 };

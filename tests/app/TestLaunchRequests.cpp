@@ -8,6 +8,7 @@
 #include "app/ReminderSchedule.h"
 #include "app/TodayWatch.h"
 #include "app/TrayIcon.h"
+#include "app/WindowOpener.h"
 #include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
 #include "platform/TimerHost.h"
@@ -64,7 +65,7 @@ QStringList OpenWindows(CLexibellDlg& dlg)
         open << QStringLiteral("trainer");
     if (VisibleChild<CWorkWord>(&dlg))
         open << QStringLiteral("editor");
-    if (dlg.Statistics() && dlg.Statistics()->isVisible())
+    if (dlg.Windows()->Statistics() && dlg.Windows()->Statistics()->isVisible())
         open << QStringLiteral("statistics");
     if (VisibleChild<CPropertiesDlg>(&dlg))
         open << QStringLiteral("settings");
@@ -189,10 +190,10 @@ void TestLaunchRequests::requestsDuringStartUpComeOnceItHasFinished()
     m_dlg->Reach()->Launch({ Kind::Statistics });
     m_dlg->Reach()->Launch({ Kind::Home });
     QVERIFY(!m_dlg->Reach()->Home());
-    QVERIFY(!m_dlg->Statistics());
+    QVERIFY(!m_dlg->Windows()->Statistics());
     answer();
     QTRY_VERIFY(m_dlg->Reach()->Home() && m_dlg->Reach()->Home()->isVisible());
-    QVERIFY(m_dlg->Statistics() && m_dlg->Statistics()->isVisible());
+    QVERIFY(m_dlg->Windows()->Statistics() && m_dlg->Windows()->Statistics()->isVisible());
     platform::SetMessageBoxAnswerer({});
 }
 
