@@ -11,11 +11,9 @@
 #include "WindowOpener.h"
 #include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
-#include "platform/TimerHost.h"
 #include "resource.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
-#include "speech/WordSpeech.h"
 
 #include <QAbstractButton>
 #include <QAction>
