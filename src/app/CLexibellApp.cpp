@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "AskNowChannel.h"
 #include "CLexibellDlg.h"
+#include "DesktopReach.h"
 #include "LaunchRequest.h"
 #include "ProgramReminder.h"
 #include "Version.h"
@@ -77,12 +78,12 @@ bool CLexibellApp::InitInstance()
     // window that shows it, which goes first.
     ProgramReminder program;
     CLexibellDlg dlg(m_strTexts, program.m_reminder);
-    connect(&channel, &AskNowChannel::requested, &dlg, &CLexibellDlg::Launch);
+    connect(&channel, &AskNowChannel::requested, dlg.Reach(), &DesktopReach::Launch);
     // The reminder window hides and shows all the time, and hiding a dialog ends its own modal
     // loop; so the window is created and the application's event loop is its run.
     dlg.Create();
-    dlg.FollowTray(parse.request.kind == LaunchRequest::Kind::Autostart);
-    dlg.Launch(parse.request);
+    dlg.Reach()->FollowTray(parse.request.kind == LaunchRequest::Kind::Autostart);
+    dlg.Reach()->Launch(parse.request);
     if (!dlg.isVisible())
         dlg.show();
     exec();

@@ -1,48 +1,34 @@
 #include "CLexibellDlg.h"
 
 #include "AppIcon.h"
-#include "CAboutDlg.h"
+#include "DesktopReach.h"
 #include "FramePlacement.h"
-#include "HomeDlg.h"
 #include "LostChangesNotice.h"
 #include "ProgramReminder.h"
 #include "QuizFace.h"
 #include "ReminderNotification.h"
-#include "TodayWatch.h"
 #include "TrayIcon.h"
+#include "WindowOpener.h"
 #include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ShellOpen.h"
-#include "platform/TimerHost.h"
 #include "resource.h"
-#include "settings/CPropertiesDlg.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
-#include "speech/WordSpeech.h"
-#include "stats/StatisticsDlg.h"
-#include "stats/TodayTexts.h"
-#include "store/Random.h"
-#include "trainer/CPlayDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 #include <utility>
 
 namespace {
 const char* const kAboutItemText = "&About Lexibell...";
-// The first figures for the tooltip come a moment after start-up, which need not wait for them.
-constexpr int kFirstTodayMs = 1000;
 } // namespace
 
 CLexibellDlg::CLexibellDlg(CTextTable& texts, platform::TimerHost* timers)
@@ -81,8 +67,9 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, Reminder& reminder)
         if (m_pTray)
             m_pTray->UpdatePause();
     });
-    connect(&reminder, &Reminder::quizEnded, this, &CLexibellDlg::RequestToday);
-    connect(&reminder.Settings(), &SettingsStore::changed, this, &CLexibellDlg::RequestToday);
+    m_pWindows = std::make_unique<WindowOpener>(*this);
+    m_pReach = std::make_unique<DesktopReach>(texts, reminder);
+    ConnectCommands(m_pReach.get());
 
     // A Wayland client can neither place its window nor keep it on top: there every timed question
     // comes as a notification, where the desktop's notifications offer buttons.
@@ -126,8 +113,7 @@ CLexibellDlg::~CLexibellDlg()
     }
     qDeleteAll(windows);
     // A gather still running ends before the connection does.
-    m_pToday.reset();
-    m_pHome.reset();
+    m_pReach.reset();
     // Nothing the reminder says may reach a window that is going; a question still shown in a
     // notification is taken back.
     if (m_pReminder) {
@@ -218,12 +204,12 @@ bool CLexibellDlg::OnInitDialog()
 
 template <class Source> void CLexibellDlg::ConnectCommands(Source* source)
 {
-    connect(source, &Source::trainerRequested, this, &CLexibellDlg::OpenTrainer);
+    connect(source, &Source::trainerRequested, this, [this] { m_pWindows->OpenTrainer(); });
     connect(source, &Source::wordEditorRequested, this, &CLexibellDlg::OpenWordEditor);
-    connect(source, &Source::settingsRequested, this, &CLexibellDlg::OpenSettings);
-    connect(source, &Source::helpRequested, this, &CLexibellDlg::OpenHelp);
-    connect(source, &Source::aboutRequested, this, [this] { OpenAbout(false); });
-    connect(source, &Source::statisticsRequested, this, &CLexibellDlg::OpenStatistics);
+    connect(source, &Source::settingsRequested, this, [this] { m_pWindows->OpenSettings(); });
+    connect(source, &Source::helpRequested, this, [this] { m_pWindows->OpenHelp(); });
+    connect(source, &Source::aboutRequested, this, [this] { m_pWindows->OpenAbout(false); });
+    connect(source, &Source::statisticsRequested, this, [this] { m_pWindows->OpenStatistics(); });
     connect(source, &Source::pauseOneHourRequested, this, [this] { m_pReminder->Pause(PauseLength::OneHour); });
     connect(
         source, &Source::pauseUntilMorningRequested, this, [this] { m_pReminder->Pause(PauseLength::UntilMorning); });
@@ -238,16 +224,7 @@ void CLexibellDlg::AddTrayIcon()
     ConnectCommands(m_pTray);
     m_pTray->FollowPause(
         [this] { return m_pReminder->Gate().Now(); }, [this] { return m_pReminder->Gate().PausedUntil(); });
-    connect(m_pTray, &TrayIcon::trayNotFound, this, [this] {
-        if (m_bFollowTray && m_bAtLogin && m_bStartedUp)
-            ShowHome();
-    });
-    connect(m_pTray, &TrayIcon::trayLost, this, [this] {
-        if (m_bFollowTray && m_bStartedUp)
-            ShowHome();
-    });
-    connect(m_pTray, &TrayIcon::trayFound, this, &CLexibellDlg::RequestToday);
-    connect(m_pTray, &TrayIcon::menuAboutToShow, this, &CLexibellDlg::RequestToday);
+    m_pReach->SetTray(m_pTray);
 }
 
 void CLexibellDlg::FinishStartUp(bool connected)
@@ -256,103 +233,7 @@ void CLexibellDlg::FinishStartUp(bool connected)
     // countdown are empty, so the window looks the same without them.
     ApplyWindowTexts();
     m_pReminder->Start(connected);
-    m_bStartedUp = true;
-
-    m_pToday = std::make_unique<TodayWatch>(
-        [this] {
-            CDatabase* db = m_db;
-            const stats::Request request { lexrand::Now(), Record().m_nLearningMode, m_nNotShow };
-            return [db, request] { return stats::GatherToday(db, request, stats::ReadThrough::Reader); };
-        },
-        [this] { return (m_pTray && m_pTray->Icon()) || (m_pHome && m_pHome->isVisible()); });
-    connect(m_pToday.get(), &TodayWatch::gathered, this, &CLexibellDlg::ShowToday);
-    QTimer::singleShot(kFirstTodayMs, m_pToday.get(), &TodayWatch::Request);
-
-    if (m_bFollowTray)
-        ApplyTrayRule();
-    // What was asked for meanwhile, by this start or later ones.
-    const std::vector<LaunchRequest> pending = std::exchange(m_pendingRequests, {});
-    for (const LaunchRequest& request : pending)
-        Launch(request);
-}
-
-void CLexibellDlg::Launch(const LaunchRequest& request)
-{
-    if (!m_pReminder)
-        return;
-    if (!m_bStartedUp) {
-        m_pendingRequests.push_back(request);
-        return;
-    }
-    switch (request.kind) {
-    case LaunchRequest::Kind::Start:
-    case LaunchRequest::Kind::Autostart:
-        break;
-    case LaunchRequest::Kind::AskNow:
-        AskNow();
-        break;
-    case LaunchRequest::Kind::Home:
-        ShowHome();
-        break;
-    case LaunchRequest::Kind::Trainer:
-        OpenTrainer();
-        break;
-    case LaunchRequest::Kind::WordEditor:
-        OpenWordEditor();
-        break;
-    case LaunchRequest::Kind::Statistics:
-        OpenStatistics();
-        break;
-    case LaunchRequest::Kind::Settings:
-        OpenSettings();
-        break;
-    }
-}
-
-void CLexibellDlg::FollowTray(bool atLogin)
-{
-    m_bFollowTray = true;
-    m_bAtLogin = atLogin;
-    if (m_bStartedUp)
-        ApplyTrayRule();
-}
-
-void CLexibellDlg::ApplyTrayRule()
-{
-    if (!m_pTray || m_pTray->Icon())
-        return;
-    if (!m_bAtLogin || !m_pTray->StillLooking())
-        ShowHome();
-}
-
-void CLexibellDlg::ShowHome()
-{
-    if (!m_pReminder)
-        return;
-    if (!m_pHome) {
-        m_pHome = std::make_unique<HomeDlg>(m_texts, [this] {
-            return stats::GatherToday(m_db, { lexrand::Now(), Record().m_nLearningMode, m_nNotShow });
-        });
-        ConnectCommands(m_pHome.get());
-        m_pHome->SetPauseText(m_pTray ? m_pTray->PauseText() : QString());
-        if (m_pTray)
-            connect(m_pTray, &TrayIcon::pauseTextChanged, m_pHome.get(), &HomeDlg::SetPauseText);
-    }
-    m_pHome->ShowOnTop();
-}
-
-void CLexibellDlg::RequestToday()
-{
-    if (m_pToday)
-        m_pToday->Request();
-}
-
-void CLexibellDlg::ShowToday(const stats::TodaySummary& today)
-{
-    if (m_pTray)
-        m_pTray->SetTodayText(stats::TodayTexts(m_texts).ToolTipLine(today));
-    if (m_pHome && m_pHome->isVisible())
-        m_pHome->ShowFigures(today);
+    m_pReach->StartedUp();
 }
 
 void CLexibellDlg::showEvent(QShowEvent* event)
@@ -370,8 +251,7 @@ void CLexibellDlg::ApplyWindowTexts()
     if (m_pTray) {
         m_pTray->RebuildMenu();
         m_pTray->UpdatePause();
-        if (m_pToday && m_pToday->Latest())
-            m_pTray->SetTodayText(stats::TodayTexts(m_texts).ToolTipLine(*m_pToday->Latest()));
+        m_pReach->ShowTexts();
     }
 }
 
@@ -392,8 +272,8 @@ void CLexibellDlg::OnCommand(int id)
 
 void CLexibellDlg::OnSysCommand(int id)
 {
-    if ((id & ~0xF) == IDM_ABOUTBOX)
-        OpenAbout(true);
+    if ((id & ~0xF) == IDM_ABOUTBOX && m_pWindows)
+        m_pWindows->OpenAbout(true);
 }
 
 void CLexibellDlg::contextMenuEvent(QContextMenuEvent* event)
@@ -510,9 +390,8 @@ void CLexibellDlg::ApplySettings()
     StartReminderTimer();
     m_texts.LoadLanguage(Settings());
     ApplyWindowTexts();
-    // The home window in the new language, mode and threshold.
-    if (m_pHome && m_pHome->isVisible())
-        m_pHome->Refresh();
+    if (m_pReach)
+        m_pReach->SettingsApplied();
 }
 
 void CLexibellDlg::Quit()
@@ -521,68 +400,9 @@ void CLexibellDlg::Quit()
     QCoreApplication::exit(0);
 }
 
-void CLexibellDlg::OpenTrainer()
-{
-    StopReminderTimer();
-    // The trainer releases itself when it closes.
-    auto* trainer = new CPlayDlg(this);
-    trainer->Create();
-    trainer->show();
-}
-
 void CLexibellDlg::OpenWordEditor()
 {
     auto* editor = new CWorkWord(this, m_db, m_texts);
     editor->Create();
     editor->show();
-}
-
-void CLexibellDlg::OpenSettings()
-{
-    // Modal to the reminder window, finished without a nested event loop.
-    auto* settings = new CPropertiesDlg(m_texts, Settings(), this);
-    settings->SetFurtherSettingsGroups(FurtherSettingsGroups(m_db));
-    settings->setAttribute(Qt::WA_DeleteOnClose);
-    connect(settings, &QDialog::finished, this, [this](int result) {
-        if (result == IDOK)
-            ApplySettings();
-    });
-    settings->Create();
-    settings->setWindowModality(Qt::WindowModal);
-    settings->show();
-}
-
-void CLexibellDlg::OpenHelp()
-{
-    const QString chm = platform::ProgramFilePath(QStringLiteral("help.chm"));
-    platform::ShellOpen(QFileInfo::exists(chm) ? chm : platform::ProgramFilePath(QStringLiteral("help.html")));
-}
-
-void CLexibellDlg::OpenAbout(bool modal)
-{
-    auto* about = new CAboutDlg(m_texts, this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->Create();
-    // Modal to the reminder window without a nested event loop.
-    if (modal)
-        about->setWindowModality(Qt::WindowModal);
-    about->show();
-}
-
-void CLexibellDlg::OpenStatistics()
-{
-    // One window: asked for again, it shows the figures of this moment.
-    if (m_pStatistics) {
-        m_pStatistics->Refresh();
-    } else {
-        m_pStatistics = new StatisticsDlg(
-            m_texts,
-            [this](std::optional<qint64> list) {
-                return stats::GatherStatistics(m_db, { lexrand::Now(), Record().m_nLearningMode, m_nNotShow }, list);
-            },
-            [this] { return ListNames(m_db); }, this);
-    }
-    m_pStatistics->show();
-    m_pStatistics->raise();
-    m_pStatistics->activateWindow();
 }

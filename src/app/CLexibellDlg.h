@@ -1,39 +1,33 @@
 #pragma once
 
-#include "LaunchRequest.h"
 #include "QuizFace.h"
 #include "Reminder.h"
 #include "platform/Dialog.h"
 #include "quiz/Quiz.h"
-#include "stats/StatisticsDlg.h"
 
 #include <QIcon>
-#include <QPointer>
 
 #include <memory>
-#include <vector>
 
 class CTextTable;
+class DesktopReach;
 class FramePlacement;
-class HomeDlg;
 class ReminderNotification;
-class TodayWatch;
 class QMenu;
 class QToolButton;
 class TrayIcon;
+class WindowOpener;
 class WordSpeech;
 struct ProgramReminder;
 namespace platform {
 class TimerHost;
 } // namespace platform
-namespace stats {
-struct TodaySummary;
-} // namespace stats
 
 // The reminder window: shows what the reminder's running (Reminder) says and passes on what the
-// user does, and owns the tray icon and the home window, whose requests open every other window,
-// as do the requests of later starts of the program (Launch). Timed questions may be asked in a
-// desktop notification instead (ReminderNotification), where the settings or the session say so.
+// user does, and owns the tray icon and the desktop's other ways in (DesktopReach: what a start
+// asks for, the home window, today's figures), whose requests open every other window. Timed
+// questions may be asked in a desktop notification instead (ReminderNotification), where the
+// settings or the session say so.
 // The trainer derives from it for the quiz's face (QuizFace), the answer dispatch and the two
 // virtual operations; a trainer has a practice quiz of its own and no reminder, tray, placement or
 // own menu.
@@ -97,19 +91,6 @@ public:
     }
     // Whether the reminder on screen was asked for by the user (and so answers keys).
     bool IsAskedByUser() const { return m_pReminder && m_pReminder->IsAskedByUser(); }
-    // Carries out what a start of the program asks for (its own, or a later start's handed over
-    // through the socket): a question now, the home window, a trainer, the word editor, the
-    // statistics or the settings, as the tray's items of the same name do. Before start-up has
-    // finished, once it has, in the order asked.
-    void Launch(const LaunchRequest& request);
-    // From now on the home window stands in for a tray that is not there: it shows at the end of
-    // start-up where the desktop has no tray (atLogin, a start at login: only once the first looks
-    // for one have found none, since the panel may start after the program), and whenever the tray
-    // goes away.
-    void FollowTray(bool atLogin);
-    // The home window, in front of the others (made the first time).
-    void ShowHome();
-
     CTextTable& Texts() const { return m_texts; }
     // nullptr in a trainer.
     ReminderSchedule* Schedule() const { return m_pReminder ? &m_pReminder->Schedule() : nullptr; }
@@ -124,13 +105,10 @@ public:
     QMenu* SystemMenu() const { return m_pSystemMenu; }
     // The answer log that the reminder's quiz and every trainer's write to; nullptr in a trainer.
     AnswerLog* Log() const { return m_pReminder ? &m_pReminder->Log() : nullptr; }
-    // The statistics window while it is open, else nullptr.
-    StatisticsDlg* Statistics() const { return m_pStatistics; }
-    // The home window; nullptr until it first shows.
-    HomeDlg* Home() const { return m_pHome.get(); }
-    // Today's figures for the tooltip and the home window; nullptr before start-up has finished and in
-    // a trainer.
-    TodayWatch* Today() const { return m_pToday.get(); }
+    // The windows the menu opens (trainers, settings, help, About, statistics); nullptr in a trainer.
+    WindowOpener* Windows() const { return m_pWindows.get(); }
+    // What a start asks for, the home window and today's figures; nullptr in a trainer.
+    DesktopReach* Reach() const { return m_pReach.get(); }
     // The questions in desktop notifications; nullptr in a trainer.
     ReminderNotification* Notification() const { return m_pNotification.get(); }
     // The question, its speaker button, the answers, the fonts and the verdict; nullptr before
@@ -193,34 +171,18 @@ private:
     void FinishStartUp(bool connected);
     void ApplyWindowTexts();
     void HideNow();
-    void OpenTrainer();
     void OpenWordEditor();
-    void OpenSettings();
-    void OpenHelp();
-    // modal: to the reminder window (its own menu's About); otherwise one more modeless box.
-    void OpenAbout(bool modal);
-    void OpenStatistics();
     void Quit();
-    // The tray's and the home window's requests (the same signals) to the windows and the reminder.
+    // The tray's and the desktop's other requests (the same signals) to the windows and the reminder.
     template <class Source> void ConnectCommands(Source* source);
-    // The home window where there is no tray (see FollowTray).
-    void ApplyTrayRule();
-    // Today's figures gathered anew where someone sees them: the tray's tooltip, an open home window.
-    void RequestToday();
-    void ShowToday(const stats::TodaySummary& today);
 
     CTextTable& m_texts;
     QuizFace* m_pFace = nullptr;
-    QPointer<StatisticsDlg> m_pStatistics;
     std::unique_ptr<FramePlacement> m_placement;
     TrayIcon* m_pTray = nullptr;
     QMenu* m_pSystemMenu = nullptr;
     bool m_bHidePending = false;
     std::unique_ptr<ReminderNotification> m_pNotification;
-    std::unique_ptr<HomeDlg> m_pHome;
-    std::unique_ptr<TodayWatch> m_pToday;
-    bool m_bStartedUp = false;
-    std::vector<LaunchRequest> m_pendingRequests;
-    bool m_bFollowTray = false;
-    bool m_bAtLogin = false;
+    std::unique_ptr<WindowOpener> m_pWindows;
+    std::unique_ptr<DesktopReach> m_pReach;
 };

@@ -2,11 +2,13 @@
 #include "support/WordBaseFixture.h"
 
 #include "app/CLexibellDlg.h"
+#include "app/DesktopReach.h"
 #include "app/HomeDlg.h"
 #include "app/LaunchRequest.h"
 #include "app/ReminderSchedule.h"
 #include "app/TodayWatch.h"
 #include "app/TrayIcon.h"
+#include "app/WindowOpener.h"
 #include "editor/CWorkWord.h"
 #include "platform/MessageBox.h"
 #include "platform/TimerHost.h"
@@ -57,13 +59,13 @@ QStringList OpenWindows(CLexibellDlg& dlg)
     QStringList open;
     if (dlg.isVisible())
         open << QStringLiteral("reminder");
-    if (dlg.Home() && dlg.Home()->isVisible())
+    if (dlg.Reach()->Home() && dlg.Reach()->Home()->isVisible())
         open << QStringLiteral("home");
     if (VisibleChild<CPlayDlg>(&dlg))
         open << QStringLiteral("trainer");
     if (VisibleChild<CWorkWord>(&dlg))
         open << QStringLiteral("editor");
-    if (dlg.Statistics() && dlg.Statistics()->isVisible())
+    if (dlg.Windows()->Statistics() && dlg.Windows()->Statistics()->isVisible())
         open << QStringLiteral("statistics");
     if (VisibleChild<CPropertiesDlg>(&dlg))
         open << QStringLiteral("settings");
@@ -163,7 +165,7 @@ void TestLaunchRequests::eachRequestOpensWhatTheTrayOpens()
     QFETCH(int, state);
     Start();
     QCOMPARE(OpenWindows(*m_dlg), QStringList {});
-    m_dlg->Launch({ static_cast<Kind>(kind) });
+    m_dlg->Reach()->Launch({ static_cast<Kind>(kind) });
     QTRY_COMPARE(OpenWindows(*m_dlg), open);
     QCOMPARE(int(m_dlg->Schedule()->GetState()), state);
     // A question asked for takes the keyboard, as from the tray.
@@ -185,13 +187,13 @@ void TestLaunchRequests::requestsDuringStartUpComeOnceItHasFinished()
     m_dlg = std::make_unique<CLexibellDlg>(*m_texts, m_timers.get());
     m_dlg->Create();
     QVERIFY(answer);
-    m_dlg->Launch({ Kind::Statistics });
-    m_dlg->Launch({ Kind::Home });
-    QVERIFY(!m_dlg->Home());
-    QVERIFY(!m_dlg->Statistics());
+    m_dlg->Reach()->Launch({ Kind::Statistics });
+    m_dlg->Reach()->Launch({ Kind::Home });
+    QVERIFY(!m_dlg->Reach()->Home());
+    QVERIFY(!m_dlg->Windows()->Statistics());
     answer();
-    QTRY_VERIFY(m_dlg->Home() && m_dlg->Home()->isVisible());
-    QVERIFY(m_dlg->Statistics() && m_dlg->Statistics()->isVisible());
+    QTRY_VERIFY(m_dlg->Reach()->Home() && m_dlg->Reach()->Home()->isVisible());
+    QVERIFY(m_dlg->Windows()->Statistics() && m_dlg->Windows()->Statistics()->isVisible());
     platform::SetMessageBoxAnswerer({});
 }
 
@@ -222,8 +224,8 @@ void TestLaunchRequests::homeWindowStandsInForTheTray()
     TrayIcon::SetTrayAvailableForTesting([&tray] { return tray; });
     TrayIcon::SetLooksForTesting({ 3, 20, 20 });
     Start();
-    m_dlg->FollowTray(atLogin);
-    const auto homeShown = [this] { return m_dlg->Home() && m_dlg->Home()->isVisible(); };
+    m_dlg->Reach()->FollowTray(atLogin);
+    const auto homeShown = [this] { return m_dlg->Reach()->Home() && m_dlg->Reach()->Home()->isVisible(); };
     QCOMPARE(homeShown(), shownAtStart);
     if (trayComesWhileLooking)
         tray = true;
@@ -241,12 +243,12 @@ void TestLaunchRequests::homeCommandsReachTheTraysSlots()
     TrayIcon::SetTrayAvailableForTesting([&tray] { return tray; });
     TrayIcon::SetLooksForTesting({ 3, 20, 20 });
     Start();
-    m_dlg->FollowTray(false);
-    QVERIFY(!m_dlg->Home());
+    m_dlg->Reach()->FollowTray(false);
+    QVERIFY(!m_dlg->Reach()->Home());
     tray = false;
-    QTRY_VERIFY(m_dlg->Home() && m_dlg->Home()->isVisible());
+    QTRY_VERIFY(m_dlg->Reach()->Home() && m_dlg->Reach()->Home()->isVisible());
     QVERIFY(!m_dlg->Tray()->Icon());
-    HomeDlg* home = m_dlg->Home();
+    HomeDlg* home = m_dlg->Reach()->Home();
 
     QTest::mouseClick(home->Button(HomeDlg::Command::Trainer), Qt::LeftButton);
     QTRY_VERIFY(VisibleChild<CPlayDlg>(m_dlg.get()));
@@ -271,7 +273,7 @@ void TestLaunchRequests::homeCommandsReachTheTraysSlots()
     // Closing hides it; the program runs on.
     home->close();
     QVERIFY(!home->isVisible());
-    QCOMPARE(m_dlg->Home(), home);
+    QCOMPARE(m_dlg->Reach()->Home(), home);
 
     tray = true;
     QTRY_VERIFY(m_dlg->Tray()->Icon());
@@ -283,8 +285,8 @@ void TestLaunchRequests::homeCommandsReachTheTraysSlots()
 void TestLaunchRequests::homeFollowsTheSettingsApplied()
 {
     Start();
-    m_dlg->ShowHome();
-    HomeDlg* home = m_dlg->Home();
+    m_dlg->Reach()->ShowHome();
+    HomeDlg* home = m_dlg->Reach()->Home();
     QVERIFY(home && home->isVisible());
     QCOMPARE(home->DueLabel()->text(), QStringLiteral("К повторению сейчас: 3"));
     QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
@@ -312,8 +314,8 @@ void TestLaunchRequests::tooltipSaysWhatIsDueAndAnsweredToday()
     QSystemTrayIcon* icon = m_dlg->Tray()->Icon();
     QVERIFY(icon);
     QTRY_COMPARE(icon->toolTip(), QStringLiteral("Lexicoach\nК повторению: 3, ответов сегодня: 0"));
-    m_dlg->ShowHome();
-    QCOMPARE(m_dlg->Home()->DueLabel()->text(), QStringLiteral("К повторению сейчас: 3"));
+    m_dlg->Reach()->ShowHome();
+    QCOMPARE(m_dlg->Reach()->Home()->DueLabel()->text(), QStringLiteral("К повторению сейчас: 3"));
 
     QVERIFY(m_timers->Expire(kReminder));
     QVERIFY(m_dlg->isVisible());
@@ -323,8 +325,8 @@ void TestLaunchRequests::tooltipSaysWhatIsDueAndAnsweredToday()
     QCOMPARE(m_dlg->Schedule()->GetState(), ReminderSchedule::Waiting);
     // The word answered has reached the threshold of 1: two are due now.
     QTRY_COMPARE(icon->toolTip(), QStringLiteral("Lexicoach\nК повторению: 2, ответов сегодня: 1"));
-    QTRY_COMPARE(m_dlg->Home()->DueLabel()->text(), QStringLiteral("К повторению сейчас: 2"));
-    QCOMPARE(m_dlg->Home()->AnswersLabel()->text(), QStringLiteral("Ответов: 1, верных: 1 (100%)"));
+    QTRY_COMPARE(m_dlg->Reach()->Home()->DueLabel()->text(), QStringLiteral("К повторению сейчас: 2"));
+    QCOMPARE(m_dlg->Reach()->Home()->AnswersLabel()->text(), QStringLiteral("Ответов: 1, верных: 1 (100%)"));
 }
 
 QTEST_MAIN(TestLaunchRequests)

@@ -4,6 +4,7 @@
 #include "app/CLexibellDlg.h"
 #include "app/ReminderSchedule.h"
 #include "app/TrayIcon.h"
+#include "app/WindowOpener.h"
 #include "platform/MessageBox.h"
 #include "platform/TimerHost.h"
 #include "resource.h"
@@ -570,7 +571,7 @@ void TestStatisticsDlg::trayOpensOneWindowThatCloses()
     m_db = nullptr;
     Start();
     Command(ID_STATISTICS);
-    QPointer<StatisticsDlg> window = m_dlg->Statistics();
+    QPointer<StatisticsDlg> window = m_dlg->Windows()->Statistics();
     QVERIFY(window);
     QTRY_VERIFY(window->isVisible());
     QCOMPARE(window->parent(), m_dlg.get());
@@ -582,7 +583,7 @@ void TestStatisticsDlg::trayOpensOneWindowThatCloses()
     QVERIFY(LogAnswer(m_dlg->m_db, { kNow, 1, false, false }));
     UseEnglish();
     Command(ID_STATISTICS);
-    QCOMPARE(m_dlg->Statistics(), window.data());
+    QCOMPARE(m_dlg->Windows()->Statistics(), window.data());
     QCOMPARE(ChildrenOf<StatisticsDlg>(m_dlg.get()).size(), 1);
     QCOMPARE(window->Shown().days.back().answers, (AnswerCounts { 4, 2, 3 }));
     QCOMPARE(window->DaysChart()->BarItem(29)->accessibleName(), QStringLiteral("15 June: 4 right, 2 wrong"));
@@ -592,10 +593,10 @@ void TestStatisticsDlg::trayOpensOneWindowThatCloses()
 
     QTest::mouseClick(window->CloseButton(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QVERIFY(!m_dlg->Statistics());
+    QVERIFY(!m_dlg->Windows()->Statistics());
     // Esc closes a new one as well.
     Command(ID_STATISTICS);
-    window = m_dlg->Statistics();
+    window = m_dlg->Windows()->Statistics();
     QVERIFY(window);
     QTest::keyClick(window.data(), Qt::Key_Escape);
     QTRY_VERIFY(!window);
@@ -657,7 +658,7 @@ void TestStatisticsDlg::chooserShowsOneListOrAll()
     m_db = nullptr;
     Start();
     Command(ID_STATISTICS);
-    QPointer<StatisticsDlg> window = m_dlg->Statistics();
+    QPointer<StatisticsDlg> window = m_dlg->Windows()->Statistics();
     QVERIFY(window);
     QComboBox* chooser = window->ListChooser();
     QVERIFY(chooser && chooser->isVisible());
