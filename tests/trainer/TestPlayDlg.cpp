@@ -492,14 +492,15 @@ void TestPlayDlg::asksOnlyFromTheChosenList()
         }
         return shown;
     };
-    QCOMPARE(askAll(30), (QSet<QString> { "en", "de", "fr" }));
+    QCOMPARE(askAll(60), (QSet<QString> { "en", "de", "fr" }));
 
     // A question of the chosen list comes at once, and only its words after it.
     ChooseList(dlg, 2);
     QCOMPARE(dlg->Lists().Chosen(), std::optional<qint64>(2));
     QVERIFY(!dlg->IsDlgItemEnabled(IDC_NEXT));
+    // Drawn at random: in 60 rounds each of three words is missed with a chance of (2/3)^60, about 3e-11.
     QSet<QString> words;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 60; ++round) {
         QCOMPARE(ShownLists(dlg), QStringLiteral("de"));
         words << dlg->GetDlgItemText(IDC_PLAY_QUESTION);
         Click(dlg, kAnswerIds[(dlg->m_quiz.m_nRightIndex + 1) % 3]);
@@ -509,7 +510,7 @@ void TestPlayDlg::asksOnlyFromTheChosenList()
 
     ChooseList(dlg, 0);
     QCOMPARE(dlg->Lists().Chosen(), std::nullopt);
-    QCOMPARE(askAll(30), (QSet<QString> { "en", "de", "fr" }));
+    QCOMPARE(askAll(60), (QSet<QString> { "en", "de", "fr" }));
     QCOMPARE(Scores(), (QList<int> { 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
