@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DescriptionLocks.h"
+
 #include <QString>
 
 #include <sqlite3.h>
@@ -10,6 +12,9 @@ class WriteLock {
 public:
     explicit WriteLock(const QString& path)
     {
+        // Locks as the store takes them, whichever connection of the process opens first: a connection
+        // opened before the store's layer would lock through the process and unlock through the layer.
+        UseDescriptionLocks();
         sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         m_bHeld = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
