@@ -1,68 +1,21 @@
 #include "ListTable.h"
 
 #include "ProgressTable.h"
+#include "StoreNumbers.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace {
 
+using store::Number;
+using store::QueryNumber;
+using store::QueryNumbers;
+using store::QueryPairs;
+using store::ToNumber;
+
 // The boxes in which a word waits for its due time, as table_progress's statements write them.
 const QString kInBoxes = QStringLiteral("BETWEEN 1 AND %1").arg(kLastProgressBox);
-
-QString Number(qint64 value)
-{
-    return QString::number(value);
-}
-
-std::optional<qint64> ToNumber(QStringView text)
-{
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// The first column of the first row, as a number.
-std::optional<qint64> QueryNumber(CDatabase* db, const QString& statement, const QStringList& values = {})
-{
-    ResultTable rows;
-    if (!QuerySql(db, statement, 1, rows, values) || rows.isEmpty() || rows.first().isEmpty())
-        return std::nullopt;
-    return ToNumber(rows.first().first());
-}
-
-std::vector<qint64> QueryNumbers(CDatabase* db, const QString& statement, const QStringList& values = {})
-{
-    std::vector<qint64> numbers;
-    QueryRows(
-        db, statement, 1,
-        [&numbers](ResultRowView row) {
-            if (!row.empty())
-                if (const std::optional<qint64> value = ToNumber(row[0]))
-                    numbers.push_back(*value);
-            return true;
-        },
-        values);
-    return numbers;
-}
-
-std::vector<std::pair<qint64, qint64>> QueryPairs(CDatabase* db, const QString& statement, const QStringList& values)
-{
-    std::vector<std::pair<qint64, qint64>> pairs;
-    QueryRows(
-        db, statement, 2,
-        [&pairs](ResultRowView row) {
-            if (row.size() == 2) {
-                const std::optional<qint64> first = ToNumber(row[0]);
-                const std::optional<qint64> second = ToNumber(row[1]);
-                if (first && second)
-                    pairs.emplace_back(*first, *second);
-            }
-            return true;
-        },
-        values);
-    return pairs;
-}
 
 // "?,?,?" for n values, and the ids as the values to bind to them.
 QString Placeholders(size_t n)

@@ -1,5 +1,7 @@
 #include "MemoryTable.h"
 
+#include "StoreNumbers.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,24 +9,12 @@
 
 namespace {
 
-QString Number(qint64 value)
-{
-    return QString::number(value);
-}
+using store::Number;
+using store::QueryNumber;
 
 QString Real(double value)
 {
     return QString::number(value, 'g', 17);
-}
-
-std::optional<qint64> QueryNumber(CDatabase* db, const QString& statement, const QStringList& values = {})
-{
-    ResultTable rows;
-    if (!QuerySql(db, statement, 1, rows, values) || rows.isEmpty() || rows.first().isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = rows.first().first().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 // Between two steps of a long change: a question drawn meanwhile reads several times, and each read

@@ -1,51 +1,19 @@
 #include "ProgressTable.h"
 
+#include "StoreNumbers.h"
+
 #include <algorithm>
 
 namespace {
 
+using store::Number;
+using store::QueryNumber;
+using store::QueryNumbers;
+using store::ToNumber;
+
 // The boxes in which a word waits for its due time, as every statement on them writes it: the
 // partial index serves only statements whose condition reads exactly as its own.
 const QString kInBoxes = QStringLiteral("Box BETWEEN 1 AND %1").arg(kLastProgressBox);
-
-QString Number(qint64 value)
-{
-    return QString::number(value);
-}
-
-std::optional<qint64> ToNumber(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// The first column of the first row, as a number.
-std::optional<qint64> QueryNumber(CDatabase* db, const QString& statement, const QStringList& values = {})
-{
-    ResultTable rows;
-    if (!QuerySql(db, statement, 1, rows, values) || rows.isEmpty() || rows.first().isEmpty())
-        return std::nullopt;
-    return ToNumber(rows.first().first());
-}
-
-std::vector<qint64> QueryNumbers(CDatabase* db, const QString& statement, const QStringList& values = {})
-{
-    std::vector<qint64> numbers;
-    QueryRows(
-        db, statement, 1,
-        [&numbers](ResultRowView row) {
-            if (!row.empty()) {
-                bool ok = false;
-                const qint64 value = row[0].toLongLong(&ok);
-                if (ok)
-                    numbers.push_back(value);
-            }
-            return true;
-        },
-        values);
-    return numbers;
-}
 
 const QString kWordExists = QStringLiteral("EXISTS (SELECT 1 FROM table_words w WHERE w.id = p.WordId)");
 
