@@ -1,6 +1,7 @@
 #include "TodaySummary.h"
 
 #include "store/AnswerTable.h"
+#include "store/MemoryTable.h"
 #include "store/ProgressTable.h"
 #include "store/WordTable.h"
 
@@ -105,6 +106,11 @@ TodaySummary GatherToday(CDatabase* db, const Request& request, ReadThrough thro
         through == ReadThrough::Reader);
     summary.dueNow = AsInt(due);
     summary.learned = AsInt(learned);
+    // By the model of memory: the words met whose time has come, as the reminder draws them; the
+    // scores, which keep counting, still tell the learned ones.
+    if (request.learningMode == 2)
+        summary.dueNow = AsInt(through == ReadThrough::Reader ? CountDueBeforeApart(db, request.now + 1)
+                                                              : CountDueBefore(db, request.now + 1));
     return summary;
 }
 

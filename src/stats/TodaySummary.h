@@ -15,14 +15,15 @@ struct TodaySummary {
     // Right reminder answers among all reminder answers since local midnight; trainer answers
     // are practice and stay out, as in the statistics.
     RightShare answers;
-    // Spaced repetition: the words in boxes 1 to 7 whose time has come. By score: the words
-    // the reminder still asks (score below the threshold; every word without one).
+    // Spaced repetition: the words in boxes 1 to 7 whose time has come. By the model of memory:
+    // the words met whose time has come. By score: the words the reminder still asks (score
+    // below the threshold; every word without one).
     int dueNow = 0;
-    // Whether any word can count as learned: not in score mode without a threshold, where
-    // every word is asked.
+    // Whether any word can count as learned: not without a threshold, where no score makes a word
+    // learned (spaced repetition has its last box).
     bool learnedCounts = true;
-    // Spaced repetition: past the last box. By score: at or above the threshold (a score
-    // that is no number, which the reminder never asks, included).
+    // Spaced repetition: past the last box. By score and by the model: at or above the
+    // threshold (a score that is no number, which the reminder never asks, included).
     int learned = 0;
 
     bool operator==(const TodaySummary&) const = default;

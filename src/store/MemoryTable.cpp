@@ -11,6 +11,7 @@ namespace {
 
 using store::Number;
 using store::QueryNumber;
+using store::ToNumber;
 
 QString Real(double value)
 {
@@ -234,12 +235,26 @@ std::int64_t ListCountDueWithin(CDatabase* db, qint64 listId, std::int64_t until
         .value_or(0);
 }
 
+// A range of the due index; the rows of deleted words went with them.
+constexpr auto kCountDueBefore = "SELECT count(*) FROM table_memory WHERE Due < ?";
+
 std::int64_t CountDueBefore(CDatabase* db, std::int64_t before)
 {
-    return QueryNumber(db,
-        // A range of the due index; the rows of deleted words went with them.
-        QStringLiteral("SELECT count(*) FROM table_memory WHERE Due < ?"), { Number(before) })
-        .value_or(0);
+    return QueryNumber(db, QString::fromLatin1(kCountDueBefore), { Number(before) }).value_or(0);
+}
+
+std::int64_t CountDueBeforeApart(CDatabase* db, std::int64_t before)
+{
+    std::int64_t count = 0;
+    QueryRowsApart(
+        db, QString::fromLatin1(kCountDueBefore), 1,
+        [&count](ResultRowView row) {
+            if (!row.empty())
+                count = ToNumber(row[0]).value_or(0);
+            return false;
+        },
+        { Number(before) });
+    return count;
 }
 
 NewMemoryWord FindNewMemoryWord(CDatabase* db)

@@ -66,8 +66,10 @@ std::int64_t CountIntroducedSince(CDatabase* db, std::int64_t since);
 // How many rows are due at or before the second, counting up to limit at most; of one list's words.
 std::int64_t CountDueWithin(CDatabase* db, std::int64_t until, int limit);
 std::int64_t ListCountDueWithin(CDatabase* db, qint64 listId, std::int64_t until, int limit);
-// How many rows are due before the second.
+// How many rows are due before the second; the same through the reading connection
+// (QueryRowsApart), for a thread that must hold no other caller up.
 std::int64_t CountDueBefore(CDatabase* db, std::int64_t before);
+std::int64_t CountDueBeforeApart(CDatabase* db, std::int64_t before);
 
 // The lowest id of a word without a row, from the cursor on, and how far the cursor may then be
 // raised (every word below that has a row), if beyond where it stands.

@@ -168,6 +168,31 @@ TEST_F(TodayTest, BoxesDueNowAndLearned)
     EXPECT_EQ(later.dueNow, 4);
 }
 
+// By the model of memory: due are the words met whose time has come (to the second), through either
+// connection; new words are not; learned are counted by score, which keeps counting in this mode.
+TEST_F(TodayTest, ModelDueNowAndScoresLearned)
+{
+    TimeZone zone("UTC0");
+    for (const char* score : { "0", "0", "6", "0", "2" })
+        Word(score);
+    const std::int64_t now = Utc("2024-06-15T10:00:00");
+    const QByteArray rows = QStringLiteral("INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced)"
+                                           " VALUES(1,1,5,0,%1,0),(2,1,5,0,%2,0),(3,30,5,0,%3,0),(4,1,5,0,%4,0)")
+                                .arg(now - 86400)
+                                .arg(now)
+                                .arg(now - 1)
+                                .arg(now + 1)
+                                .toLatin1();
+    ASSERT_TRUE(RawExec(m_db, rows.constData()));
+    // Word 5 was never asked.
+    for (const ReadThrough through : { ReadThrough::Shared, ReadThrough::Reader }) {
+        const TodaySummary today = GatherToday(m_db, { now, 2, 5 }, through);
+        EXPECT_EQ(today.dueNow, 3) << int(through);
+        EXPECT_EQ(today.learned, 1) << int(through);
+        EXPECT_EQ(GatherToday(m_db, { now + 1, 2, 5 }, through).dueNow, 4) << int(through);
+    }
+}
+
 // ---- Texts ----
 
 class Texts {
