@@ -1,3 +1,4 @@
+#include "support/EnglishTexts.h"
 #include "support/TempHome.h"
 #include "support/WordBaseFixture.h"
 
@@ -289,9 +290,7 @@ void TestLaunchRequests::homeFollowsTheSettingsApplied()
     HomeDlg* home = m_dlg->Reach()->Home();
     QVERIFY(home && home->isVisible());
     QCOMPARE(home->DueLabel()->text(), QStringLiteral("К повторению сейчас: 3"));
-    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
-    QVERIFY(QFile::copy(
-        QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
+    QVERIFY(CopyEnglishFile(m_home->path()));
     {
         CDatabase* db = nullptr;
         QVERIFY(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));

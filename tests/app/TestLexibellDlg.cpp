@@ -1,4 +1,5 @@
 #include "ScheduleTransitions.h"
+#include "support/EnglishTexts.h"
 #include "support/TempHome.h"
 #include "support/TextFit.h"
 #include "support/WordBaseFixture.h"
@@ -581,9 +582,7 @@ void TestLexibellDlg::wordsOfAFileWithoutListsFormAListNamedInTheInterfacesLangu
         file.write("SpeechLanguage=" + speech.toLatin1() + "\n");
     }
     if (!language.isEmpty()) {
-        QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
-        QVERIFY(QFile::copy(
-            QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
+        QVERIFY(CopyEnglishFile(m_home->path()));
     }
     // A word file of an older run: the word table alone.
     sqlite3* older = nullptr;

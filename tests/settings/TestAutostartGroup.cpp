@@ -1,3 +1,4 @@
+#include "support/EnglishTexts.h"
 #include "support/FileBytes.h"
 #include "support/TempHome.h"
 #include "support/TextFit.h"
@@ -226,10 +227,7 @@ void TestAutostartGroup::textsFit()
 {
     QFETCH(bool, english);
     if (english) {
-        QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
-        QVERIFY(QFile::copy(
-            QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
-        QVERIFY(WriteBytes(m_home->file(QStringLiteral("properties.ini")), "[Properties]\nLang=English\n"));
+        QVERIFY(ChooseEnglish(m_home->path()));
         m_texts.LoadLanguage();
     }
     const auto dlg = Open();

@@ -1,3 +1,4 @@
+#include "support/EnglishTexts.h"
 #include "support/TempHome.h"
 #include "support/TextFit.h"
 
@@ -92,9 +93,7 @@ void TestRemindedListsGroup::Start(bool english)
 {
     QByteArray ini = "[Properties]\nTimerMin=30\nTimerMax=30\nTAutoClose=10\n";
     if (english) {
-        QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
-        QVERIFY(QFile::copy(
-            QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
+        QVERIFY(CopyEnglishFile(m_home->path()));
         ini += "Lang=English\n";
     }
     QFile file(m_home->file(QStringLiteral("properties.ini")));

@@ -1,3 +1,4 @@
+#include "support/EnglishTexts.h"
 #include "support/TempHome.h"
 #include "support/TextFit.h"
 
@@ -204,9 +205,7 @@ void TestRemindersGroup::fitsInBothLanguages()
     ini.write("[Properties]\nQuietFrom=22:30\nQuietTo=07:00\nHoldWhenBusy=1\n" + language.toUtf8() + "\n");
     ini.close();
     if (!language.isEmpty()) {
-        QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
-        QVERIFY(QFile::copy(
-            QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
+        QVERIFY(CopyEnglishFile(m_home->path()));
         m_texts.LoadLanguage();
         QCOMPARE(m_texts[UiText::RemindersGroup], QStringLiteral("Reminders"));
     }

@@ -1,4 +1,5 @@
 #include "SpeechTestSupport.h"
+#include "support/EnglishTexts.h"
 #include "support/TempHome.h"
 #include "support/TextFit.h"
 #include "support/WordBaseFixture.h"
@@ -478,9 +479,7 @@ void TestSpeechWindows::buttonAndTextsFit()
 
     const QString suffix = english ? QStringLiteral("-en") : QString();
     if (english) {
-        QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
-        QVERIFY(QFile::copy(
-            QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
+        QVERIFY(CopyEnglishFile(m_home->path()));
     }
     WriteSettings(english ? "Lang=English\n" : "");
     AddWords();

@@ -1,4 +1,5 @@
 #include "store/StoreTestSupport.h"
+#include "support/EnglishTexts.h"
 #include "support/QtPrinters.h"
 
 #include "settings/Language.h"
@@ -493,27 +494,6 @@ TEST_F(StatisticsTest, WhatTheModelExpectsInModeTwo)
 
 // ---- Texts ----
 
-// The UI text table of one language: the built-in Russian, or English from Lang/English.lng.
-class LanguageTexts {
-public:
-    explicit LanguageTexts(bool english)
-    {
-        if (english) {
-            QDir(m_home.path()).mkpath(QStringLiteral("Lang"));
-            QFile::copy(QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home.file("Lang/English.lng"));
-            QFile ini(m_home.file(QStringLiteral("properties.ini")));
-            if (ini.open(QIODevice::WriteOnly))
-                ini.write("[Properties]\nLang=English\n");
-        }
-        m_texts.LoadLanguage();
-    }
-    const CTextTable& Table() const { return m_texts; }
-
-private:
-    TempHome m_home;
-    CTextTable m_texts;
-};
-
 struct TextCase {
     const char* name;
     bool english;
@@ -531,6 +511,7 @@ TEST_P(StatisticsTextsTest, TextsOfEachPart)
 {
     const TextCase& c = GetParam();
     LanguageTexts language(c.english);
+    ASSERT_TRUE(language.Chosen());
     const StatisticsTexts texts(language.Table());
     Snapshot snapshot;
     snapshot.lastWeek = { 2, 3 };

@@ -1,3 +1,4 @@
+#include "support/EnglishTexts.h"
 #include "support/TempHome.h"
 #include "support/WordBaseFixture.h"
 
@@ -146,13 +147,7 @@ void TestStatisticsDlg::cleanup()
 
 void TestStatisticsDlg::UseEnglish()
 {
-    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Lang")));
-    QVERIFY(QFile::copy(
-        QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home->file(QStringLiteral("Lang/English.lng"))));
-    QFile ini(m_home->file(QStringLiteral("properties.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Properties]\nLang=English\n");
-    ini.close();
+    QVERIFY(ChooseEnglish(m_home->path()));
     m_texts->LoadLanguage();
 }
 

@@ -1,4 +1,5 @@
 #include "store/StoreTestSupport.h"
+#include "support/EnglishTexts.h"
 #include "support/ScopedVariable.h"
 
 #include "settings/Language.h"
@@ -195,26 +196,6 @@ TEST_F(TodayTest, ModelDueNowAndScoresLearned)
 
 // ---- Texts ----
 
-class Texts {
-public:
-    explicit Texts(bool english)
-    {
-        if (english) {
-            QDir(m_home.path()).mkpath(QStringLiteral("Lang"));
-            QFile::copy(QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), m_home.file("Lang/English.lng"));
-            QFile ini(m_home.file(QStringLiteral("properties.ini")));
-            if (ini.open(QIODevice::WriteOnly))
-                ini.write("[Properties]\nLang=English\n");
-        }
-        m_texts.LoadLanguage();
-    }
-    const CTextTable& Table() const { return m_texts; }
-
-private:
-    TempHome m_home;
-    CTextTable m_texts;
-};
-
 struct LinesCase {
     const char* name;
     bool english;
@@ -235,7 +216,8 @@ class TodayLines : public ::testing::TestWithParam<LinesCase> { };
 TEST_P(TodayLines, SayTheFiguresInTheWindowsLanguage)
 {
     const LinesCase& c = GetParam();
-    const Texts texts(c.english);
+    const LanguageTexts texts(c.english);
+    ASSERT_TRUE(texts.Chosen());
     const TodayTexts today(texts.Table());
     EXPECT_EQ(today.Title(), QString::fromUtf8(c.english ? "Today" : "Сегодня"));
     EXPECT_EQ(today.AnswersLine(c.today), QString::fromUtf8(c.answers));
