@@ -808,6 +808,11 @@ bool ExecSqlForIds(
         return true;
     const QList<QByteArray> bound = ToAnsi(values);
     const int first = static_cast<int>(bound.size()) + 1;
+    // In id order, so that each batch touches neighbouring pages of the table and its indexes: ticked
+    // words come in the order the editor lists them, and batches scattered over the file cost several
+    // times as much once the pages they touch no longer fit in the cache.
+    std::vector<qint64> ordered(ids.begin(), ids.end());
+    std::sort(ordered.begin(), ordered.end());
 
     return InTransaction(*database, true, [&](sqlite3* db, StatementCache&) {
         const int room = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) - static_cast<int>(bound.size());
@@ -816,15 +821,15 @@ bool ExecSqlForIds(
         const size_t batch = static_cast<size_t>(std::min(room, kIdBatch));
         // Every batch but the last has the same size and reuses one statement.
         PreparedStatement full;
-        for (size_t begin = 0; begin < ids.size(); begin += batch) {
-            const size_t n = std::min(batch, ids.size() - begin);
+        for (size_t begin = 0; begin < ordered.size(); begin += batch) {
+            const size_t n = std::min(batch, ordered.size() - begin);
             PreparedStatement once;
             PreparedStatement& stmt = n == batch ? full : once;
             if (!stmt && !(stmt = PrepareForIds(db, statement, n)))
                 return FailureCode(db);
             BindTextValues(stmt.get(), bound);
             for (size_t i = 0; i < n; ++i)
-                sqlite3_bind_int64(stmt.get(), first + static_cast<int>(i), ids[begin + i]);
+                sqlite3_bind_int64(stmt.get(), first + static_cast<int>(i), ordered[begin + i]);
             int rc;
             do {
                 rc = sqlite3_step(stmt.get());
