@@ -27,6 +27,11 @@ namespace {
 // A read waits this long for a file another process is committing to. A write never waits inside
 // SQLite (see CDatabase::WaitForFile).
 constexpr int kBusyTimeoutMs = 5000;
+// The shared connection's page cache, which grows only as far as the pages read need: a write that
+// touches more pages than the cache holds writes its pages to the log mid-transaction, and again once
+// they change once more. 2 MiB (SQLite's default) made a move of 100,000 words between lists of a
+// million-word file spend a third of its time so; 8 MiB keeps such a move's pages.
+constexpr int kSharedCacheKiB = 8192;
 
 // The first pause before a busy file is tried again, doubled after each try up to the longest.
 constexpr std::chrono::milliseconds kFirstRetryPause { 2 };
@@ -134,6 +139,12 @@ void UseFullAutoVacuum(sqlite3* db)
     sqlite3_finalize(stmt);
     if (!full)
         Exec(db, "PRAGMA auto_vacuum = 1");
+}
+
+// After page_size, which sets up a new file's cache anew.
+void UseSharedCacheSize(sqlite3* db)
+{
+    Exec(db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kSharedCacheKiB)).constData());
 }
 
 bool Open(const QByteArray& name, int flags, sqlite3*& db)
@@ -349,6 +360,7 @@ bool CDatabase::OpenAgain()
     sqlite3* db = nullptr;
     if (!Open(m_name, m_nFlags, db))
         return false;
+    UseSharedCacheSize(db);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     m_bWal = UseWriteAheadLog(db);
     if (m_setUp)
@@ -591,6 +603,7 @@ CDatabase* OpenDatabase(const QString& path, const QStringList& startupStatement
     // before the switch to WAL, which writes the file's first page.
     Exec(db, "PRAGMA page_size = 1024");
     UseFullAutoVacuum(db);
+    UseSharedCacheSize(db);
     bool walBusy = false;
     const bool wal = UseWriteAheadLog(db, &walBusy);
 
