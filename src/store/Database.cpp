@@ -27,11 +27,12 @@ namespace {
 // A read waits this long for a file another process is committing to. A write never waits inside
 // SQLite (see CDatabase::WaitForFile).
 constexpr int kBusyTimeoutMs = 5000;
-// The shared connection's page cache, which grows only as far as the pages read need: a write that
-// touches more pages than the cache holds writes its pages to the log mid-transaction, and again once
-// they change once more. 2 MiB (SQLite's default) made a move of 100,000 words between lists of a
-// million-word file spend a third of its time so; 8 MiB keeps such a move's pages.
-constexpr int kSharedCacheKiB = 8192;
+// The shared connection's page cache, which grows only as far as the pages read need (never beyond
+// the file): a write that touches more pages than the cache holds writes its pages to the log
+// mid-transaction, and again once they change once more. 2 MiB (SQLite's default) made a move of
+// 100,000 words between lists of a million-word file spend a third of its time so; 32 MiB holds the
+// pages of such a move even where the list's words are spread over the whole file.
+constexpr int kSharedCacheKiB = 32768;
 
 // The first pause before a busy file is tried again, doubled after each try up to the longest.
 constexpr std::chrono::milliseconds kFirstRetryPause { 2 };
