@@ -318,7 +318,9 @@ int main(int argc, char** argv)
         Print("moving 100,000 ticked words as the editor's job does", Time(5, [&](int i) {
             std::thread job([&] {
                 const qint64 into = i % 2 == 0 ? 1 : 3;
-                moved = RunChange(db, [&](CDatabase* store) { return MoveWordsToList(store, ticked, into); })
+                moved = RunChange(
+                            db, [&](CDatabase* store) { return MoveWordsToList(store, ticked, into); }, nullptr,
+                            ChangeCalls::One)
                         == WriteOutcome::Committed
                     && moved;
             });

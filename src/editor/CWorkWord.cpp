@@ -648,18 +648,19 @@ void CWorkWord::OnMoveTicked(qint64 listId)
             // Words moved out of the list shown leave its rows; where all are shown they stay.
             if (moved && shown && *shown != listId)
                 m_pModel->RemoveRows(*rows);
-        });
+        },
+        ChangeCalls::One);
 }
 
-void CWorkWord::StartListChange(
-    const ChangeName& name, std::function<bool(CDatabase*)> change, std::function<void(bool)> done)
+void CWorkWord::StartListChange(const ChangeName& name, std::function<bool(CDatabase*)> change,
+    std::function<void(bool)> done, ChangeCalls calls)
 {
     CDatabase* db = m_db;
     const bool started = m_jobs.Start(
         ListJob,
-        [db, name, change](const CJobRunner::StopFlag&) {
+        [db, name, change, calls](const CJobRunner::StopFlag&) {
             QString error;
-            const WriteOutcome outcome = RunChange(db, change, &error);
+            const WriteOutcome outcome = RunChange(db, change, &error, calls);
             ReportUnkept(db, name, outcome, error);
             return outcome == WriteOutcome::Committed;
         },

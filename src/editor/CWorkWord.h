@@ -113,9 +113,10 @@ private:
     void OnDeleteList();
     void DeleteChosenList(qint64 listId, const QString& name);
     void OnMoveTicked(qint64 listId);
-    // Runs a change of lists as the list job; done(committed) on the window's thread.
-    void StartListChange(
-        const ChangeName& name, std::function<bool(CDatabase*)> change, std::function<void(bool)> done);
+    // Runs a change of lists as the list job; done(committed) on the window's thread. calls as for
+    // RunChange.
+    void StartListChange(const ChangeName& name, std::function<bool(CDatabase*)> change,
+        std::function<void(bool)> done, ChangeCalls calls = ChangeCalls::Several);
 
     // Whether path is the word file or a file beside it; if so, says so in a notice.
     bool RefuseWordFile(const QString& path);

@@ -648,7 +648,7 @@ struct Attempt {
 // did not commit is rolled back. The busy handler is off: a lock another process holds makes it Busy
 // at once, rather than hold every other caller of the store while it waited. A checkpoint the commit
 // made due runs after the connection is free.
-template <class Change> Attempt TryTransaction(CDatabase& database, Change&& change)
+template <class Change> Attempt TryTransaction(CDatabase& database, Change&& change, bool oneCall = false)
 {
     Attempt attempt;
     bool checkpointDue = false;
@@ -661,11 +661,15 @@ template <class Change> Attempt TryTransaction(CDatabase& database, Change&& cha
         StatementCache& cache = database.Statements();
         sqlite3_busy_timeout(db, 0);
         database.OpenJoined();
+        database.JoinedState().oneCall = oneCall;
         const CDatabase::Joined& joined = database.JoinedState();
         if (!cache.Run(db, "BEGIN")) {
             attempt.code = FailureCode(db);
         } else if (const int rc = change(db, cache); rc != SQLITE_OK) {
             attempt.code = joined.code != SQLITE_OK ? joined.code : rc;
+        } else if (joined.oneCall && joined.code != SQLITE_OK) {
+            // The call ran without a savepoint: what it did before it failed cannot be told apart.
+            attempt.code = joined.code;
         } else if (sqlite3_get_autocommit(db)) {
             // SQLite ended the transaction itself (a full disk, an I/O error) inside a store call the
             // change passed over.
@@ -712,14 +716,15 @@ template <class Change> bool InJoined(CDatabase& database, bool several, Change&
         return false;
     }
     StatementCache& cache = database.Statements();
-    if (several && !cache.Run(db, "SAVEPOINT joined")) {
+    const bool savepoint = several && !joined.oneCall;
+    if (savepoint && !cache.Run(db, "SAVEPOINT joined")) {
         note(FailureCode(db));
         return false;
     }
     const int rc = change(db, cache);
     if (rc != SQLITE_OK)
         note(rc);
-    if (several && !sqlite3_get_autocommit(db)) {
+    if (savepoint && !sqlite3_get_autocommit(db)) {
         if (rc != SQLITE_OK)
             cache.Run(db, "ROLLBACK TO joined");
         cache.Run(db, "RELEASE joined");
@@ -856,24 +861,27 @@ bool ExecSqlForIds(
     });
 }
 
-WriteOutcome TryChange(CDatabase* database, const std::function<bool(CDatabase*)>& change, QString* error)
+WriteOutcome TryChange(
+    CDatabase* database, const std::function<bool(CDatabase*)>& change, QString* error, ChangeCalls calls)
 {
     if (!database)
         return WriteOutcome::Refused;
     const Attempt tried = TryTransaction(
-        *database, [&](sqlite3* db, StatementCache&) { return change(database) ? SQLITE_OK : FailureCode(db); });
+        *database, [&](sqlite3* db, StatementCache&) { return change(database) ? SQLITE_OK : FailureCode(db); },
+        calls == ChangeCalls::One);
     if (error && tried.outcome == WriteOutcome::Refused)
         *error = QString::fromUtf8(sqlite3_errstr(tried.code));
     return tried.outcome;
 }
 
-WriteOutcome RunChange(CDatabase* database, const std::function<bool(CDatabase*)>& change, QString* error)
+WriteOutcome RunChange(
+    CDatabase* database, const std::function<bool(CDatabase*)>& change, QString* error, ChangeCalls calls)
 {
     if (!database)
         return WriteOutcome::Refused;
     const CDatabase::WaitClock::time_point deadline = database->WaitDeadline();
     for (int attempt = 0;; ++attempt) {
-        const WriteOutcome outcome = TryChange(database, change, error);
+        const WriteOutcome outcome = TryChange(database, change, error, calls);
         if (outcome != WriteOutcome::Busy || !database->WaitForFile(deadline, attempt))
             return outcome;
     }

@@ -110,6 +110,7 @@ public:
     struct Joined {
         bool busy = false;
         int code = 0;
+        bool oneCall = false; // ChangeCalls::One
     };
     void OpenJoined();
     void CloseJoined();
@@ -211,16 +212,24 @@ bool ExecSqlSteps(CDatabase* db, std::span<const SqlStep> steps, qint64* rowId =
 bool ExecSqlForIds(
     CDatabase* db, const QString& statement, std::span<const qint64> ids, const QStringList& values = {});
 
+// How many store calls a change makes. Several: each call of several statements runs in a savepoint of
+// its own, so that a call that fails takes back only its own part. One: the change is one store call,
+// which needs no savepoint (SQLite would copy every page it changes aside first); a failed call then
+// refuses the whole change, whatever change returns.
+enum class ChangeCalls { Several, One };
+
 // One try at a change: every store call that change makes (ExecSql, AddWord, a query...) runs in one
 // transaction, committed when change returns true and none of them found the file busy, rolled back
 // otherwise. Never waits for another process: Busy then, and nothing is changed. A store call whose
 // failure change passes over (a missing table) leaves the rest to commit. error, when given, receives
 // SQLite's words for a refusal. change may not submit changes.
-WriteOutcome TryChange(CDatabase* db, const std::function<bool(CDatabase*)>& change, QString* error = nullptr);
+WriteOutcome TryChange(CDatabase* db, const std::function<bool(CDatabase*)>& change, QString* error = nullptr,
+    ChangeCalls calls = ChangeCalls::Several);
 // Tries the change until it is committed or refused, waiting for a busy file between the tries as
 // ExecSql does; Busy once the file has stayed busy for the busy limit (or the program is ending).
 // error as for TryChange. Not on the user-interface thread.
-WriteOutcome RunChange(CDatabase* db, const std::function<bool(CDatabase*)>& change, QString* error = nullptr);
+WriteOutcome RunChange(CDatabase* db, const std::function<bool(CDatabase*)>& change, QString* error = nullptr,
+    ChangeCalls calls = ChangeCalls::Several);
 
 // Runs a query, reading columns 0 to columns-1 of every row. When at least one row comes,
 // replaces the table's content with all rows and returns true; otherwise returns false and

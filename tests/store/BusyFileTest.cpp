@@ -188,6 +188,60 @@ TEST_F(BusyFileTest, NothingOfAChangeRunsOnceSqliteHasEndedItsTransaction)
     EXPECT_NE(sqlite3_get_autocommit(m_db->Handle()), 0);
 }
 
+// A call of several statements that fails takes back its own part: within a change of several calls
+// through its savepoint, so the change may pass over it and commit the rest; within a change of one
+// call, which has no savepoint, by refusing the whole change even when the change passes over it. The
+// call here fails in its second batch of ids, after the first has run.
+class OneCallChangeTest : public BusyFileTest, public ::testing::WithParamInterface<ChangeCalls> { };
+
+TEST_P(OneCallChangeTest, AFailedCallKeepsNothingOfIt)
+{
+    ASSERT_TRUE(RawExec(m_db,
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000) "
+        "INSERT INTO table_words(Word, Meaning, CountRight) SELECT 'w' || x, 'm', '0' FROM n"));
+    ASSERT_TRUE(RawExec(m_db,
+        "CREATE TEMP TRIGGER refuse AFTER UPDATE ON table_words WHEN OLD.id = 1500 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    std::vector<qint64> ids(2000);
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<qint64>(ids.size() - i); // the store binds them in id order
+    const auto scored = [this] {
+        ResultTable rows;
+        EXPECT_TRUE(QuerySql(m_db, QStringLiteral("SELECT count(*) FROM table_words WHERE CountRight = 7"), 1, rows));
+        return rows.value(0).value(0);
+    };
+    const ChangeCalls calls = GetParam();
+    bool failed = false;
+    const WriteOutcome outcome = TryChange(
+        m_db,
+        [&](CDatabase* db) {
+            failed = !ExecSqlForIds(db, QStringLiteral("UPDATE table_words SET CountRight = 7 WHERE id IN (%1)"), ids);
+            return true;
+        },
+        nullptr, calls);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(outcome, calls == ChangeCalls::One ? WriteOutcome::Refused : WriteOutcome::Committed);
+    EXPECT_EQ(scored(), QStringLiteral("0"));
+    EXPECT_NE(sqlite3_get_autocommit(m_db->Handle()), 0);
+
+    // Without the refusal the same change commits every batch.
+    ASSERT_TRUE(RawExec(m_db, "DROP TRIGGER refuse"));
+    EXPECT_EQ(TryChange(
+                  m_db,
+                  [&](CDatabase* db) {
+                      return ExecSqlForIds(
+                          db, QStringLiteral("UPDATE table_words SET CountRight = 7 WHERE id IN (%1)"), ids);
+                  },
+                  nullptr, calls),
+        WriteOutcome::Committed);
+    EXPECT_EQ(scored(), QStringLiteral("2000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OneCallChangeTest, ::testing::Values(ChangeCalls::Several, ChangeCalls::One),
+    [](const ::testing::TestParamInfo<ChangeCalls>& param) {
+        return param.param == ChangeCalls::One ? std::string("One") : std::string("Several");
+    });
+
 // A named change the file has not taken within the busy limit is given up and reported, with every
 // other one that has waited as long, in order; an unnamed one (the program's own set-up) waits on
 // and is written once the file is free.
