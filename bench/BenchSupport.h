@@ -1,7 +1,8 @@
 #pragma once
 
-// What the editor's benchmarks share: medians, a clock, word files of their own and words to fill them.
+// What the editor's benchmarks share: word files of their own and words to fill them.
 
+#include "BenchClock.h"
 #include "editor/CWorkWord.h"
 #include "store/WordBase.h"
 
@@ -14,20 +15,6 @@
 #include <cstdlib>
 #include <random>
 #include <vector>
-
-using Clock = std::chrono::steady_clock;
-
-inline double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-inline double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A word of 4 to 10 Latin letters and a meaning of 5 to 15 Cyrillic letters, as UTF-8.
 struct WordMaker {

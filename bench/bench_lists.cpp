@@ -16,6 +16,7 @@
 //  - adding words one transaction each, as an import does, into a list and without lists;
 //  - deleting a list.
 
+#include "BenchClock.h"
 #include "support/WordBaseFixture.h"
 
 #include "quiz/MemoryDraw.h"
@@ -42,27 +43,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kNow = 1700000000;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double ProcessorMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 void Exec(CDatabase* db, const QString& sql)
 {

@@ -7,6 +7,7 @@
 //    (the reopen alone);
 //  - the same with 100 changes in the removed log, which the checkpoint first copies into the file.
 
+#include "BenchClock.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 #include "store/WordTable.h"
@@ -25,14 +26,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 double MicrosecondsSince(Clock::time_point start)
 {

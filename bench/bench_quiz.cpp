@@ -9,6 +9,7 @@
 //  - nearly learned: 99 % learned, the rest in boxes, a few due;
 //  - nothing to ask: every word learned or in a box, none due and none new.
 
+#include "BenchClock.h"
 #include "support/WordBaseFixture.h"
 
 #include "quiz/Boxes.h"
@@ -33,20 +34,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kNow = 1700000000;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 void Exec(CDatabase* db, const char* sql)
 {
@@ -61,13 +49,6 @@ struct Figures {
     double slowest;
     double processor; // the process's processor time per draw
 };
-
-double ProcessorMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // Draws questions one after another, the draw kept as the reminder keeps it.
 Figures TimeDraws(QuestionDraw& draw, CDatabase* db, int threshold, int draws, bool* asked)

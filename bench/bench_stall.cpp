@@ -18,6 +18,7 @@
 // bench_stall [words] [import lines] [batches], where "batches" runs only the batched imports, for
 // several sizes.
 
+#include "BenchClock.h"
 #include "editor/CsvImport.h"
 #include "editor/KvtmlImport.h"
 #include "editor/TextExportImport.h"
@@ -47,7 +48,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration d)
 {

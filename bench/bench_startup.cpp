@@ -24,6 +24,7 @@
 // move with whatever else runs on the machine (another Qt program maps the same libraries): read
 // together, both programs see the same; the resident set moves with nothing.
 
+#include "BenchClock.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 
@@ -54,14 +55,6 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 double Ms(Clock::duration d)
 {

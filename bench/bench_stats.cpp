@@ -14,6 +14,7 @@
 //    offscreen platform unless QT_QPA_PLATFORM says otherwise, with its choice of lists;
 //  - one logged answer (LogAnswer, one transaction) with the log full.
 
+#include "BenchClock.h"
 #include "stats/BarChart.h"
 #include "stats/Statistics.h"
 #include "stats/StatisticsDlg.h"
@@ -41,18 +42,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 enum class Index { Program, TimeOnly, None };

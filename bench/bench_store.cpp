@@ -4,6 +4,7 @@
 // The rollback journal syncs the disk at every commit, so the default (10,000 inserts, 3 runs)
 // takes minutes where a sync costs milliseconds; "bench_store 1000 1" is a quick look.
 
+#include "BenchClock.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 
@@ -40,13 +41,6 @@ double InsertSeconds(const QString& path, bool rollbackJournal, int inserts)
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     CloseDatabase(db);
     return elapsed.count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // a temporary folder, waits for its "ready", sends SIGTERM and times the exit.
 // Usage: bench_termination [runs]. Prints the median per state and its share of the 1 s goal.
 
+#include "BenchClock.h"
 #include "store/Database.h"
 #include "store/WordBase.h"
 
@@ -99,13 +100,6 @@ double EndMs(const State& state, const QString& probe, const QString& millionFil
     const bool clean = program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0
         && !QFile::exists(wordFile + QStringLiteral("-wal")) && !QFile::exists(wordFile + QStringLiteral("-shm"));
     return clean ? ms : -1;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // empty) and the median of the later ones, in milliseconds, in score mode (scores against the
 // threshold) and in spaced repetition (due words by the progress index, learned words in one count).
 
+#include "BenchClock.h"
 #include "stats/TodaySummary.h"
 #include "store/AnswerTable.h"
 #include "store/Database.h"
@@ -26,18 +27,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 std::int64_t Now()
