@@ -51,14 +51,7 @@ protected:
         // Only the ask makes the reminder come: the timer waits half an hour.
         ASSERT_TRUE(WriteBytes(m_home.filePath(QStringLiteral("properties.ini")),
             "[Properties]\nTimerMin=30\nTimerMax=30\nTAutoClose=30\nNotShow=0\n"));
-        const QByteArray old = qgetenv("LEXIBELL_HOME");
-        qputenv("LEXIBELL_HOME", QFile::encodeName(m_home.path()));
-        CDatabase* db = nullptr;
-        EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
-        for (const char* word : { "cat", "dog", "house" })
-            EXPECT_TRUE(AddTestWord(db, QString::fromLatin1(word), QStringLiteral("meaning")));
-        CloseDatabase(db);
-        qputenv("LEXIBELL_HOME", old);
+        EXPECT_TRUE(MakeFolderWordFile(m_home.path(), { "cat", "dog", "house" }));
 
         m_env = TestProcess::Environment(m_home.path());
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());

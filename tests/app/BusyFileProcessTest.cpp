@@ -63,14 +63,7 @@ protected:
     // The word file as the program leaves it: WAL, every table, three words.
     void MakeWordFile()
     {
-        const QByteArray old = qgetenv("LEXIBELL_HOME");
-        qputenv("LEXIBELL_HOME", m_home.path().toUtf8());
-        CDatabase* db = nullptr;
-        EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
-        for (const char* word : { "cat", "dog", "house" })
-            EXPECT_TRUE(AddTestWord(db, QString::fromLatin1(word), QStringLiteral("meaning")));
-        CloseDatabase(db);
-        qputenv("LEXIBELL_HOME", old);
+        EXPECT_TRUE(MakeFolderWordFile(m_home.path(), { "cat", "dog", "house" }));
     }
 
     void Start(TestProcess& process, const QString& program, const QStringList& args)

@@ -82,14 +82,7 @@ protected:
         // No reminder of its own accord while the test runs.
         ASSERT_TRUE(WriteBytes(m_home.filePath(QStringLiteral("properties.ini")),
             "[Properties]\nTimerMin=30\nTimerMax=30\nTAutoClose=30\nNotShow=0\n"));
-        const QByteArray old = qgetenv("LEXIBELL_HOME");
-        qputenv("LEXIBELL_HOME", m_home.path().toUtf8());
-        CDatabase* db = nullptr;
-        EXPECT_TRUE(OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {}));
-        for (const char* word : { "cat", "dog", "house" })
-            EXPECT_TRUE(AddTestWord(db, QString::fromLatin1(word), QStringLiteral("meaning")));
-        CloseDatabase(db);
-        qputenv("LEXIBELL_HOME", old);
+        EXPECT_TRUE(MakeFolderWordFile(m_home.path(), { "cat", "dog", "house" }));
     }
 
     // socketFolder: the folder of the program's socket; empty for the one the tests' environment gives.

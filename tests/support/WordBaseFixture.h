@@ -1,10 +1,13 @@
 #pragma once
 
 #include "store/WordBase.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
+#include <QFile>
 #include <QStringList>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,20 @@ inline bool AddTestWord(CDatabase* db, const QString& word, const QString& meani
         || ExecSql(db,
             QStringLiteral("UPDATE table_words SET CountRight = ? WHERE id = (SELECT max(id) FROM table_words)"),
             { QString::number(score) });
+}
+
+// The word file of a program folder as the program leaves it (WAL, every table) with these words
+// (meaning "meaning", score 0): for a process test, before the program starts. LEXIBELL_HOME is
+// as it was afterwards.
+inline bool MakeFolderWordFile(const QString& folder, std::initializer_list<const char*> words)
+{
+    const ScopedVariable home("LEXIBELL_HOME", QFile::encodeName(folder));
+    CDatabase* db = nullptr;
+    bool made = OpenWordBase(db, QString::fromLatin1(kWordBaseFileName), [] {});
+    for (const char* word : words)
+        made = AddTestWord(db, QString::fromLatin1(word), QStringLiteral("meaning")) && made;
+    CloseDatabase(db);
+    return made;
 }
 
 // Adds many words (code-page bytes, score 0) in one transaction, as fast as SQLite can: for tables
