@@ -10,6 +10,7 @@
 #include "TrayIcon.h"
 #include "WindowOpener.h"
 #include "editor/CWorkWord.h"
+#include "platform/FullScreen.h"
 #include "platform/MessageBox.h"
 #include "resource.h"
 #include "settings/Language.h"
@@ -20,7 +21,6 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -74,7 +74,7 @@ CLexibellDlg::CLexibellDlg(CTextTable& texts, Reminder& reminder)
     // A Wayland client can neither place its window nor keep it on top: there every timed question
     // comes as a notification, where the desktop's notifications offer buttons.
     m_pNotification = std::make_unique<ReminderNotification>(texts, reminder);
-    const bool waylandOnly = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool waylandOnly = !platform::WindowsCanStayOnTop();
     if (waylandOnly)
         m_pNotification->SayWhyOnce();
     reminder.SetNotifier(m_pNotification.get(), waylandOnly);

@@ -60,11 +60,16 @@ void Reminder::Start(bool connected)
 
 void Reminder::SetNotifier(ReminderNotifier* notifier, bool always)
 {
+    WithdrawNotification();
+    m_pNotifier = notifier;
+    m_bNotifyAlways = always;
+}
+
+void Reminder::WithdrawNotification()
+{
     if (m_bInNotification && m_pNotifier)
         m_pNotifier->Withdraw();
     m_bInNotification = false;
-    m_pNotifier = notifier;
-    m_bNotifyAlways = always;
 }
 
 bool Reminder::AsksInNotification() const
@@ -80,10 +85,7 @@ void Reminder::AskNow()
     }
     // The user asks at the computer: the window, which takes the keyboard, asks; a question that a
     // notification asks is taken over by it.
-    if (m_bInNotification) {
-        m_bInNotification = false;
-        m_pNotifier->Withdraw();
-    }
+    WithdrawNotification();
     m_bAskedByUser = true;
     // The one way to a question the user asks for: it does not go through the gate, which holds
     // timed reminders only.
@@ -245,10 +247,7 @@ void Reminder::SetCountdown(int value)
 
 void Reminder::EndQuiz()
 {
-    if (m_bInNotification) {
-        m_bInNotification = false;
-        m_pNotifier->Withdraw();
-    }
+    WithdrawNotification();
     m_bAskedByUser = false;
     m_quiz.ResetQuiz();
     emit quizEnded();

@@ -134,6 +134,8 @@ private:
     // Something the gate looks at has changed.
     void GateChanged();
     bool AsksInNotification() const;
+    // A question the notification still asks is taken back.
+    void WithdrawNotification();
     // The quiz's answer, scored and logged, and its verdict said; no countdown yet.
     Verdict TakeAnswer(int index);
     // In learning mode 2: the memory's upkeep and the fit, on the fitter's thread.

@@ -33,9 +33,6 @@ public:
     void ShowVerdict(Verdict verdict, const QuizQuestion& question, int rightIndex) override;
     void Withdraw() override;
 
-    // nullptr until the first question.
-    platform::NotificationQuestion* Notifications() const { return m_pQuestion; }
-
 private:
     platform::NotificationQuestion& Made();
 

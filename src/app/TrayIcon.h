@@ -16,7 +16,7 @@ class QWidget;
 // The tray icon with the tooltip "Lexicoach" and its menu: the five commands and the statistics,
 // then, after a separator, Ask now, the pause submenu (one hour, until tomorrow morning, resume) and
 // Quit. The menu is built anew from the current UI texts each time it opens; choosing an item only
-// emits its request. While reminders are paused, the tooltip's second line and the pause submenu's
+// emits its request. While reminders are paused, the tooltip's last line and the pause submenu's
 // first (inactive) item say until when, and Resume is enabled. A click on the icon other than the
 // right one (which opens the menu) does nothing.
 // The tooltip's second line (SetTodayText) says how many words are due now and how many answers

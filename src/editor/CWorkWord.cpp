@@ -63,6 +63,17 @@ std::optional<QString> g_nextListName;
 enum ListCommandLine { kNewListLine, kRenameListLine, kDeleteListLine, kMoveWordsLine };
 enum ImportTargetLine { kIntoChosenList, kIntoNewList };
 
+// A named change on a job's thread: what the file does not take is told to the user. Whether it was
+// committed.
+bool RunNamedChange(CDatabase* db, const ChangeName& name, const std::function<bool(CDatabase*)>& change,
+    ChangeCalls calls = ChangeCalls::Several)
+{
+    QString error;
+    const WriteOutcome outcome = RunChange(db, change, &error, calls);
+    ReportUnkept(db, name, outcome, error);
+    return outcome == WriteOutcome::Committed;
+}
+
 // A list's name as a menu's item shows it: an ampersand is no shortcut.
 QString MenuText(const QString& name)
 {
@@ -342,8 +353,7 @@ void CWorkWord::OnDelete()
         DeleteJob,
         [db, name, change](const CJobRunner::StopFlag&) {
             // The rows have left the list: should the file not take the delete, the user is told.
-            QString error;
-            ReportUnkept(db, name, RunChange(db, change, &error), error);
+            RunNamedChange(db, name, change);
         },
         [] {});
     if (!started)
@@ -658,12 +668,7 @@ void CWorkWord::StartListChange(const ChangeName& name, std::function<bool(CData
     CDatabase* db = m_db;
     const bool started = m_jobs.Start(
         ListJob,
-        [db, name, change, calls](const CJobRunner::StopFlag&) {
-            QString error;
-            const WriteOutcome outcome = RunChange(db, change, &error, calls);
-            ReportUnkept(db, name, outcome, error);
-            return outcome == WriteOutcome::Committed;
-        },
+        [db, name, change, calls](const CJobRunner::StopFlag&) { return RunNamedChange(db, name, change, calls); },
         done);
     if (!started) {
         m_jobs.Release(ListJob);
@@ -711,13 +716,7 @@ void CWorkWord::OnResetScores()
     };
     const bool started = m_jobs.Start(
         ResetJob,
-        [db, name, change](const CJobRunner::StopFlag&) {
-            QString error;
-            const WriteOutcome outcome = RunChange(db, change, &error);
-            ReportUnkept(db, name, outcome, error);
-            return outcome == WriteOutcome::Committed;
-        },
-        done);
+        [db, name, change](const CJobRunner::StopFlag&) { return RunNamedChange(db, name, change); }, done);
     if (!started)
         done(SubmitChange(db, name, change) != Submitted::Refused);
 }

@@ -29,7 +29,8 @@ struct WordFileImport;
 // ticked words into another. Searches, deletes, resets, imports, exports and the changes of lists are jobs of its
 // CJobRunner, each on a thread of its own, finished on the window's thread, so the window stays usable;
 // while one is under way, the commands that would disturb it are disabled (kHeldOff in CWorkWord.cpp).
-// Closing hides the window; work under way runs to its end, and the destructor stops and joins it.
+// Closing hides the window; work under way runs to its end, and the destructor stops the search and
+// joins every job.
 class CWorkWord : public platform::CDialog {
 public:
     CWorkWord(QWidget* owner, CDatabase* db, const CTextTable& texts);

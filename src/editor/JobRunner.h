@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-// A window's background jobs (the word editor's search, delete, score reset, import and export), each
-// on a thread of its own, started and finished on the window's (user-interface) thread:
+// An owner's background jobs (the word editor's search, delete, score reset, import, export and list
+// changes; today's glance of the tray and the home window), each on a thread of its own, started and
+// finished on the user-interface thread:
 //  - Start runs work(stop) on a new thread; once it returns, done(its result) runs on the thread that
 //    made the runner, through a queued call to a context object of the runner's own (a child of the
 //    owner), so a completion never reaches a runner or window that is gone. What work held (its

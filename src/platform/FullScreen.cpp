@@ -119,4 +119,9 @@ bool ActiveWindowIsFullScreen()
     return false;
 }
 
+bool WindowsCanStayOnTop()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace platform

@@ -9,4 +9,8 @@ namespace platform {
 // no such window: false.
 bool ActiveWindowIsFullScreen();
 
+// Can a window be placed and kept on top of the others? Not for a Wayland client (a session without
+// XWayland, or a program run on it by choice): the compositor places its windows.
+bool WindowsCanStayOnTop();
+
 } // namespace platform

@@ -2,11 +2,11 @@
 
 #include "SettingsGroupBox.h"
 #include "SettingsService.h"
+#include "platform/FullScreen.h"
 #include "platform/NotificationQuestion.h"
 #include "settings/Language.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +71,7 @@ SettingsGroupBox* MakeRemindersGroup(const CTextTable& texts, QWidget* parent)
     group->Form()->addRow(why);
     auto* desktop = new platform::NotificationQuestion(group);
     desktop->setObjectName(QStringLiteral("notifications"));
-    const bool waylandOnly = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool waylandOnly = !platform::WindowsCanStayOnTop();
     QObject::connect(desktop, &platform::NotificationQuestion::capabilitiesKnown, group,
         [desktop, notify, why, waylandOnly, noActions = texts[UiText::NotifyNoActions],
             onlyWay = texts[UiText::NotifyWaylandOnly]] {
