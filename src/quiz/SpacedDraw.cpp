@@ -43,23 +43,7 @@ bool SpacedDraw::Draw(CDatabase* db, const DrawRequest& request, ResultTable& ro
     if (!asked)
         return false;
 
-    std::vector<qint64> order = WrongWords(db, *asked, 2);
-    // The generator the other draw uses: the position is a function of the second.
-    lexrand::Seed(static_cast<std::uint32_t>(request.now));
-    const int right = lexrand::Next() % static_cast<int>(order.size() + 1);
-    order.insert(order.begin() + right, *asked);
-
-    ResultTable read;
-    if (!ReadWordRows(db, order, read))
-        return false;
-    // A word deleted since it was chosen (by the editor's worker, say) is missing from the rows.
-    const QString askedId = QString::number(*asked);
-    const auto at = std::find_if(read.begin(), read.end(), [&](const ResultRow& row) { return row.last() == askedId; });
-    if (at == read.end())
-        return false;
-    rightIndex = static_cast<int>(at - read.begin());
-    rows = std::move(read);
-    return true;
+    return ArrangeQuestion(db, *asked, WrongWords(db, *asked, 2), request.now, rows, rightIndex);
 }
 
 void SpacedDraw::RecordAnswer(CDatabase* db, qint64 wordId, bool right, std::int64_t now)

@@ -2,6 +2,7 @@
 
 #include "ChangeQueue.h"
 #include "DescriptionLocks.h"
+#include "StoreNumbers.h"
 
 #include "platform/CodePage.h"
 
@@ -762,11 +763,7 @@ using PreparedStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 // The statement with n "?" in place of its "%1", prepared; empty when it does not prepare.
 PreparedStatement PrepareForIds(sqlite3* db, const QString& statement, size_t n)
 {
-    QString placeholders;
-    placeholders.reserve(static_cast<qsizetype>(2 * n));
-    for (size_t i = 0; i < n; ++i)
-        placeholders += i == 0 ? QLatin1String("?") : QLatin1String(",?");
-    const QByteArray sql = platform::WideToAnsi(statement.arg(placeholders));
+    const QByteArray sql = platform::WideToAnsi(statement.arg(store::Placeholders(n)));
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return {};

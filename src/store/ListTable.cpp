@@ -9,6 +9,7 @@
 namespace {
 
 using store::Number;
+using store::Placeholders;
 using store::QueryNumber;
 using store::QueryNumbers;
 using store::QueryPairs;
@@ -17,16 +18,7 @@ using store::ToNumber;
 // The boxes in which a word waits for its due time, as table_progress's statements write them.
 const QString kInBoxes = QStringLiteral("BETWEEN 1 AND %1").arg(kLastProgressBox);
 
-// "?,?,?" for n values, and the ids as the values to bind to them.
-QString Placeholders(size_t n)
-{
-    QString text;
-    text.reserve(static_cast<qsizetype>(2 * n));
-    for (size_t i = 0; i < n; ++i)
-        text += i == 0 ? QLatin1String("?") : QLatin1String(",?");
-    return text;
-}
-
+// The ids as the values to bind to Placeholders.
 void AppendNumbers(QStringList& values, std::span<const qint64> ids)
 {
     for (const qint64 id : ids)

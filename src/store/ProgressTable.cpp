@@ -7,6 +7,7 @@
 namespace {
 
 using store::Number;
+using store::Placeholders;
 using store::QueryNumber;
 using store::QueryNumbers;
 using store::ToNumber;
@@ -205,13 +206,11 @@ bool ReadWordRows(CDatabase* db, const std::vector<qint64>& ids, ResultTable& ro
     if (ids.empty())
         return false;
     QStringList values;
-    QString placeholders;
-    for (const qint64 id : ids) {
-        placeholders += placeholders.isEmpty() ? QLatin1String("?") : QLatin1String(",?");
+    for (const qint64 id : ids)
         values << Number(id);
-    }
     ResultTable found;
-    if (!QuerySql(db, QStringLiteral("SELECT Word,Meaning,id FROM table_words WHERE id IN (%1)").arg(placeholders), 3,
+    if (!QuerySql(db,
+            QStringLiteral("SELECT Word,Meaning,id FROM table_words WHERE id IN (%1)").arg(Placeholders(ids.size())), 3,
             found, values))
         return false;
     // The id is never NULL, so it is the last value of each row whatever else is missing.

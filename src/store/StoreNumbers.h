@@ -11,12 +11,23 @@
 #include <vector>
 
 // Numbers as the store's tables read and bind them: ids, boxes and seconds travel as decimal text
-// (ResultRow, bound values). For the store's own statements; the others call the named operations.
+// (ResultRow, bound values), with the placeholders they bind to. For the store's own statements; the
+// others call the named operations.
 namespace store {
 
 inline QString Number(qint64 value)
 {
     return QString::number(value);
+}
+
+// "?,?,?" for n values.
+inline QString Placeholders(size_t n)
+{
+    QString text;
+    text.reserve(static_cast<qsizetype>(2 * n));
+    for (size_t i = 0; i < n; ++i)
+        text += i == 0 ? QLatin1String("?") : QLatin1String(",?");
+    return text;
 }
 
 inline std::optional<qint64> ToNumber(QStringView text)
