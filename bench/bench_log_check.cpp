@@ -26,7 +26,6 @@
 
 namespace {
 
-
 double MicrosecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();

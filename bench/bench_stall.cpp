@@ -48,7 +48,6 @@
 
 namespace {
 
-
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();

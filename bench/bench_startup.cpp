@@ -55,7 +55,6 @@ extern char** environ;
 
 namespace {
 
-
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();

@@ -662,8 +662,8 @@ void CWorkWord::OnMoveTicked(qint64 listId)
         ChangeCalls::One);
 }
 
-void CWorkWord::StartListChange(const ChangeName& name, std::function<bool(CDatabase*)> change,
-    std::function<void(bool)> done, ChangeCalls calls)
+void CWorkWord::StartListChange(
+    const ChangeName& name, std::function<bool(CDatabase*)> change, std::function<void(bool)> done, ChangeCalls calls)
 {
     CDatabase* db = m_db;
     const bool started = m_jobs.Start(
@@ -715,8 +715,7 @@ void CWorkWord::OnResetScores()
             m_pModel->ResetScores(*rows);
     };
     const bool started = m_jobs.Start(
-        ResetJob,
-        [db, name, change](const CJobRunner::StopFlag&) { return RunNamedChange(db, name, change); }, done);
+        ResetJob, [db, name, change](const CJobRunner::StopFlag&) { return RunNamedChange(db, name, change); }, done);
     if (!started)
         done(SubmitChange(db, name, change) != Submitted::Refused);
 }

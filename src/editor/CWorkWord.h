@@ -116,8 +116,8 @@ private:
     void OnMoveTicked(qint64 listId);
     // Runs a change of lists as the list job; done(committed) on the window's thread. calls as for
     // RunChange.
-    void StartListChange(const ChangeName& name, std::function<bool(CDatabase*)> change,
-        std::function<void(bool)> done, ChangeCalls calls = ChangeCalls::Several);
+    void StartListChange(const ChangeName& name, std::function<bool(CDatabase*)> change, std::function<void(bool)> done,
+        ChangeCalls calls = ChangeCalls::Several);
 
     // Whether path is the word file or a file beside it; if so, says so in a notice.
     bool RefuseWordFile(const QString& path);

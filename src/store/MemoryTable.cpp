@@ -246,8 +246,7 @@ std::int64_t CountDueBefore(CDatabase* db, std::int64_t before)
 std::int64_t CountDueBeforeApart(CDatabase* db, std::int64_t before)
 {
     std::int64_t count = 0;
-    QueryRowsApart(
-        db, QString::fromLatin1(kCountDueBefore), 1,
+    QueryRowsApart(db, QString::fromLatin1(kCountDueBefore), 1,
         [&count](ResultRowView row) {
             if (!row.empty())
                 count = ToNumber(row[0]).value_or(0);

@@ -27,9 +27,8 @@ bool OpenWordBase(CDatabase*& db, const QString& fileName, const std::function<v
     SubmitChange(db, std::nullopt, &CreateAnswerTable);
     SubmitChange(db, std::nullopt, &CreateProgressTables);
     // Lists after the progress, whose due times they copy; an older file's words form the first.
-    SubmitChange(db, std::nullopt, [firstList](CDatabase* d) {
-        return CreateListTables(d, firstList.name, firstList.wordLocale);
-    });
+    SubmitChange(db, std::nullopt,
+        [firstList](CDatabase* d) { return CreateListTables(d, firstList.name, firstList.wordLocale); });
     // The memory model's state of each word, for the learning mode that picks words by expected recall.
     SubmitChange(db, std::nullopt, &CreateMemoryTables);
     return db != nullptr;

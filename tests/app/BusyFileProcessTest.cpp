@@ -61,10 +61,7 @@ protected:
     }
 
     // The word file as the program leaves it: WAL, every table, three words.
-    void MakeWordFile()
-    {
-        EXPECT_TRUE(MakeFolderWordFile(m_home.path(), { "cat", "dog", "house" }));
-    }
+    void MakeWordFile() { EXPECT_TRUE(MakeFolderWordFile(m_home.path(), { "cat", "dog", "house" })); }
 
     void Start(TestProcess& process, const QString& program, const QStringList& args)
     {

@@ -177,13 +177,14 @@ TEST_F(TodayTest, ModelDueNowAndScoresLearned)
     for (const char* score : { "0", "0", "6", "0", "2" })
         Word(score);
     const std::int64_t now = Utc("2024-06-15T10:00:00");
-    const QByteArray rows = QStringLiteral("INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced)"
-                                           " VALUES(1,1,5,0,%1,0),(2,1,5,0,%2,0),(3,30,5,0,%3,0),(4,1,5,0,%4,0)")
-                                .arg(now - 86400)
-                                .arg(now)
-                                .arg(now - 1)
-                                .arg(now + 1)
-                                .toLatin1();
+    const QByteArray rows
+        = QStringLiteral("INSERT INTO table_memory(WordId,Stability,Difficulty,Reviewed,Due,Introduced)"
+                         " VALUES(1,1,5,0,%1,0),(2,1,5,0,%2,0),(3,30,5,0,%3,0),(4,1,5,0,%4,0)")
+              .arg(now - 86400)
+              .arg(now)
+              .arg(now - 1)
+              .arg(now + 1)
+              .toLatin1();
     ASSERT_TRUE(RawExec(m_db, rows.constData()));
     // Word 5 was never asked.
     for (const ReadThrough through : { ReadThrough::Shared, ReadThrough::Reader }) {

@@ -13,7 +13,8 @@
 inline bool CopyEnglishFile(const QString& folder)
 {
     return QDir(folder).mkpath(QStringLiteral("Lang"))
-        && QFile::copy(QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), folder + QStringLiteral("/Lang/English.lng"));
+        && QFile::copy(
+            QStringLiteral(LEXIBELL_SOURCE_DIR "/Lang/English.lng"), folder + QStringLiteral("/Lang/English.lng"));
 }
 
 // The same, chosen: the folder's properties.ini says Lang=English and nothing else.
